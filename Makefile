@@ -1,0 +1,39 @@
+# The two commands of the README (make test, make demo), plus make bench.
+BUILD    ?= build
+JOBS     ?= $(shell nproc)
+SANITIZE ?= 0
+CMAKE_FLAGS ?=
+
+ifeq ($(SANITIZE),1)
+  CMAKE_FLAGS += -DVELK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DVELK_BENCH=OFF
+  export ASAN_OPTIONS  := detect_leaks=1:abort_on_error=0
+  export LSAN_OPTIONS  := suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0
+  export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
+endif
+
+.PHONY: deps configure build test demo bench clean
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+demo: build
+	@if [ -x $(BUILD)/examples/demo/velk-demo ]; then \
+	  $(BUILD)/examples/demo/velk-demo --out demo-out; \
+	else \
+	  $(BUILD)/tools/devserver/velk-devserver --port 0 --config tools/devserver/config.sample.json --store demo-out/server; \
+	fi
+
+bench: build
+	@for b in $(BUILD)/bench/velk-bench-*; do echo "== $$(basename $$b)"; $$b || exit 1; done
+
+clean:
+	@rm -rf $(BUILD) build-asan

@@ -1,0 +1,21 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace velk::base {
+
+// Where diagnostics go: stdout unless a sink is installed (tests capture it). Thread-safe.
+class Console {
+public:
+    using Sink = std::function<void(std::string_view line)>;
+
+    // Prints one line (a newline is added).
+    void print(std::string_view line);
+    // Replaces the sink; an empty sink restores stdout. Returns the previous sink.
+    Sink setSink(Sink sink);
+};
+
+Console& console();
+
+}  // namespace velk::base

@@ -1,0 +1,68 @@
+#pragma once
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "base/Clock.hpp"
+
+namespace velk::base {
+
+// The main thread's loop: the stand-in for the main queue and the main run loop.
+// Posting is safe from any thread and wakes a waiting loop. Work always runs later, never inside async().
+class RunLoop {
+public:
+    using Task = std::function<void()>;
+
+    static RunLoop& main();
+
+    // Deferred, first in first out.
+    void async(Task task);
+    // Ordered by deadline, then by submission. Returns an id that cancel() takes.
+    std::uint64_t asyncAfter(double seconds, Task task);
+    void cancel(std::uint64_t id);
+
+    // Runs until stop().
+    void run();
+    void stop();
+    // Runs what is due now (the queue as it stands, then due deadlines), then the end-of-turn
+    // observers. Waits up to maxWait seconds for work when nothing is due. True if anything ran.
+    bool runOnce(double maxWait = 0);
+    // Turns until the predicate holds or the timeout (in the clock's seconds for a SystemClock,
+    // wall seconds otherwise) passes. True when the predicate held.
+    bool runUntil(const std::function<bool()>& predicate, double timeout);
+    // Turns until nothing is due now; later deadlines stay pending.
+    void runUntilIdle();
+
+    // Called at the end of every turn (layout passes). The token unregisters when destroyed.
+    class TurnObserver;
+    std::shared_ptr<TurnObserver> addTurnObserver(Task observer);
+
+    void setClock(std::shared_ptr<Clock> clock);
+    Clock& clock() const;
+    std::shared_ptr<Clock> sharedClock() const;
+
+    // The earliest pending deadline, if any (ManualClock::advance walks through them).
+    std::optional<double> nextDeadline() const;
+    // Runs the tasks whose deadline is at or before the clock's now, in order.
+    void runDue();
+
+    bool isMainThread() const;
+    // The thread that runs the loop; the first thread to reach main() unless a host moves it.
+    void adoptCurrentThread();
+
+    RunLoop();
+    ~RunLoop();
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velk::base
