@@ -1,0 +1,47 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/Data.hpp"
+#include "base/Error.hpp"
+#include "base/SerialQueue.hpp"
+#include "net/HTTPURLResponse.hpp"
+#include "net/URLRequest.hpp"
+
+namespace velk::net {
+
+// The body (empty bytes for an empty body) and response of a reply, or an error for a transport failure.
+using Completion = std::function<void(std::optional<base::Data> data, std::optional<HTTPURLResponse> response,
+                                      std::optional<base::Error> error)>;
+
+class URLSessionTask {
+public:
+    virtual ~URLSessionTask() = default;
+    virtual void resume() = 0;
+    virtual void cancel() = 0;
+};
+
+// HTTP client on one worker thread. Completions run on the session's serial callback queue,
+// never on the main thread, exactly once per resumed task.
+class URLSession {
+public:
+    static URLSession& shared();
+
+    std::shared_ptr<URLSessionTask> dataTask(URLRequest request, Completion completion);
+    std::shared_ptr<URLSessionTask> uploadTask(URLRequest request, base::Data body, Completion completion);
+    // Streams the file as the body; a file that cannot be read fails the task without sending.
+    std::shared_ptr<URLSessionTask> uploadTask(URLRequest request, const std::string& fromFile, Completion completion);
+
+    base::SerialQueue& callbackQueue();
+
+    URLSession();
+    ~URLSession();
+
+private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace velk::net
