@@ -19,6 +19,15 @@ struct EdgeInsets {
     bool operator==(const EdgeInsets&) const = default;
 };
 
+// Radii of a rounded rectangle, one per corner.
+struct CornerRadii {
+    double topLeft = 0, topRight = 0, bottomRight = 0, bottomLeft = 0;
+
+    static CornerRadii all(double r) { return {r, r, r, r}; }
+    bool isZero() const { return topLeft == 0 && topRight == 0 && bottomRight == 0 && bottomLeft == 0; }
+    bool operator==(const CornerRadii&) const = default;
+};
+
 struct Rect {
     Point origin;
     Size size;

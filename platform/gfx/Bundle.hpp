@@ -1,0 +1,42 @@
+#pragma once
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "base/Error.hpp"
+#include "base/Value.hpp"
+#include "gfx/Image.hpp"
+
+namespace velk::gfx {
+
+// A folder of resources: images, interface files, texts. A bundle whose folder is unset or missing finds nothing.
+class Bundle {
+public:
+    explicit Bundle(std::string path = {});
+
+    // The framework's own resources: $VELK_RESOURCES_DIR, else resources/ next to the installed
+    // library, else the source tree's resources/; setPath() overrides.
+    static Bundle& framework();
+    // The host's bundle: the folder the host names with setPath(); none at first.
+    static Bundle& main();
+
+    std::string path() const;
+    void setPath(std::string path);
+    bool exists() const;
+
+    // <name>.<extension> in the subdirectory (or the top); none when absent. `extension` may be empty.
+    std::optional<std::string> pathForResource(const std::string& name, const std::string& extension,
+                                               const std::string& subdirectory = {}) const;
+    // name.png, name@2x.png, name@3x.png (in images/ or at the top): the file for `screenScale`
+    // first, then larger ones, then smaller; the image gets the file's scale. None when absent or unreadable.
+    std::optional<Image> image(const std::string& name, double screenScale = 1) const;
+    // A JSON file (object or array at the top); none with a reason when absent or malformed.
+    std::optional<base::Value> json(const std::string& name, const std::string& subdirectory = {},
+                                    base::Error* error = nullptr) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::string path_;
+};
+
+}  // namespace velk::gfx

@@ -1,0 +1,75 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "gfx/AffineTransform.hpp"
+#include "gfx/AttributedString.hpp"
+#include "gfx/Color.hpp"
+#include "gfx/ContentMode.hpp"
+#include "gfx/Geometry.hpp"
+#include "gfx/Image.hpp"
+#include "gfx/Path.hpp"
+#include "gfx/TextOptions.hpp"
+
+namespace velk::gfx {
+
+// Drawing in points into a bitmap of size x scale pixels (cairo underneath). Not thread-safe; one thread per canvas.
+class Canvas {
+public:
+    // A transparent bitmap.
+    Canvas(Size size, double scale);
+    // Draws over a copy of `image`, in its points.
+    explicit Canvas(const Image& image);
+    ~Canvas();
+    Canvas(Canvas&&) noexcept;
+    Canvas& operator=(Canvas&&) noexcept;
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    Size size() const;
+    double scale() const;
+
+    // Saves and restores the transform, clip and alpha.
+    void save();
+    void restore();
+
+    void concat(const AffineTransform& t);
+    void translate(double dx, double dy);
+    void scaleBy(double sx, double sy);
+    void rotate(double radians);
+    // User space to points (the pixel scale not included).
+    AffineTransform currentTransform() const;
+
+    // Multiplies everything drawn after it (fills, strokes, images, text); kept by save/restore.
+    void setAlpha(double alpha);
+    double alpha() const;
+    // Draws into an offscreen group until the matching end, which composites it at the alpha current then.
+    void beginTransparencyLayer();
+    void endTransparencyLayer();
+
+    void fill(const Path& path, const Color& color);
+    void fillRect(const Rect& rect, const Color& color);
+    // Sets pixels of the rectangle to `color`, replacing what is there (no blending).
+    void clearRect(const Rect& rect, const Color& color = Color::clear());
+    // dashes: on/off lengths in points; empty for a solid line.
+    void stroke(const Path& path, const Color& color, double width, const std::vector<double>& dashes = {});
+    // Intersects the clip with the path (non-zero winding); anti-aliased.
+    void clip(const Path& path);
+    void clipToRect(const Rect& rect);
+
+    // The image placed in `rect` per the mode and clipped to `rect`.
+    void drawImage(const Image& image, const Rect& rect, ContentMode mode = ContentMode::scaleToFill);
+    // Text laid out from the top-left of `rect`, wrapped to its width; truncating modes also stop at its height.
+    void drawText(const AttributedString& text, const Rect& rect, const TextOptions& options = {});
+
+    // A copy of the pixels drawn so far.
+    Image image() const;
+    // Hands over the pixels without copying; the canvas draws nothing after it.
+    Image finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace velk::gfx

@@ -1,0 +1,53 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "gfx/FontWeight.hpp"
+
+namespace velk::gfx {
+
+// A font value: a family (the system's or an exact installed face), a size in points, a weight and a slant.
+class Font {
+public:
+    static constexpr double kDefaultSize = 17;
+
+    // The system sans family at the default size.
+    Font();
+
+    static Font systemFont(double pointSize, FontWeight weight = FontWeight::regular);
+    static Font boldSystemFont(double pointSize);
+    static Font italicSystemFont(double pointSize);
+    // The face with exactly this PostScript or full name ("Inter-Medium"); none when it is not installed or registered.
+    static std::optional<Font> named(const std::string& faceName, double pointSize);
+
+    // Empty for a system font.
+    const std::string& faceName() const { return faceName_; }
+    bool isSystem() const { return faceName_.empty(); }
+    const std::string& familyName() const { return family_; }
+    double pointSize() const { return pointSize_; }
+    FontWeight weight() const { return weight_; }
+    bool isItalic() const { return italic_; }
+    bool isBold() const { return static_cast<int>(weight_) >= static_cast<int>(FontWeight::semibold); }
+
+    Font withSize(double pointSize) const;
+    // The same family made bold (at least the bold weight) and/or italic.
+    Font withTraits(bool bold, bool italic) const;
+
+    // Metrics in points, from the face itself.
+    double ascender() const;
+    double descender() const;  // positive, below the baseline
+    double lineHeight() const;
+
+    bool operator==(const Font&) const = default;
+
+private:
+    Font(std::string faceName, std::string family, double pointSize, FontWeight weight, bool italic);
+
+    std::string faceName_;
+    std::string family_;
+    double pointSize_ = kDefaultSize;
+    FontWeight weight_ = FontWeight::regular;
+    bool italic_ = false;
+};
+
+}  // namespace velk::gfx

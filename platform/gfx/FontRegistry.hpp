@@ -1,0 +1,38 @@
+#pragma once
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "base/Error.hpp"
+#include "gfx/FontFace.hpp"
+
+namespace velk::gfx {
+
+// The installed faces (fontconfig) plus font files the host or tests register. Thread-safe.
+class FontRegistry {
+public:
+    static FontRegistry& shared();
+
+    // The face whose PostScript name or full name is exactly `name`; none when absent (never a substitute).
+    std::optional<FontFace> face(const std::string& name) const;
+    bool hasFamily(const std::string& family) const;
+
+    // Makes a font file usable by name and by family for the rest of the process.
+    bool registerFontFile(const std::string& path, base::Error* error = nullptr);
+
+    // The sans family behind the system font: Inter when installed, else DejaVu Sans, else "sans-serif".
+    std::string systemFamily() const;
+
+    // Bumped by every registration, so text engines on every thread reload their font lists.
+    unsigned generation() const { return generation_.load(); }
+
+private:
+    FontRegistry() = default;
+
+    mutable std::mutex mutex_;
+    mutable std::optional<std::string> systemFamily_;
+    std::atomic<unsigned> generation_{0};
+};
+
+}  // namespace velk::gfx

@@ -1,0 +1,64 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Data.hpp"
+#include "gfx/Color.hpp"
+#include "gfx/Geometry.hpp"
+
+namespace velk::gfx {
+
+// A bitmap with a point scale. Pixels are cairo's ARGB32: one native-endian 32-bit word per pixel,
+// 0xAARRGGBB, premultiplied by alpha, rows `stride()` bytes apart. Copies share pixels until written.
+class Image {
+public:
+    // The empty image (no bitmap behind it).
+    Image() = default;
+    // A transparent bitmap of that many pixels.
+    Image(int pixelWidth, int pixelHeight, double scale = 1);
+
+    // PNG or JPEG bytes; none for anything else or a damaged file.
+    static std::optional<Image> decode(std::string_view bytes, double scale = 1);
+    static std::optional<Image> contentsOfFile(const std::string& path, double scale = 1);
+
+    std::optional<base::Data> pngData() const;
+    // quality in 0...1 (0.8 -> 80); transparent pixels come out as if over black. None for the empty image.
+    std::optional<base::Data> jpegData(double quality) const;
+
+    // Every visible pixel takes `color`, keeping its transparency (source-in fill). The empty image comes back unchanged.
+    Image tinted(const Color& color) const;
+    // The same pixels seen at another scale.
+    Image withScale(double scale) const;
+
+    bool isEmpty() const { return !bitmap_; }
+    int pixelWidth() const;
+    int pixelHeight() const;
+    double scale() const { return scale_; }
+    // Size in points: pixels / scale.
+    Size size() const;
+
+    int stride() const;
+    const std::uint8_t* bytes() const;
+    // Detaches from other copies first.
+    std::uint8_t* mutableBytes();
+
+    // The premultiplied word at a pixel (0 outside the bitmap).
+    std::uint32_t pixel(int x, int y) const;
+    // The pixel unpremultiplied, in steps of 1/255.
+    Color colorAt(int x, int y) const;
+
+private:
+    struct Bitmap {
+        int width = 0, height = 0, stride = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    std::shared_ptr<Bitmap> bitmap_;
+    double scale_ = 1;
+};
+
+}  // namespace velk::gfx

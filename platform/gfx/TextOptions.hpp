@@ -1,0 +1,17 @@
+#pragma once
+#include "gfx/LineBreakMode.hpp"
+#include "gfx/TextAlignment.hpp"
+
+namespace velk::gfx {
+
+// How a text is laid out in a width: alignment, line limit (0 = none) and what happens at the limit.
+// Truncating modes wrap by word and put an ellipsis on the last allowed line; the others cut after it.
+struct TextOptions {
+    TextAlignment alignment = TextAlignment::natural;
+    int numberOfLines = 0;
+    LineBreakMode lineBreakMode = LineBreakMode::byWordWrapping;
+
+    bool operator==(const TextOptions&) const = default;
+};
+
+}  // namespace velk::gfx
