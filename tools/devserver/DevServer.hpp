@@ -1,0 +1,98 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/Value.hpp"
+#include "devserver/Fault.hpp"
+#include "devserver/ReceivedRequest.hpp"
+#include "devserver/Route.hpp"
+
+namespace velk::devserver {
+
+// The API key the sample configuration goes with; the server accepts it unless told otherwise.
+inline constexpr const char* kSampleAPIKey = "velk-sample-api-key";
+
+// Fixed paths of the two thank-you animations (Lottie JSON).
+inline constexpr const char* kCheckAnimationPath = "/animations/thanks-check.json";
+inline constexpr const char* kConfettiAnimationPath = "/animations/thanks-confetti.json";
+
+// A report record the server stored: its folder, the parsed record.json and the media copied beside it.
+struct StoredRecord {
+    std::string folder;
+    base::Value record;
+    std::vector<std::string> mediaFiles;  // full paths inside the folder
+};
+
+// A local feedback server on 127.0.0.1 (cpp-httplib), for tests, the demo and the velk-devserver tool.
+// Routes:
+//   GET  /feedback/api/config?version=&orgId=&prodId=&lang=   the configuration (checks "X-API-Key")
+//   POST /feedback/api/temptoken                               {"token", "url"} for a multipart upload
+//   POST /storage/upload                                       multipart upload -> {"s3Url"}
+//   POST /feedback/api/post-media                              {"url", "fields": {"key", ...}} (checks "X-API-Key")
+//   PUT  /storage/<key>                                        the signed upload target; GET serves stored files
+//   POST /feedback/api/db                                      the report record (checks "X-API-Key")
+//   POST /development/feedback-logger/api/logger               remote log entries (a JSON array)
+//   GET  /survey/api/get/questions/<prodId>                    survey questions (checks "X-API-Key")
+//   POST /survey/api/save/answers/<prodId>                     survey answers (checks "X-API-Key")
+//   GET  kCheckAnimationPath, kConfettiAnimationPath           the thank-you animations
+// Store layout: STORE/records/0001-<kind>/record.json (+ media), STORE/uploads/<key>, STORE/logger/entries.jsonl,
+// STORE/survey/0001-answers.json.
+class DevServer {
+public:
+    struct Options {
+        std::optional<base::Value> config;  // the configuration answered; wins over configPath
+        std::string configPath;             // a JSON file; with neither, the built-in sample configuration
+        std::string storeDir;               // empty: a fresh temporary folder, removed with the server
+        std::string apiKey = kSampleAPIKey;
+        int port = 0;                       // 0 picks a free port
+        bool logRequests = false;           // one console line per request (method, path, status)
+        std::uint64_t maxKeptBody = 8 << 20;  // bodies larger than this are not kept in requests()
+    };
+
+    explicit DevServer(Options options = {});
+    ~DevServer();
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+
+    // Loads the configuration, prepares the store and starts listening. False with errorMessage() on failure.
+    bool start();
+    void stop();
+    bool isRunning() const;
+    const std::string& errorMessage() const;
+
+    int port() const;
+    std::string baseURL() const;  // "http://127.0.0.1:PORT"
+    const std::string& storeDir() const;
+
+    // The configuration answered from now on.
+    void setConfig(base::Value config);
+    // Replaces the built-in survey questions (the "questionList" array answered).
+    void setSurveyQuestions(base::Value questionList);
+
+    // Misbehaviour per route; a new fault replaces the route's previous one.
+    void setFault(Route route, Fault fault);
+    void clearFaults();
+
+    // What the server received, in order (copies; safe from any thread).
+    std::vector<ReceivedRequest> requests() const;
+    std::vector<ReceivedRequest> requests(Route route) const;
+    std::vector<StoredRecord> records() const;
+    std::vector<base::Value> logEntries() const;     // every logged entry, in arrival order
+    std::vector<base::Value> surveyAnswers() const;  // every answers body, in arrival order
+
+    // Blocks until the route has received count requests in all, or the timeout (wall seconds) passes.
+    bool waitForRequests(Route route, std::size_t count, double timeoutSeconds) const;
+
+    // The built-in sample configuration (tools/devserver/config.sample.json).
+    static base::Value sampleConfig();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velk::devserver
