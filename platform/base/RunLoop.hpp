@@ -51,6 +51,9 @@ public:
     // Runs the tasks whose deadline is at or before the clock's now, in order.
     void runDue();
 
+    // Drops queued and timed work and the turn observers (tests reset the main loop between cases).
+    void reset();
+
     bool isMainThread() const;
     // The thread that runs the loop; the first thread to reach main() unless a host moves it.
     void adoptCurrentThread();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,13 +28,16 @@ public:
     ~Timer();
 
 private:
+    // Queues the next firing at fireDate_ on the main loop.
     void schedule();
+    void fireScheduled();
 
     double interval_;
     bool repeats_;
     Block block_;
     bool valid_ = true;
     std::uint64_t pending_ = 0;
+    double fireDate_ = 0;
 };
 
 }  // namespace velk::base

@@ -40,6 +40,7 @@ private:
     std::string path_;
     std::string query_;
     std::string fragment_;
+    bool hasAuthority_ = false;  // written with "//" (file, http and the like)
 };
 
 }  // namespace velk::base

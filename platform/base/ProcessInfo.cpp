@@ -1,0 +1,10 @@
+#include "base/ProcessInfo.hpp"
+
+namespace velk::base {
+
+ProcessInfo& ProcessInfo::shared() {
+    static ProcessInfo instance;
+    return instance;
+}
+
+}  // namespace velk::base

@@ -1,0 +1,177 @@
+#include "base/Text.hpp"
+
+#include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <limits>
+#include <memory>
+
+namespace velk::base {
+
+namespace {
+
+// Byte offset just past the leading white space (Unicode White_Space: includes line breaks).
+std::size_t skipWhiteSpace(std::string_view text, std::size_t from = 0) {
+    auto length = static_cast<int32_t>(text.size());
+    auto offset = static_cast<int32_t>(from);
+    while (offset < length) {
+        int32_t next = offset;
+        UChar32 point;
+        U8_NEXT(text.data(), next, length, point);
+        if (point < 0 || !u_isUWhiteSpace(point)) break;
+        offset = next;
+    }
+    return static_cast<std::size_t>(offset);
+}
+
+// Byte offset of the end of the text once trailing white space is removed (never before `floor`).
+std::size_t endWithoutWhiteSpace(std::string_view text, std::size_t floor) {
+    auto offset = static_cast<int32_t>(text.size());
+    auto start = static_cast<int32_t>(floor);
+    while (offset > start) {
+        int32_t previous = offset;
+        UChar32 point;
+        U8_PREV(text.data(), start, previous, point);
+        if (point < 0 || !u_isUWhiteSpace(point)) break;
+        offset = previous;
+    }
+    return static_cast<std::size_t>(offset);
+}
+
+struct CaseMapCloser {
+    void operator()(UCaseMap* map) const { ucasemap_close(map); }
+};
+
+using CaseFunction = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
+
+// Runs one ICU case mapping over UTF-8, growing the buffer once if needed; the input back on failure.
+std::string mapCase(std::string_view text, CaseFunction function) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UCaseMap, CaseMapCloser> map(ucasemap_open("", 0, &status));
+    if (U_FAILURE(status)) return std::string(text);
+    std::string result(text.size() + text.size() / 2 + 4, '\0');
+    auto length = static_cast<int32_t>(text.size());
+    int32_t needed = function(map.get(), result.data(), static_cast<int32_t>(result.size()), text.data(), length, &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        status = U_ZERO_ERROR;
+        result.assign(static_cast<std::size_t>(needed), '\0');
+        needed = function(map.get(), result.data(), needed, text.data(), length, &status);
+    }
+    if (U_FAILURE(status)) return std::string(text);
+    result.resize(static_cast<std::size_t>(needed));
+    return result;
+}
+
+int32_t toTitle(const UCaseMap* map, char* dest, int32_t capacity, const char* source, int32_t length,
+                UErrorCode* status) {
+    // Title-casing keeps a break iterator in the map, so it takes a non-const map.
+    return ucasemap_utf8ToTitle(const_cast<UCaseMap*>(map), dest, capacity, source, length, status);
+}
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
+
+bool isUnreserved(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+}
+
+}  // namespace
+
+std::string trim(std::string_view text) {
+    std::size_t start = skipWhiteSpace(text);
+    std::size_t end = endWithoutWhiteSpace(text, start);
+    return std::string(text.substr(start, end - start));
+}
+
+std::string toUpper(std::string_view text) {
+    return mapCase(text, ucasemap_utf8ToUpper);
+}
+
+std::string toLower(std::string_view text) {
+    return mapCase(text, ucasemap_utf8ToLower);
+}
+
+std::string capitalized(std::string_view text) {
+    return mapCase(text, toTitle);
+}
+
+std::optional<unsigned long long> scanHexInt(std::string_view text) {
+    std::size_t position = skipWhiteSpace(text);
+    // The prefix counts only when a digit follows it; otherwise the "0" is itself the number.
+    if (position + 2 < text.size() && text[position] == '0' &&
+        (text[position + 1] == 'x' || text[position + 1] == 'X') && hexDigitValue(text[position + 2]) >= 0) {
+        position += 2;
+    }
+    constexpr auto kMax = std::numeric_limits<unsigned long long>::max();
+    unsigned long long value = 0;
+    bool readDigit = false;
+    for (; position < text.size(); ++position) {
+        int digit = hexDigitValue(text[position]);
+        if (digit < 0) break;
+        readDigit = true;
+        // Past the largest value the scan saturates and keeps consuming digits.
+        value = value > (kMax >> 4) ? kMax : (value << 4) | static_cast<unsigned long long>(digit);
+    }
+    if (!readDigit) return std::nullopt;
+    return value;
+}
+
+std::string percentEncode(std::string_view text, std::string_view keep) {
+    std::string encoded;
+    encoded.reserve(text.size());
+    for (char c : text) {
+        if (isUnreserved(c) || keep.find(c) != std::string_view::npos) {
+            encoded += c;
+        } else {
+            auto byte = static_cast<unsigned char>(c);
+            encoded += '%';
+            encoded += kUpperHexDigits[byte >> 4];
+            encoded += kUpperHexDigits[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+std::optional<std::string> percentDecode(std::string_view text) {
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            decoded += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size()) return std::nullopt;
+        int high = hexDigitValue(text[i + 1]);
+        int low = hexDigitValue(text[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        decoded += static_cast<char>(high << 4 | low);
+        i += 2;
+    }
+    return decoded;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+    if (from.empty()) return text;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+}  // namespace velk::base

@@ -1,0 +1,29 @@
+#pragma once
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Console.hpp"
+
+namespace velk::testing {
+
+// Collects every console line printed while it lives (from any thread), then restores the previous sink.
+class ConsoleCapture {
+public:
+    ConsoleCapture();
+    ~ConsoleCapture();
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+    std::vector<std::string> lines() const;
+    // True when some captured line contains `text`.
+    bool contains(std::string_view text) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+    base::Console::Sink previous_;
+};
+
+}  // namespace velk::testing
