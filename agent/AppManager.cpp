@@ -1,0 +1,349 @@
+#include "agent/AppManager.hpp"
+
+#include <utility>
+
+#include "agent/ServerReply.hpp"
+#include "agent/UTF8Text.hpp"
+#include "agent/VelkAgentManager.hpp"
+#include "base/Console.hpp"
+#include "base/FileManager.hpp"
+#include "base/RunLoop.hpp"
+#include "base/Text.hpp"
+#include "net/URLSession.hpp"
+
+namespace velk {
+namespace {
+
+constexpr const char* kAgentType = "IOS_FEEDBACK_AGENT";
+
+// Completions of requests that were never sent still run once, on the session's queue like the others.
+void completeLater(std::function<void()> completion) {
+    net::URLSession::shared().callbackQueue().async(std::move(completion));
+}
+
+std::string describe(const base::Value& value) {
+    return value.dump(-1, ' ', false, base::Value::error_handler_t::replace);
+}
+
+std::string byteCount(std::size_t count) { return std::to_string(count) + " bytes"; }
+
+net::URLRequest jsonRequest(const std::string& address, std::string body, const std::string* apiKey) {
+    net::URLRequest request(address, 60);
+    request.httpMethod = "POST";
+    request.setValue("application/json", "Content-Type");
+    if (apiKey) {
+        request.setValue(*apiKey, "X-API-Key");
+    }
+    request.httpBody = std::move(body);
+    return request;
+}
+
+}  // namespace
+
+AppManager& AppManager::shared() {
+    static AppManager* const instance = new AppManager();
+    return *instance;
+}
+
+AppManager::AppManager() : velkAgentManager(std::make_shared<VelkAgentManager>()) {}
+
+void AppManager::fetchGetAgentInfo(const std::string& urlString, const std::string& orgId, const std::string& prodId,
+                                   const std::string& apiKey, const std::string& version,
+                                   const std::string& languageCode, ConfigBlock block) {
+    const std::string address = urlString + "version=" + base::percentEncode(version) +
+                                "&orgId=" + base::percentEncode(orgId) + "&prodId=" + base::percentEncode(prodId) +
+                                "&lang=" + base::percentEncode(languageCode);
+    base::console().print(address);
+    if (!base::URL::parse(address)) {
+        base::console().print("Invalid configuration address");
+        completeLater([block] { block(false, base::Value::object()); });
+        return;
+    }
+    net::URLRequest request(address, 60);
+    request.httpMethod = "GET";
+    request.setValue("application/json", "Content-Type");
+    request.setValue(apiKey, "X-API-Key");
+    request.timeoutInterval = 40;
+    auto task = net::URLSession::shared().dataTask(
+        std::move(request), [block](std::optional<base::Data> data, std::optional<net::HTTPURLResponse> response,
+                                    std::optional<base::Error> error) {
+            const std::optional<base::Data> body = ServerReply::successBody(data, response, error);
+            if (!body) {
+                block(false, base::Value::object());
+                return;
+            }
+            base::Error parseError;
+            std::optional<base::Value> reply = base::parseJSON(*body, &parseError);
+            if (!reply || !reply->is_object()) {
+                base::console().print("Error parsing JSON: " +
+                                      (reply ? std::string("the reply is not an object") : parseError.description));
+                block(false, base::Value::object());
+                return;
+            }
+            block(true, std::move(*reply));
+        });
+    task->resume();
+}
+
+void AppManager::requestTempToken(const std::string& fileType, const std::string& fileName,
+                                  const std::string& urlString, const std::string& orgId, const std::string& prodId,
+                                  const std::string& version, TempTokenCompletion completion) {
+    auto& console = base::console();
+    const auto fail = [completion] {
+        if (completion) {
+            completeLater([completion] { completion(std::nullopt, "Failed", false); });
+        }
+    };
+    const base::Value parameters{{"fileType", fileType}, {"fileName", fileName}, {"orgId", orgId},
+                                 {"prodId", prodId},     {"version", version},   {"agentType", kAgentType}};
+    const std::string address = urlString + "/feedback/api/temptoken";
+    if (!base::URL::parse(address)) {
+        console.print("Invalid upload-token address: " + address);
+        fail();
+        return;
+    }
+    console.print("param--------" + describe(parameters));
+    std::optional<std::string> body = base::writeJSON(parameters);
+    if (!body) {
+        console.print("failed--------1");
+        fail();
+        return;
+    }
+    auto task = net::URLSession::shared().dataTask(
+        jsonRequest(address, std::move(*body), nullptr),
+        [completion](std::optional<base::Data> data, std::optional<net::HTTPURLResponse> response,
+                     std::optional<base::Error> error) {
+            const std::optional<base::Data> reply = ServerReply::successBody(data, response, error);
+            std::optional<TempTokenResponseModel> model;
+            if (reply) {
+                model = TempTokenResponseModel::decode(*reply);
+                if (!model) {
+                    base::console().print("Failed to decode response");
+                }
+            }
+            if (completion) {
+                const bool success = model.has_value();
+                completion(std::move(model), success ? "Success" : "Failed", success);
+            }
+        });
+    task->resume();
+}
+
+void AppManager::fetchPostAgentInfo(const std::string& fileType, const std::string& fileName,
+                                    const std::string& urlString, const std::string& orgId, const std::string& prodId,
+                                    const std::string& apiKey, const std::string& version,
+                                    const std::optional<base::URL>& /*fileURL*/, TextBlock block) {
+    auto& console = base::console();
+    const auto fail = [block] { completeLater([block] { block(false, std::string()); }); };
+    const base::Value parameters{
+        {"fileType", fileType}, {"fileName", fileName}, {"orgId", orgId}, {"prodId", prodId}, {"version", version}};
+    const std::string address = urlString + "/feedback/api/post-media";
+    if (!base::URL::parse(address)) {
+        console.print("Invalid signed-address address: " + address);
+        fail();
+        return;
+    }
+    console.print(describe(parameters));
+    std::optional<std::string> body = base::writeJSON(parameters);
+    if (!body) {
+        fail();
+        return;
+    }
+    // The end point as it is now: the reply arrives on another queue.
+    const std::string endPoint = velkAgentManager->stringEndPoint;
+    auto task = net::URLSession::shared().dataTask(
+        jsonRequest(address, std::move(*body), &apiKey),
+        [block, endPoint](std::optional<base::Data> data, std::optional<net::HTTPURLResponse> response,
+                          std::optional<base::Error> error) {
+            auto& console = base::console();
+            const std::optional<base::Data> replyBody = ServerReply::successBody(data, response, error);
+            if (!replyBody) {
+                block(false, std::string());
+                return;
+            }
+            base::Error parseError;
+            const std::optional<base::Value> reply = base::parseJSON(*replyBody, &parseError);
+            if (!reply) {
+                console.print("Error parsing JSON: " + parseError.description);
+                block(false, std::string());
+                return;
+            }
+            if (!reply->is_object()) {
+                console.print("Invalid JSON structure");
+                block(false, std::string());
+                return;
+            }
+            console.print("JSON Response: " + describe(*reply));
+            std::string storage = base::textOr(*reply, "url");
+            if (!endPoint.empty()) {
+                storage = base::replaceAll(std::move(storage), endPoint, "");
+            }
+            const std::string key = base::textOr(base::dictOr(*reply, "fields"), "key");
+            const std::string uploadAddress = storage + key;
+            console.print("--------" + storage);
+            console.print("urlstring--------" + uploadAddress);
+            if (uploadAddress.empty()) {
+                console.print("The reply names no upload address");
+                block(false, std::string());
+                return;
+            }
+            block(true, uploadAddress);
+        });
+    task->resume();
+}
+
+void AppManager::uploadMediaFile(const base::Value& /*params*/, const std::string& videoUrl,
+                                 const std::string& urlString, const std::string& fileType,
+                                 const std::string& /*fileName*/, TextBlock block) {
+    auto& console = base::console();
+    const auto fail = [block] { completeLater([block] { block(false, std::string()); }); };
+    const std::optional<base::URL> file = base::URL::parse(videoUrl);
+    if (!file || !file->isFileURL()) {
+        console.print("videoUrl");
+        console.print("Invalid file URL");
+        fail();
+        return;
+    }
+    const std::optional<base::URL> target = base::URL::parse(urlString);
+    if (!target || !target->isHTTP()) {
+        console.print("Invalid upload address: only http and https addresses are accepted");
+        fail();
+        return;
+    }
+    base::Error readError;
+    const std::shared_ptr<base::MappedFile> contents = base::MappedFile::open(file->path(), &readError);
+    if (!contents) {
+        console.print("Unable to load video data: " + readError.description);
+        fail();
+        return;
+    }
+    console.print("videodata1--------" + file->absoluteString());
+    console.print("videodata--------" + byteCount(contents->size()));
+
+    net::URLRequest request(urlString, 60);
+    request.httpMethod = "PUT";
+    request.setValue(fileType, "Content-Type");
+    request.httpBody = base::Data(contents->view());
+    auto task = net::URLSession::shared().dataTask(
+        std::move(request), [block](std::optional<base::Data> data, std::optional<net::HTTPURLResponse> response,
+                std::optional<base::Error> error) {
+            auto& console = base::console();
+            if (error) {
+                console.print("Upload failed: " + error->description);
+                block(false, std::string());
+                return;
+            }
+            if (!response) {
+                console.print("Invalid response");
+                block(false, std::string());
+                return;
+            }
+            const base::Data body = data.value_or(base::Data());
+            const bool readable = isValidUTF8(body);
+            if (response->statusCode == 200 || response->statusCode == 201) {
+                console.print("Upload succeeded");
+                block(true, readable ? body : std::string());
+                return;
+            }
+            console.print("Upload failed with status code: " + std::to_string(response->statusCode));
+            if (readable) {
+                console.print("Response: " + body);
+            }
+            block(false, std::string());
+        });
+    task->resume();
+}
+
+void AppManager::fetchPostSubmitFeedback(const base::Value& param, const std::string& urlString,
+                                         const std::string& apiKey, TextBlock block) {
+    auto& console = base::console();
+    const auto fail = [block] { completeLater([block] { block(false, std::string()); }); };
+    const std::string address = urlString + "/feedback/api/db";
+    if (!base::URL::parse(address)) {
+        console.print("Invalid record address: " + address);
+        fail();
+        return;
+    }
+    // Only the masked copy is ever shown or logged.
+    base::Value masked = RemoteLog::maskUserName(param);
+    const std::string shown = describe(masked);
+    console.print("record------------" + shown);
+    console.print("request--------POST " + address);
+    console.print("httpBody--------" + shown);
+    std::optional<std::string> body = base::writeJSON(param);
+    if (!body) {
+        console.print("The record cannot be written as JSON");
+        fail();
+        return;
+    }
+    // The identity as it is now: the reply arrives on another queue.
+    const RemoteLog::Identity identity{velkAgentManager->stringOrgId, velkAgentManager->stringProId,
+                                       velkAgentManager->stringVersion};
+    auto task = net::URLSession::shared().dataTask(
+        jsonRequest(address, std::move(*body), &apiKey),
+        [this, block, masked = std::move(masked), shown, identity](
+            std::optional<base::Data> data, std::optional<net::HTTPURLResponse> response,
+            std::optional<base::Error> error) {
+            auto& console = base::console();
+            const std::optional<base::Data> reply = ServerReply::successBody(data, response, error);
+            const bool success = reply.has_value();
+            base::Value entry = RemoteLog::makeEntry(success, identity, masked);
+            if (success) {
+                console.print(shown);
+                console.print(describe(entry));
+            }
+            remoteLog_.append(std::move(entry));
+            base::RunLoop::main().async([this] { sendLogs(); });
+            block(success, success ? repairedUTF8(*reply) : std::string());
+        });
+    task->resume();
+}
+
+void AppManager::downloadImage(const std::string& urlString, ImageCompletion completion) {
+    auto& console = base::console();
+    const auto failNow = [completion] { completion(false, "Failed", std::nullopt); };
+    const std::optional<base::URL> address = base::URL::parse(urlString);
+    if (!address || !address->isHTTP()) {
+        console.print("Error downloading image: not an http or https address: " + urlString);
+        completeLater(failNow);
+        return;
+    }
+    auto task = net::URLSession::shared().dataTask(
+        net::URLRequest(urlString), [completion, failNow, urlString](std::optional<base::Data> data,
+                                                                     std::optional<net::HTTPURLResponse>,
+                                                                     std::optional<base::Error> error) {
+            auto& console = base::console();
+            if (error) {
+                console.print("Error downloading image: " + error->description);
+                failNow();
+                return;
+            }
+            if (!data || data->empty()) {
+                console.print("icon failed--------------");
+                failNow();
+                return;
+            }
+            std::optional<gfx::Image> image = gfx::Image::decode(*data);
+            if (!image) {
+                console.print(urlString);
+                console.print("icon failed--------------");
+                failNow();
+                return;
+            }
+            base::RunLoop::main().async([completion, image = std::move(*image)] {
+                base::console().print("icon success--------------");
+                completion(true, "Success", image);
+            });
+        });
+    task->resume();
+}
+
+void AppManager::sendLogs() { remoteLog_.send(); }
+
+std::vector<base::Value> AppManager::logArray() const { return remoteLog_.entries(); }
+
+void AppManager::setLoggerBaseURL(std::string baseURL) { remoteLog_.setBaseURL(std::move(baseURL)); }
+
+std::string AppManager::loggerURL() const { return remoteLog_.address(); }
+
+}  // namespace velk

@@ -1,0 +1,22 @@
+#include "agent/HTMLText.hpp"
+
+#include "agent/UTF8Text.hpp"
+#include "base/Console.hpp"
+#include "base/Regex.hpp"
+
+namespace velk {
+
+std::optional<gfx::AttributedString> htmlToAttributedString(std::string_view html) {
+    if (!isValidUTF8(html)) {
+        base::console().print("Error converting HTML to attributed string: the text is not valid UTF-8.");
+        return std::nullopt;
+    }
+    return gfx::AttributedString::fromHTML(html);
+}
+
+std::string stripHTMLTags(std::string_view text) {
+    static const base::Regex kTag("<[^>]+>");
+    return kTag.replaceAll(text, "");
+}
+
+}  // namespace velk

@@ -1,0 +1,144 @@
+#include "agent/MultipartUpload.hpp"
+
+#include <memory>
+
+#include "agent/AssetUploadResponseModel.hpp"
+#include "agent/ServerReply.hpp"
+#include "base/Console.hpp"
+#include "base/FileManager.hpp"
+#include "base/RunLoop.hpp"
+#include "base/URL.hpp"
+#include "base/UUID.hpp"
+#include "base/Value.hpp"
+#include "net/URLSession.hpp"
+
+namespace velk {
+namespace {
+
+constexpr std::string_view kCRLF = "\r\n";
+
+std::string byteCount(std::size_t count) { return std::to_string(count) + " bytes"; }
+
+// The file as a path, else as a file address text; the console tells which read failed.
+std::shared_ptr<base::MappedFile> readFile(const std::string& path) {
+    auto& console = base::console();
+    base::Error error;
+    std::shared_ptr<base::MappedFile> file = base::MappedFile::open(path, &error);
+    if (!file) {
+        console.print("Failed to load data: " + error.description);
+        const std::optional<base::URL> address = base::URL::parse(path);
+        if (!address) {
+            return nullptr;
+        }
+        if (address->isFileURL()) {
+            file = base::MappedFile::open(address->path(), &error);
+        } else {
+            error.description = "The address " + path + " is not a file.";
+        }
+        if (!file) {
+            console.print("Failed to load dataImage: " + error.description);
+            return nullptr;
+        }
+    }
+    console.print("assetdata=========" + byteCount(file->size()));
+    return file;
+}
+
+}  // namespace
+
+MultipartUpload::Fields MultipartUpload::formFields(const Identity& identity, const std::string& token,
+                                                    const std::string& fileName, const std::string& mimeType) {
+    return {
+        {"orgId", identity.orgId},
+        {"key", identity.proId + "/" + identity.version + "/" + fileName},
+        {"token", token},
+        {"fileType", mimeType},
+    };
+}
+
+base::Data MultipartUpload::makeMultipartBody(const Fields& fields, std::string_view boundary,
+                                              std::string_view fileBytes, std::string_view mimeType,
+                                              std::string_view fileName) {
+    base::Data body;
+    const auto append = [&body](std::initializer_list<std::string_view> pieces) {
+        for (std::string_view piece : pieces) {
+            body.append(piece);
+        }
+    };
+    for (const auto& [name, value] : fields) {
+        append({"--", boundary, kCRLF});
+        append({"Content-Disposition: form-data; name=\"", name, "\"", kCRLF, kCRLF});
+        append({value, kCRLF});
+    }
+    append({"--", boundary, kCRLF});
+    append({"Content-Disposition: form-data; name=\"file\"; filename=\"", fileName, "\"", kCRLF});
+    append({"Content-Type: ", mimeType, kCRLF, kCRLF});
+    body.reserve(body.size() + fileBytes.size() + boundary.size() + 8);
+    append({fileBytes, kCRLF});
+    append({"--", boundary, "--", kCRLF});
+    return body;
+}
+
+void MultipartUpload::upload(const std::string& uploadURL, const std::string& token, const std::string& path,
+                             const std::string& fileName, const std::string& mimeType, const Identity& identity,
+                             Continuation continuation) {
+    auto& console = base::console();
+    auto& session = net::URLSession::shared();
+    const auto fail = [&session, continuation] {
+        session.callbackQueue().async([continuation] { continuation(std::nullopt, "Failed", false); });
+    };
+
+    console.print("fileurl--------------" + base::URL::fileURL(path).absoluteString());
+    const std::shared_ptr<base::MappedFile> file = readFile(path);
+    if (!file) {
+        // Nothing is sent: an empty file part would be reported as an upload.
+        fail();
+        return;
+    }
+    const std::optional<base::URL> address = base::URL::parse(uploadURL);
+    if (!address || !address->isHTTP()) {
+        fail();
+        return;
+    }
+
+    const std::string boundary = base::UUID().uuidString();
+    net::URLRequest request(uploadURL, 60);
+    request.httpMethod = "POST";
+    request.setValue("multipart/form-data; boundary=" + boundary, "Content-Type");
+
+    const std::shared_ptr<base::Clock> clock = base::RunLoop::main().sharedClock();
+    const double start = clock->now();
+    const Fields fields = formFields(identity, token, fileName, mimeType);
+    request.httpBody = makeMultipartBody(fields, boundary, file->view(), mimeType, fileName);
+
+    base::Value shown = base::Value::object();
+    for (const auto& [name, value] : fields) {
+        shown[name] = name == "token" ? "<redacted>" : value;
+    }
+    console.print("body----------" + byteCount(request.httpBody->size()));
+    console.print(shown.dump(-1, ' ', false, base::Value::error_handler_t::replace));
+
+    auto task = session.dataTask(std::move(request), [continuation, start, clock](std::optional<base::Data> data,
+                                                                                    std::optional<net::HTTPURLResponse> response,
+                                                                                    std::optional<base::Error> error) {
+        const std::optional<base::Data> body = ServerReply::successBody(data, response, error);
+        std::optional<AssetUploadResponseModel> reply;
+        if (body) {
+            reply = AssetUploadResponseModel::decode(*body);
+            if (!reply) {
+                base::console().print("Failed to decode response");
+            }
+        }
+        if (reply) {
+            continuation(std::move(reply->s3Url), "Success", true);
+        } else {
+            continuation(std::nullopt, "Failed", false);
+        }
+        if (response) {
+            base::console().print("Time taken: " + std::to_string(clock->now() - start) + " seconds");
+        }
+    });
+    task->resume();
+}
+
+}  // namespace velk

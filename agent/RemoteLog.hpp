@@ -1,0 +1,45 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Value.hpp"
+
+namespace velk {
+
+// The buffer of record-post log entries and its sending to the remote logger. Thread-safe: entries are
+// appended on the network's callback queue and sent from the main queue.
+class RemoteLog {
+public:
+    static constexpr std::string_view kLoggerPath = "/development/feedback-logger/api/logger";
+
+    // The host identity an entry carries, taken when its record post was made.
+    struct Identity {
+        std::string orgId;
+        std::string productId;
+        std::string productVersion;
+    };
+
+    // The logger's scheme and host: the environment's VELK_LOGGER_URL, else the build setting.
+    RemoteLog();
+
+    void setBaseURL(std::string baseURL);
+    // The logger's full address.
+    std::string address() const;
+
+    // A copy of the record whose "userName" is masked; the record itself is untouched.
+    static base::Value maskUserName(const base::Value& record);
+    static base::Value makeEntry(bool success, const Identity& identity, base::Value maskedRecord);
+
+    void append(base::Value entry);
+    std::vector<base::Value> entries() const;
+    // Posts the whole buffer; a 200 reply removes exactly the entries that were sent.
+    void send();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+}  // namespace velk

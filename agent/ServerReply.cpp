@@ -1,0 +1,25 @@
+#include "agent/ServerReply.hpp"
+
+#include <string>
+
+#include "base/Console.hpp"
+
+namespace velk {
+
+std::optional<base::Data> ServerReply::successBody(const std::optional<base::Data>& data,
+                                                   const std::optional<net::HTTPURLResponse>& response,
+                                                   const std::optional<base::Error>& error) {
+    auto& console = base::console();
+    if (response) {
+        console.print("HTTP Response Code: " + std::to_string(response->statusCode));
+        if (!response->isSuccess()) {
+            console.print("Server returned an error with status code: " + std::to_string(response->statusCode));
+            return std::nullopt;
+        }
+        return data.value_or(base::Data());
+    }
+    console.print("Request failed with error: " + (error ? error->description : std::string("no reply")));
+    return std::nullopt;
+}
+
+}  // namespace velk
