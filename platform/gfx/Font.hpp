@@ -20,9 +20,9 @@ public:
     // The face with exactly this PostScript or full name ("Inter-Medium"); none when it is not installed or registered.
     static std::optional<Font> named(const std::string& faceName, double pointSize);
 
-    // Empty for a system font.
+    // The exact face asked for; empty for a system font and once traits changed the face.
     const std::string& faceName() const { return faceName_; }
-    bool isSystem() const { return faceName_.empty(); }
+    bool isSystem() const { return system_; }
     const std::string& familyName() const { return family_; }
     double pointSize() const { return pointSize_; }
     FontWeight weight() const { return weight_; }
@@ -48,6 +48,7 @@ private:
     double pointSize_ = kDefaultSize;
     FontWeight weight_ = FontWeight::regular;
     bool italic_ = false;
+    bool system_ = true;
 };
 
 }  // namespace velk::gfx

@@ -1,0 +1,45 @@
+#include "gfx/AttributedString.hpp"
+
+#include "gfx/detail/HTMLImporter.hpp"
+#include "gfx/detail/TextLayout.hpp"
+
+namespace velk::gfx {
+
+AttributedString::AttributedString(std::string text, TextAttributes attributes) {
+    append(text, attributes);
+}
+
+AttributedString AttributedString::fromHTML(std::string_view html, const TextAttributes& base) {
+    return detail::HTMLImporter(base).import(html);
+}
+
+std::string AttributedString::string() const {
+    std::string text;
+    text.reserve(length());
+    for (const auto& run : runs_) text += run.text;
+    return text;
+}
+
+std::size_t AttributedString::length() const {
+    std::size_t total = 0;
+    for (const auto& run : runs_) total += run.text.size();
+    return total;
+}
+
+void AttributedString::append(std::string_view text, const TextAttributes& attributes) {
+    if (text.empty()) return;
+    if (!runs_.empty() && runs_.back().attributes == attributes) runs_.back().text += text;
+    else runs_.push_back({std::string(text), attributes});
+}
+
+void AttributedString::append(const AttributedString& other) {
+    for (const auto& run : other.runs_) append(run.text, run.attributes);
+}
+
+Size AttributedString::size() const { return detail::TextLayout(*this, 0, 0, {}).size(); }
+
+Size AttributedString::boundingSize(double width, const TextOptions& options) const {
+    return detail::TextLayout(*this, width, 0, options).size();
+}
+
+}  // namespace velk::gfx

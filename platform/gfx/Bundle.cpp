@@ -1,0 +1,123 @@
+#include "gfx/Bundle.hpp"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "base/FileManager.hpp"
+
+namespace velk::gfx {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isDirectory(const fs::path& path) {
+    std::error_code ignored;
+    return fs::is_directory(path, ignored);
+}
+
+// Where this code was loaded from: the shared library, or the program it is linked into.
+fs::path loadedFrom() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&loadedFrom), &info) == 0 || !info.dli_fname) return {};
+    std::error_code ignored;
+    return fs::canonical(info.dli_fname, ignored).parent_path();
+}
+
+std::string frameworkPath() {
+    if (const char* env = std::getenv("VELK_RESOURCES_DIR"); env && *env) return env;
+    fs::path here = loadedFrom();
+    if (!here.empty()) {
+        for (const fs::path& candidate : {here / "resources", here / ".." / "share" / "velk" / "resources"})
+            if (isDirectory(candidate)) return candidate.lexically_normal().string();
+    }
+    return VELK_SOURCE_RESOURCES_DIR;
+}
+
+std::string fileName(const std::string& name, const std::string& extension) {
+    return extension.empty() ? name : name + "." + extension;
+}
+
+// The scales to try for a screen: its own, then larger ones, then smaller ones.
+std::vector<int> scalesFor(double screenScale) {
+    int own = std::clamp(static_cast<int>(std::lround(screenScale)), 1, 3);
+    std::vector<int> order{own};
+    for (int s = own + 1; s <= 3; ++s) order.push_back(s);
+    for (int s = own - 1; s >= 1; --s) order.push_back(s);
+    return order;
+}
+
+}  // namespace
+
+Bundle::Bundle(std::string path) : path_(std::move(path)) {}
+
+Bundle& Bundle::framework() {
+    static Bundle bundle(frameworkPath());
+    return bundle;
+}
+
+Bundle& Bundle::main() {
+    static Bundle bundle;
+    return bundle;
+}
+
+std::string Bundle::path() const {
+    std::lock_guard lock(mutex_);
+    return path_;
+}
+
+void Bundle::setPath(std::string path) {
+    std::lock_guard lock(mutex_);
+    path_ = std::move(path);
+}
+
+bool Bundle::exists() const {
+    std::string root = path();
+    return !root.empty() && isDirectory(root);
+}
+
+std::optional<std::string> Bundle::pathForResource(const std::string& name, const std::string& extension,
+                                                   const std::string& subdirectory) const {
+    std::string root = path();
+    if (root.empty() || name.empty()) return std::nullopt;
+    fs::path file = fs::path(root) / subdirectory / fileName(name, extension);
+    std::error_code ignored;
+    if (!fs::is_regular_file(file, ignored)) return std::nullopt;
+    return file.lexically_normal().string();
+}
+
+std::optional<Image> Bundle::image(const std::string& name, double screenScale) const {
+    std::string stem = name.size() > 4 && name.ends_with(".png") ? name.substr(0, name.size() - 4) : name;
+    for (int scale : scalesFor(screenScale)) {
+        std::string file = scale == 1 ? stem : stem + "@" + std::to_string(scale) + "x";
+        for (const char* folder : {"images", ""}) {
+            if (auto found = pathForResource(file, "png", folder)) {
+                if (auto image = Image::contentsOfFile(*found, scale)) return image;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<base::Value> Bundle::json(const std::string& name, const std::string& subdirectory,
+                                        base::Error* error) const {
+    auto fail = [&](std::string text) -> std::optional<base::Value> {
+        if (error) *error = {"velk.gfx.bundle", 1, std::move(text)};
+        return std::nullopt;
+    };
+    std::string shown = (subdirectory.empty() ? "" : subdirectory + "/") + name + ".json";
+    auto file = pathForResource(name, "json", subdirectory);
+    if (!file) return fail("Resource " + shown + " not found in bundle " + (path().empty() ? "(none)" : path()));
+    base::Error readError;
+    auto bytes = base::FileManager::defaultManager().contents(*file, &readError);
+    if (!bytes) return fail("Cannot read " + *file + ": " + readError.description);
+    base::Error parseError;
+    auto value = base::parseJSON(*bytes, &parseError);
+    if (!value) return fail("Malformed JSON in " + *file + ": " + parseError.description);
+    return value;
+}
+
+}  // namespace velk::gfx

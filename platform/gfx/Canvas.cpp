@@ -1,0 +1,222 @@
+#include "gfx/Canvas.hpp"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "gfx/detail/TextLayout.hpp"
+
+namespace velk::gfx {
+
+struct Canvas::State {
+    // What save/restore keeps besides cairo's own state.
+    struct Graphics {
+        double alpha = 1;
+        bool collapsed = false;  // a singular transform: nothing can show until restore
+    };
+
+    Image image;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    std::vector<Graphics> stack{Graphics{}};
+    std::vector<double> layerAlphas;
+
+    explicit State(Image target) : image(std::move(target)) {
+        if (image.isEmpty()) return;
+        surface = cairo_image_surface_create_for_data(image.mutableBytes(), CAIRO_FORMAT_ARGB32, image.pixelWidth(),
+                                                      image.pixelHeight(), image.stride());
+        cairo_surface_set_device_scale(surface, image.scale(), image.scale());
+        cr = cairo_create(surface);
+    }
+    ~State() { release(); }
+
+    void release() {
+        if (cr) cairo_destroy(cr);
+        if (surface) {
+            cairo_surface_flush(surface);
+            cairo_surface_destroy(surface);
+        }
+        cr = nullptr;
+        surface = nullptr;
+    }
+
+    Graphics& top() { return stack.back(); }
+    bool drawable() const { return cr && !stack.back().collapsed; }
+
+    void setPath(const Path& path) {
+        cairo_new_path(cr);
+        for (const auto& e : path.elements()) {
+            switch (e.kind) {
+                case Path::Kind::move: cairo_move_to(cr, e.points[0].x, e.points[0].y); break;
+                case Path::Kind::line: cairo_line_to(cr, e.points[0].x, e.points[0].y); break;
+                case Path::Kind::curve:
+                    cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
+                                   e.points[2].y);
+                    break;
+                case Path::Kind::close: cairo_close_path(cr); break;
+            }
+        }
+    }
+
+    void setColor(const Color& c) { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * top().alpha); }
+
+    void transform(const AffineTransform& t) {
+        if (!cr || top().collapsed) return;
+        double det = t.a * t.d - t.b * t.c;
+        // Cairo would stop drawing for good on a singular matrix; the phone just shows nothing.
+        if (!std::isfinite(det) || det == 0 || !std::isfinite(t.tx) || !std::isfinite(t.ty)) {
+            top().collapsed = true;
+            return;
+        }
+        cairo_matrix_t m{t.a, t.b, t.c, t.d, t.tx, t.ty};
+        cairo_transform(cr, &m);
+    }
+};
+
+namespace {
+
+Image blankImage(Size size, double scale) {
+    auto pixels = [scale](double points) { return static_cast<int>(std::ceil(points * scale - 1e-6)); };
+    return Image(pixels(size.width), pixels(size.height), scale);
+}
+
+}  // namespace
+
+Canvas::Canvas(Size size, double scale) : state_(std::make_unique<State>(blankImage(size, scale))) {}
+Canvas::Canvas(const Image& image) : state_(std::make_unique<State>(image)) {}
+Canvas::~Canvas() = default;
+Canvas::Canvas(Canvas&&) noexcept = default;
+Canvas& Canvas::operator=(Canvas&&) noexcept = default;
+
+Size Canvas::size() const { return state_->image.size(); }
+double Canvas::scale() const { return state_->image.scale(); }
+
+void Canvas::save() {
+    if (!state_->cr) return;
+    cairo_save(state_->cr);
+    state_->stack.push_back(state_->top());
+}
+
+void Canvas::restore() {
+    if (!state_->cr || state_->stack.size() <= 1) return;
+    cairo_restore(state_->cr);
+    state_->stack.pop_back();
+}
+
+void Canvas::concat(const AffineTransform& t) { state_->transform(t); }
+void Canvas::translate(double dx, double dy) { state_->transform(AffineTransform::translation(dx, dy)); }
+void Canvas::scaleBy(double sx, double sy) { state_->transform(AffineTransform::scale(sx, sy)); }
+void Canvas::rotate(double radians) { state_->transform(AffineTransform::rotation(radians)); }
+
+AffineTransform Canvas::currentTransform() const {
+    if (!state_->cr) return {};
+    cairo_matrix_t m;
+    cairo_get_matrix(state_->cr, &m);
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+void Canvas::setAlpha(double alpha) { state_->top().alpha = std::clamp(alpha, 0.0, 1.0); }
+double Canvas::alpha() const { return state_->top().alpha; }
+
+void Canvas::beginTransparencyLayer() {
+    if (!state_->cr) return;
+    state_->layerAlphas.push_back(alpha());
+    cairo_push_group(state_->cr);
+    state_->stack.push_back(state_->top());
+    state_->top().alpha = 1;
+}
+
+void Canvas::endTransparencyLayer() {
+    if (!state_->cr || state_->layerAlphas.empty()) return;
+    double layerAlpha = state_->layerAlphas.back();
+    state_->layerAlphas.pop_back();
+    state_->stack.pop_back();
+    cairo_pop_group_to_source(state_->cr);
+    if (!state_->top().collapsed) cairo_paint_with_alpha(state_->cr, layerAlpha);
+}
+
+void Canvas::fill(const Path& path, const Color& color) {
+    if (!state_->drawable()) return;
+    state_->setPath(path);
+    state_->setColor(color);
+    cairo_fill(state_->cr);
+}
+
+void Canvas::fillRect(const Rect& rect, const Color& color) { fill(Path::rect(rect), color); }
+
+void Canvas::clearRect(const Rect& rect, const Color& color) {
+    if (!state_->drawable()) return;
+    cairo_t* cr = state_->cr;
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    state_->setPath(Path::rect(rect));
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void Canvas::stroke(const Path& path, const Color& color, double width, const std::vector<double>& dashes) {
+    if (!state_->drawable() || width <= 0) return;
+    cairo_t* cr = state_->cr;
+    state_->setPath(path);
+    state_->setColor(color);
+    cairo_set_line_width(cr, width);
+    bool dashed = !dashes.empty() && std::any_of(dashes.begin(), dashes.end(), [](double d) { return d > 0; }) &&
+                  std::none_of(dashes.begin(), dashes.end(), [](double d) { return d < 0; });
+    cairo_set_dash(cr, dashed ? dashes.data() : nullptr, dashed ? static_cast<int>(dashes.size()) : 0, 0);
+    cairo_stroke(cr);
+}
+
+void Canvas::clip(const Path& path) {
+    if (!state_->drawable()) return;
+    state_->setPath(path);
+    cairo_clip(state_->cr);
+}
+
+void Canvas::clipToRect(const Rect& rect) { clip(Path::rect(rect)); }
+
+void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode) {
+    if (!state_->drawable() || image.isEmpty() || rect.isEmpty()) return;
+    Rect placed = placeContent(mode, image.size(), rect);
+    Rect visible = placed.intersection(rect.standardized());
+    if (visible.isEmpty()) return;
+    cairo_t* cr = state_->cr;
+    // Cairo only reads a source surface; the image stays untouched.
+    cairo_surface_t* source = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(image.bytes()),
+                                                                  CAIRO_FORMAT_ARGB32, image.pixelWidth(),
+                                                                  image.pixelHeight(), image.stride());
+    cairo_save(cr);
+    state_->setPath(Path::rect(visible));
+    cairo_clip(cr);
+    cairo_translate(cr, placed.x(), placed.y());
+    cairo_scale(cr, placed.width() / image.pixelWidth(), placed.height() / image.pixelHeight());
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_paint_with_alpha(cr, state_->top().alpha);
+    cairo_restore(cr);
+    cairo_surface_destroy(source);
+}
+
+void Canvas::drawText(const AttributedString& text, const Rect& rect, const TextOptions& options) {
+    if (!state_->drawable() || text.isEmpty()) return;
+    Rect r = rect.standardized();
+    detail::TextLayout layout(state_->cr, text, r.width(), r.height(), options, state_->top().alpha);
+    layout.draw(state_->cr, r.origin);
+}
+
+Image Canvas::image() const {
+    if (state_->surface) cairo_surface_flush(state_->surface);
+    Image copy = state_->image;
+    copy.mutableBytes();  // its own pixels, untouched by later drawing
+    return copy;
+}
+
+Image Canvas::finish() {
+    state_->release();
+    state_->stack.assign(1, State::Graphics{});
+    return std::move(state_->image);
+}
+
+}  // namespace velk::gfx

@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gfx/AttributedString.hpp"
+
+struct GumboInternalNode;
+
+namespace velk::gfx::detail {
+
+// Turns HTML into attributed text the way a browser lays out flowing text. Internal to gfx; use AttributedString::fromHTML.
+class HTMLImporter {
+public:
+    explicit HTMLImporter(TextAttributes base);
+    AttributedString import(std::string_view html);
+
+private:
+    struct List {
+        bool ordered = false;
+        int next = 1;
+    };
+
+    void walk(const GumboInternalNode* node, const TextAttributes& attributes);
+    void walkChildren(const GumboInternalNode* node, const TextAttributes& attributes);
+    void addText(std::string_view text, const TextAttributes& attributes);
+    void addPreformatted(std::string_view text, const TextAttributes& attributes);
+    void emit(std::string_view text, const TextAttributes& attributes);
+    void softBreak();
+    void hardBreak(const TextAttributes& attributes);
+    void flushBreak(const TextAttributes& attributes);
+
+    TextAttributes base_;
+    AttributedString out_;
+    std::vector<List> lists_;
+    bool atLineStart_ = true;
+    bool pendingSpace_ = false;
+    bool pendingBreak_ = false;
+    int preformatted_ = 0;
+};
+
+}  // namespace velk::gfx::detail

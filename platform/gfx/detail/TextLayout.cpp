@@ -1,0 +1,186 @@
+#include "gfx/detail/TextLayout.hpp"
+
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "gfx/FontRegistry.hpp"
+
+namespace velk::gfx::detail {
+namespace {
+
+// Unhinted metrics and unrounded positions keep a layout the same at every pixel scale.
+void configure(PangoContext* context) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context, FALSE);
+}
+
+// This thread's font map, told to reload when fonts were registered since it last looked.
+PangoFontMap* fontMap() {
+    thread_local unsigned seen = 0;
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    unsigned now = FontRegistry::shared().generation();
+    if (now != seen) {
+        seen = now;
+        if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
+    }
+    return map;
+}
+
+guint16 channel(double value) { return static_cast<guint16>(std::lround(std::clamp(value, 0.0, 1.0) * 65535)); }
+
+void insert(PangoAttrList* list, PangoAttribute* attribute, guint start, guint end) {
+    attribute->start_index = start;
+    attribute->end_index = end;
+    pango_attr_list_insert(list, attribute);
+}
+
+PangoEllipsizeMode ellipsizeFor(LineBreakMode mode) {
+    switch (mode) {
+        case LineBreakMode::byTruncatingHead: return PANGO_ELLIPSIZE_START;
+        case LineBreakMode::byTruncatingMiddle: return PANGO_ELLIPSIZE_MIDDLE;
+        case LineBreakMode::byTruncatingTail: return PANGO_ELLIPSIZE_END;
+        default: return PANGO_ELLIPSIZE_NONE;
+    }
+}
+
+}  // namespace
+
+PangoContext* TextLayout::measuringContext() {
+    struct Holder {
+        PangoContext* context = nullptr;
+        PangoFontMap* map = nullptr;
+        unsigned generation = 0;
+        ~Holder() {
+            if (context) g_object_unref(context);
+        }
+    };
+    thread_local Holder holder;
+    PangoFontMap* map = fontMap();
+    unsigned generation = FontRegistry::shared().generation();
+    if (!holder.context || holder.map != map || holder.generation != generation) {
+        if (holder.context) g_object_unref(holder.context);
+        holder.context = pango_font_map_create_context(map);
+        holder.map = map;
+        holder.generation = generation;
+        configure(holder.context);
+    }
+    return holder.context;
+}
+
+PangoFontDescription* TextLayout::describe(const Font& font) {
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, font.familyName().c_str());
+    pango_font_description_set_weight(description, static_cast<PangoWeight>(font.weight()));
+    pango_font_description_set_style(description, font.isItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(description, font.pointSize() * PANGO_SCALE);
+    return description;
+}
+
+TextLayout::TextLayout(const AttributedString& text, double width, double height, const TextOptions& options) {
+    build(measuringContext(), text, width, height, options, 1);
+}
+
+TextLayout::TextLayout(cairo_t* cr, const AttributedString& text, double width, double height,
+                       const TextOptions& options, double alpha) {
+    PangoContext* context = pango_font_map_create_context(fontMap());
+    configure(context);
+    pango_cairo_update_context(cr, context);
+    build(context, text, width, height, options, alpha);
+    g_object_unref(context);
+}
+
+TextLayout::~TextLayout() {
+    if (layout_) g_object_unref(layout_);
+}
+
+void TextLayout::build(PangoContext* context, const AttributedString& text, double width, double height,
+                       const TextOptions& options, double alpha) {
+    layout_ = pango_layout_new(context);
+    empty_ = text.isEmpty();
+    std::string plain;
+    PangoAttrList* attributes = pango_attr_list_new();
+    for (const auto& run : text.runs()) {
+        auto start = static_cast<guint>(plain.size());
+        plain += run.text;
+        auto end = static_cast<guint>(plain.size());
+        const TextAttributes& look = run.attributes;
+        PangoFontDescription* description = describe(look.effectiveFont());
+        insert(attributes, pango_attr_font_desc_new(description), start, end);
+        pango_font_description_free(description);
+        insert(attributes, pango_attr_foreground_new(channel(look.color.red), channel(look.color.green), channel(look.color.blue)),
+               start, end);
+        // Pango reads an alpha of 0 as "unset": the faintest it takes is 1.
+        insert(attributes, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(look.color.alpha * alpha))), start, end);
+        if (look.underline) insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
+    }
+    pango_layout_set_text(layout_, plain.c_str(), static_cast<int>(plain.size()));
+    pango_layout_set_attributes(layout_, attributes);
+    pango_attr_list_unref(attributes);
+
+    switch (options.alignment) {
+        case TextAlignment::center: pango_layout_set_alignment(layout_, PANGO_ALIGN_CENTER); break;
+        case TextAlignment::right: pango_layout_set_alignment(layout_, PANGO_ALIGN_RIGHT); break;
+        case TextAlignment::justified: pango_layout_set_justify(layout_, TRUE); break;
+        default: break;
+    }
+
+    PangoEllipsizeMode ellipsize = ellipsizeFor(options.lineBreakMode);
+    if (width > 0) {
+        pango_layout_set_width(layout_, static_cast<int>(width * PANGO_SCALE));
+        pango_layout_set_wrap(layout_, options.lineBreakMode == LineBreakMode::byCharWrapping ? PANGO_WRAP_CHAR
+                                                                                           : PANGO_WRAP_WORD_CHAR);
+        // Pango ellipsizes only where a limit is set; its line limit counts per paragraph.
+        if (ellipsize != PANGO_ELLIPSIZE_NONE && (options.numberOfLines > 0 || height > 0)) {
+            pango_layout_set_ellipsize(layout_, ellipsize);
+            pango_layout_set_height(layout_, options.numberOfLines > 0 ? -options.numberOfLines
+                                                                       : static_cast<int>(height * PANGO_SCALE));
+        }
+    }
+    if (options.numberOfLines > 0 && pango_layout_get_line_count(layout_) > options.numberOfLines)
+        visibleLines_ = options.numberOfLines;
+}
+
+Size TextLayout::size() const {
+    if (empty_) return {};
+    if (visibleLines_ == 0) {
+        PangoRectangle logical;
+        pango_layout_get_extents(layout_, nullptr, &logical);
+        return {static_cast<double>(logical.width) / PANGO_SCALE, static_cast<double>(logical.height) / PANGO_SCALE};
+    }
+    // Only the first lines count: the widest of them, down to the bottom of the last.
+    PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+    int widest = 0, bottom = 0;
+    for (int line = 0; line < visibleLines_; ++line) {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        widest = std::max(widest, logical.width);
+        bottom = logical.y + logical.height;
+        if (!pango_layout_iter_next_line(iter)) break;
+    }
+    pango_layout_iter_free(iter);
+    return {static_cast<double>(widest) / PANGO_SCALE, static_cast<double>(bottom) / PANGO_SCALE};
+}
+
+void TextLayout::draw(cairo_t* cr, Point origin) const {
+    if (empty_) return;
+    cairo_save(cr);
+    if (visibleLines_ > 0) {
+        PangoRectangle logical;
+        pango_layout_get_extents(layout_, nullptr, &logical);
+        cairo_rectangle(cr, origin.x + static_cast<double>(logical.x) / PANGO_SCALE, origin.y,
+                        static_cast<double>(logical.width) / PANGO_SCALE, size().height);
+        cairo_clip(cr);
+    }
+    cairo_move_to(cr, origin.x, origin.y);
+    pango_cairo_show_layout(cr, layout_);
+    cairo_restore(cr);
+}
+
+}  // namespace velk::gfx::detail

@@ -1,0 +1,41 @@
+#pragma once
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include "gfx/AttributedString.hpp"
+#include "gfx/Font.hpp"
+#include "gfx/TextOptions.hpp"
+
+namespace velk::gfx::detail {
+
+// A pango layout of attributed text in points, for measuring or drawing. Internal to gfx.
+class TextLayout {
+public:
+    // Measures on this thread's shared context. width <= 0: no wrapping; height <= 0: no height limit.
+    TextLayout(const AttributedString& text, double width, double height, const TextOptions& options);
+    // Lays out for drawing on `cr`; colours are multiplied by `alpha`.
+    TextLayout(cairo_t* cr, const AttributedString& text, double width, double height, const TextOptions& options,
+               double alpha);
+    ~TextLayout();
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+
+    Size size() const;
+    // Draws with the layout's top-left at `origin` on the context it was made for.
+    void draw(cairo_t* cr, Point origin) const;
+
+    // A pango description of the font, sized in points through absolute sizes. Caller frees it.
+    static PangoFontDescription* describe(const Font& font);
+    // This thread's measuring context, refreshed after font registrations.
+    static PangoContext* measuringContext();
+
+private:
+    void build(PangoContext* context, const AttributedString& text, double width, double height,
+               const TextOptions& options, double alpha);
+
+    PangoLayout* layout_ = nullptr;
+    bool empty_ = false;
+    int visibleLines_ = 0;  // 0: all lines
+};
+
+}  // namespace velk::gfx::detail
