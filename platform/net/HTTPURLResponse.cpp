@@ -1,0 +1,11 @@
+#include "net/HTTPURLResponse.hpp"
+
+#include "net/HeaderFields.hpp"
+
+namespace velk::net {
+
+std::optional<std::string> HTTPURLResponse::value(const std::string& field) const {
+    return headerValue(headers, field);
+}
+
+}  // namespace velk::net

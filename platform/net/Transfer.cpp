@@ -1,0 +1,423 @@
+#include "net/Transfer.hpp"
+
+#include <curl/curl.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "net/BodySource.hpp"
+#include "net/TransferEngine.hpp"
+#include "net/URLError.hpp"
+
+namespace velk::net {
+namespace {
+
+constexpr int kMaxRedirects = 16;
+constexpr long kUploadBufferSize = 1 << 20;
+constexpr const char* kAllowedProtocols = "http,https";
+// Headers that carry credentials and must not reach a host the caller did not name.
+constexpr const char* kCredentialHeaders[] = {"X-API-Key", "Authorization", "Proxy-Authorization", "Cookie"};
+
+struct ParsedAddress {
+    std::string scheme;
+    std::string origin;
+};
+
+// Parses an absolute address as curl will read it; none when it does not parse.
+std::optional<ParsedAddress> parseAddress(const std::string& text) {
+    CURLU* url = curl_url();
+    std::optional<ParsedAddress> parsed;
+    if (curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        if (curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+            curl_url_get(url, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT);
+            parsed = ParsedAddress{scheme, std::string(scheme) + "://" + host + ":" + (port ? port : "")};
+        }
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(url);
+    return parsed;
+}
+
+bool isHTTPScheme(const std::string& scheme) {
+    return scheme == "http" || scheme == "https";
+}
+
+std::optional<base::Error> checkAddress(const std::string& text, std::string* origin) {
+    auto parsed = parseAddress(text);
+    if (!parsed) {
+        return URLError::make(URLError::badURL, "The address \"" + text + "\" is not a valid URL.");
+    }
+    if (!isHTTPScheme(parsed->scheme)) {
+        return URLError::make(URLError::unsupportedURL,
+                              "The address \"" + text + "\" is not an http or https address.");
+    }
+    if (origin) {
+        *origin = parsed->origin;
+    }
+    return std::nullopt;
+}
+
+base::Error transportError(CURLcode code, const char* detail) {
+    auto make = [&](URLError::Code kind, const std::string& text) {
+        std::string description = text;
+        if (detail && *detail) {
+            description += " (" + std::string(detail) + ")";
+        }
+        return URLError::make(kind, description);
+    };
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return make(URLError::timedOut, "The request timed out.");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return make(URLError::cannotFindHost, "A server with the specified hostname could not be found.");
+    case CURLE_COULDNT_CONNECT:
+        return make(URLError::cannotConnectToHost, "Could not connect to the server.");
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return make(URLError::networkConnectionLost, "The network connection was lost.");
+    case CURLE_SSL_CONNECT_ERROR:
+        return make(URLError::secureConnectionFailed, "A secure connection to the server could not be made.");
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return make(URLError::serverCertificateUntrusted, "The certificate for this server is invalid.");
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return make(URLError::unsupportedURL, "The address is not an http or https address.");
+    case CURLE_URL_MALFORMAT:
+        return make(URLError::badURL, "The address is not a valid URL.");
+    default:
+        return make(URLError::unknown, std::string("The request failed: ") + curl_easy_strerror(code) + ".");
+    }
+}
+
+std::string trimmed(std::string_view text) {
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && isSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return std::string(text);
+}
+
+size_t headerCallback(char* data, size_t size, size_t count, void* transfer) {
+    return static_cast<Transfer*>(transfer)->onHeader(data, size * count);
+}
+
+size_t bodyCallback(char* data, size_t size, size_t count, void* transfer) {
+    return static_cast<Transfer*>(transfer)->onBody(data, size * count);
+}
+
+size_t readCallback(char* buffer, size_t size, size_t count, void* transfer) {
+    return static_cast<Transfer*>(transfer)->onRead(buffer, size * count);
+}
+
+int seekCallback(void* transfer, curl_off_t offset, int origin) {
+    return static_cast<Transfer*>(transfer)->onSeek(offset, origin);
+}
+
+int progressCallback(void* transfer, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
+    static_cast<Transfer*>(transfer)->onProgress(downloaded, uploaded);
+    return 0;
+}
+
+}  // namespace
+
+Transfer::Transfer(URLRequest request, std::optional<base::Data> body, std::optional<std::string> bodyFile,
+                   Completion completion, std::shared_ptr<base::SerialQueue> callbacks,
+                   std::weak_ptr<TransferEngine> engine)
+    : request_(std::move(request)),
+      pendingBody_(std::move(body)),
+      bodyFile_(std::move(bodyFile)),
+      completion_(std::move(completion)),
+      callbacks_(std::move(callbacks)),
+      engine_(std::move(engine)) {}
+
+Transfer::~Transfer() {
+    releaseHandle();
+}
+
+void Transfer::resume() {
+    State expected = State::suspended;
+    if (!state_.compare_exchange_strong(expected, State::resumed)) {
+        return;
+    }
+    if (auto error = prepare()) {
+        complete(std::nullopt, std::nullopt, std::move(error));
+        return;
+    }
+    auto engine = engine_.lock();
+    if (!engine) {
+        complete(std::nullopt, std::nullopt, URLError::make(URLError::cancelled, "The session has been invalidated."));
+        return;
+    }
+    engine->start(shared_from_this());
+}
+
+void Transfer::cancel() {
+    State expected = State::suspended;
+    if (state_.compare_exchange_strong(expected, State::ended)) {
+        complete(std::nullopt, std::nullopt, URLError::make(URLError::cancelled, "cancelled"));
+        return;
+    }
+    if (auto engine = engine_.lock()) {
+        engine->cancel(shared_from_this());
+    }
+}
+
+std::optional<base::Error> Transfer::prepare() {
+    if (auto error = checkAddress(request_.url, &origin_)) {
+        return error;
+    }
+    if (bodyFile_) {
+        base::Error error;
+        body_ = BodySource::fromFile(*bodyFile_, &error);
+        if (!body_) {
+            return error;
+        }
+    } else if (pendingBody_) {
+        body_ = BodySource::fromData(std::move(*pendingBody_));
+        pendingBody_.reset();
+    }
+    return std::nullopt;
+}
+
+bool Transfer::sendsBody() const {
+    const auto& method = request_.httpMethod;
+    return body_ || method == "POST" || method == "PUT" || method == "PATCH";
+}
+
+CURL* Transfer::begin() {
+    if (state_ == State::ended) {
+        return nullptr;
+    }
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        fail(URLError::make(URLError::unknown, "The HTTP client could not be set up."));
+        return nullptr;
+    }
+    handle_ = easy;
+    errorBuffer_[0] = '\0';
+    readFailed_ = false;
+    responseHeaders_.clear();
+    responseBody_.clear();
+    lastActivity_ = Clock::now();
+    lastDownloaded_ = lastUploaded_ = 0;
+
+    curl_easy_setopt(easy, CURLOPT_URL, request_.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, headerCallback);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, bodyCallback);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progressCallback);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+
+    const auto& method = request_.httpMethod;
+    if (sendsBody()) {
+        if (!body_) {
+            body_ = BodySource::fromData({});
+        }
+        body_->seek(0);
+        curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body_->size()));
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, readCallback);
+        curl_easy_setopt(easy, CURLOPT_READDATA, this);
+        curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, seekCallback);
+        curl_easy_setopt(easy, CURLOPT_SEEKDATA, this);
+        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
+        if (method != "PUT") {
+            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+        }
+    } else if (method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (method != "GET") {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+
+    // "Name;" is curl's way of sending a header with an empty value; "Expect:" turns off 100-continue.
+    curl_slist_free_all(headerList_);
+    headerList_ = nullptr;
+    for (const auto& [name, value] : request_.headers) {
+        std::string line = value.empty() ? name + ";" : name + ": " + value;
+        headerList_ = curl_slist_append(headerList_, line.c_str());
+    }
+    if (findHeader(request_.headers, "Expect") == request_.headers.end()) {
+        headerList_ = curl_slist_append(headerList_, "Expect:");
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList_);
+    return easy;
+}
+
+void Transfer::releaseHandle() {
+    if (handle_) {
+        curl_easy_cleanup(handle_);
+        handle_ = nullptr;
+    }
+    curl_slist_free_all(headerList_);
+    headerList_ = nullptr;
+}
+
+bool Transfer::finish(int curlResult) {
+    auto code = static_cast<CURLcode>(curlResult);
+    if (code != CURLE_OK) {
+        if (readFailed_) {
+            fail(URLError::make(URLError::noPermissionsToReadFile,
+                                "The file being sent could not be read to its end."));
+        } else {
+            fail(transportError(code, errorBuffer_));
+        }
+        return false;
+    }
+    long status = 0;
+    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+    bool isRedirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (isRedirect && findHeader(responseHeaders_, "Location") != responseHeaders_.end()) {
+        return redirect();
+    }
+    char* effective = nullptr;
+    curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &effective);
+    HTTPURLResponse response;
+    response.statusCode = static_cast<int>(status);
+    response.url = effective ? effective : request_.url;
+    response.headers = std::move(responseHeaders_);
+    releaseHandle();
+    complete(std::move(responseBody_), std::move(response), std::nullopt);
+    return false;
+}
+
+bool Transfer::redirect() {
+    long status = 0;
+    char* target = nullptr;
+    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(handle_, CURLINFO_REDIRECT_URL, &target);
+    std::string next = target ? target : "";
+    releaseHandle();
+    if (next.empty()) {
+        fail(URLError::make(URLError::badServerResponse,
+                            "The server redirected to an address that cannot be followed."));
+        return false;
+    }
+    std::string origin;
+    if (auto error = checkAddress(next, &origin)) {
+        error->description = "The server redirected to \"" + next + "\", which is not an http or https address.";
+        fail(std::move(*error));
+        return false;
+    }
+    if (++redirects_ > kMaxRedirects) {
+        fail(URLError::make(URLError::httpTooManyRedirects, "There were too many redirects."));
+        return false;
+    }
+    auto& headers = request_.headers;
+    if (origin != origin_) {
+        for (const char* name : kCredentialHeaders) {
+            std::erase_if(headers, [&](const auto& header) { return headerNameEquals(header.first, name); });
+        }
+    }
+    // As browsers do: 303 turns any method into GET, 301 and 302 turn POST into GET; 307 and 308 keep both.
+    auto& method = request_.httpMethod;
+    if ((status == 303 && method != "HEAD") || ((status == 301 || status == 302) && method == "POST")) {
+        method = "GET";
+        body_.reset();
+        for (const char* name : {"Content-Type", "Content-Length"}) {
+            std::erase_if(headers, [&](const auto& header) { return headerNameEquals(header.first, name); });
+        }
+    }
+    request_.url = next;
+    return true;
+}
+
+void Transfer::fail(base::Error error) {
+    releaseHandle();
+    complete(std::nullopt, std::nullopt, std::move(error));
+}
+
+std::optional<Transfer::Clock::time_point> Transfer::deadline() const {
+    double seconds = request_.timeoutInterval;
+    if (!std::isfinite(seconds) || seconds <= 0) {
+        return std::nullopt;
+    }
+    return lastActivity_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+void Transfer::complete(std::optional<base::Data> data, std::optional<HTTPURLResponse> response,
+                        std::optional<base::Error> error) {
+    state_ = State::ended;
+    if (completed_.exchange(true)) {
+        return;
+    }
+    auto completion = std::move(completion_);
+    completion_ = nullptr;
+    if (!completion) {
+        return;
+    }
+    callbacks_->async([completion = std::move(completion), data = std::move(data), response = std::move(response),
+                       error = std::move(error)]() mutable {
+        completion(std::move(data), std::move(response), std::move(error));
+    });
+}
+
+std::size_t Transfer::onHeader(const char* data, std::size_t length) {
+    lastActivity_ = Clock::now();
+    std::string_view line(data, length);
+    if (line.starts_with("HTTP/")) {
+        // A new response begins (an interim 1xx reply came before).
+        responseHeaders_.clear();
+        return length;
+    }
+    auto colon = line.find(':');
+    if (colon != std::string_view::npos) {
+        responseHeaders_.emplace_back(trimmed(line.substr(0, colon)), trimmed(line.substr(colon + 1)));
+    }
+    return length;
+}
+
+std::size_t Transfer::onBody(const char* data, std::size_t length) {
+    lastActivity_ = Clock::now();
+    responseBody_.append(data, length);
+    return length;
+}
+
+std::size_t Transfer::onRead(char* buffer, std::size_t length) {
+    lastActivity_ = Clock::now();
+    auto got = body_->read(buffer, length);
+    if (!got) {
+        readFailed_ = true;
+        return CURL_READFUNC_ABORT;
+    }
+    return *got;
+}
+
+int Transfer::onSeek(long long offset, int origin) {
+    if (origin != SEEK_SET || offset < 0) {
+        return CURL_SEEKFUNC_CANTSEEK;
+    }
+    return body_->seek(static_cast<std::uint64_t>(offset)) ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+}
+
+void Transfer::onProgress(long long downloaded, long long uploaded) {
+    if (downloaded != lastDownloaded_ || uploaded != lastUploaded_) {
+        lastDownloaded_ = downloaded;
+        lastUploaded_ = uploaded;
+        lastActivity_ = Clock::now();
+    }
+}
+
+}  // namespace velk::net

@@ -1,0 +1,87 @@
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/Data.hpp"
+#include "base/Error.hpp"
+#include "base/SerialQueue.hpp"
+#include "net/HeaderFields.hpp"
+#include "net/URLSession.hpp"
+
+typedef void CURL;
+struct curl_slist;
+
+namespace velk::net {
+
+class BodySource;
+class TransferEngine;
+
+// One task of the session: its request, the body it sends and the reply it gathers, across the
+// redirects it follows itself (so that credentials never travel to another host). Everything but
+// resume() and cancel() runs on the engine's worker thread.
+class Transfer final : public URLSessionTask, public std::enable_shared_from_this<Transfer> {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // bodyFile names a file to stream (opened on resume); otherwise body holds the bytes, if any.
+    Transfer(URLRequest request, std::optional<base::Data> body, std::optional<std::string> bodyFile,
+             Completion completion, std::shared_ptr<base::SerialQueue> callbacks,
+             std::weak_ptr<TransferEngine> engine);
+    ~Transfer() override;
+
+    void resume() override;
+    void cancel() override;
+
+    // Worker side. begin() makes the easy handle of the current hop; null when the task has ended.
+    CURL* begin();
+    CURL* handle() const { return handle_; }
+    // The hop's handle has left the multi handle with this result. True when another hop follows.
+    bool finish(int curlResult);
+    void fail(base::Error error);
+    std::optional<Clock::time_point> deadline() const;
+
+    // Called by curl on the worker thread.
+    std::size_t onHeader(const char* data, std::size_t length);
+    std::size_t onBody(const char* data, std::size_t length);
+    std::size_t onRead(char* buffer, std::size_t length);
+    int onSeek(long long offset, int origin);
+    void onProgress(long long downloaded, long long uploaded);
+
+private:
+    std::optional<base::Error> prepare();
+    bool redirect();
+    void releaseHandle();
+    void complete(std::optional<base::Data> data, std::optional<HTTPURLResponse> response,
+                  std::optional<base::Error> error);
+    bool sendsBody() const;
+
+    enum class State { suspended, resumed, ended };
+
+    URLRequest request_;
+    std::optional<base::Data> pendingBody_;
+    std::optional<std::string> bodyFile_;
+    std::shared_ptr<BodySource> body_;
+    Completion completion_;
+    std::shared_ptr<base::SerialQueue> callbacks_;
+    std::weak_ptr<TransferEngine> engine_;
+    std::atomic<State> state_{State::suspended};
+    std::atomic<bool> completed_{false};
+
+    std::string origin_;  // scheme, host and port of the first address
+    CURL* handle_ = nullptr;
+    curl_slist* headerList_ = nullptr;
+    char errorBuffer_[256] = {};
+    int redirects_ = 0;
+    bool readFailed_ = false;
+    Clock::time_point lastActivity_{};
+    long long lastDownloaded_ = 0;
+    long long lastUploaded_ = 0;
+
+    HeaderList responseHeaders_;
+    base::Data responseBody_;
+};
+
+}  // namespace velk::net

@@ -1,0 +1,161 @@
+#include "net/TransferEngine.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "net/Transfer.hpp"
+#include "net/URLError.hpp"
+
+namespace velk::net {
+namespace {
+
+constexpr int kIdlePollMilliseconds = 1000;
+
+void initialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+TransferEngine::TransferEngine() {
+    initialiseCurlOnce();
+    multi_ = curl_multi_init();
+    worker_ = std::thread([this] { run(); });
+}
+
+TransferEngine::~TransferEngine() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    curl_multi_wakeup(multi_);
+    worker_.join();
+    curl_multi_cleanup(multi_);
+}
+
+void TransferEngine::start(std::shared_ptr<Transfer> transfer) {
+    post({std::move(transfer), false});
+}
+
+void TransferEngine::cancel(std::shared_ptr<Transfer> transfer) {
+    post({std::move(transfer), true});
+}
+
+void TransferEngine::post(Command command) {
+    {
+        std::lock_guard lock(mutex_);
+        commands_.push_back(std::move(command));
+    }
+    curl_multi_wakeup(multi_);
+}
+
+void TransferEngine::run() {
+    while (runCommands()) {
+        int active = 0;
+        curl_multi_perform(multi_, &active);
+        collectFinished();
+        expireIdle();
+        curl_multi_poll(multi_, nullptr, 0, pollMilliseconds(), nullptr);
+    }
+    auto cancelled = URLError::make(URLError::cancelled, "The session has been invalidated.");
+    for (auto& [handle, transfer] : running_) {
+        curl_multi_remove_handle(multi_, handle);
+        transfer->fail(cancelled);
+    }
+    running_.clear();
+    std::vector<Command> pending;
+    {
+        std::lock_guard lock(mutex_);
+        pending.swap(commands_);
+    }
+    for (auto& command : pending) {
+        command.transfer->fail(cancelled);
+    }
+}
+
+bool TransferEngine::runCommands() {
+    std::vector<Command> commands;
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_) {
+            return false;
+        }
+        commands.swap(commands_);
+    }
+    for (auto& command : commands) {
+        if (command.cancel) {
+            drop(command.transfer);
+            command.transfer->fail(URLError::make(URLError::cancelled, "cancelled"));
+        } else {
+            launch(command.transfer);
+        }
+    }
+    return true;
+}
+
+void TransferEngine::launch(const std::shared_ptr<Transfer>& transfer) {
+    if (CURL* handle = transfer->begin()) {
+        running_.emplace(handle, transfer);
+        curl_multi_add_handle(multi_, handle);
+    }
+}
+
+void TransferEngine::drop(const std::shared_ptr<Transfer>& transfer) {
+    CURL* handle = transfer->handle();
+    if (handle && running_.erase(handle) > 0) {
+        curl_multi_remove_handle(multi_, handle);
+    }
+}
+
+void TransferEngine::collectFinished() {
+    int remaining = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &remaining)) {
+        if (message->msg != CURLMSG_DONE) {
+            continue;
+        }
+        CURL* handle = message->easy_handle;
+        CURLcode result = message->data.result;
+        auto found = running_.find(handle);
+        if (found == running_.end()) {
+            continue;
+        }
+        auto transfer = found->second;
+        running_.erase(found);
+        curl_multi_remove_handle(multi_, handle);
+        if (transfer->finish(result)) {
+            launch(transfer);
+        }
+    }
+}
+
+void TransferEngine::expireIdle() {
+    auto now = Transfer::Clock::now();
+    std::vector<std::shared_ptr<Transfer>> expired;
+    for (const auto& [handle, transfer] : running_) {
+        auto deadline = transfer->deadline();
+        if (deadline && *deadline <= now) {
+            expired.push_back(transfer);
+        }
+    }
+    for (const auto& transfer : expired) {
+        drop(transfer);
+        transfer->fail(URLError::make(URLError::timedOut, "The request timed out."));
+    }
+}
+
+int TransferEngine::pollMilliseconds() const {
+    auto now = Transfer::Clock::now();
+    auto wait = std::chrono::milliseconds(kIdlePollMilliseconds);
+    for (const auto& [handle, transfer] : running_) {
+        if (auto deadline = transfer->deadline()) {
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - now);
+            wait = std::clamp(left, std::chrono::milliseconds(0), wait);
+        }
+    }
+    return static_cast<int>(wait.count());
+}
+
+}  // namespace velk::net

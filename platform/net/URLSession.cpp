@@ -1,0 +1,51 @@
+#include "net/URLSession.hpp"
+
+#include "net/Transfer.hpp"
+#include "net/TransferEngine.hpp"
+
+namespace velk::net {
+
+struct URLSession::Impl {
+    // Declared first so that it outlives the engine, which cancels into it when it goes.
+    std::shared_ptr<base::SerialQueue> callbacks = std::make_shared<base::SerialQueue>("velk.net.session.callbacks");
+    std::shared_ptr<TransferEngine> engine = std::make_shared<TransferEngine>();
+
+    std::shared_ptr<URLSessionTask> makeTask(URLRequest request, std::optional<base::Data> body,
+                                             std::optional<std::string> bodyFile, Completion completion) {
+        return std::make_shared<Transfer>(std::move(request), std::move(body), std::move(bodyFile),
+                                          std::move(completion), callbacks, engine);
+    }
+};
+
+URLSession& URLSession::shared() {
+    // Never destroyed: completions may still be running while the process exits.
+    static URLSession* session = new URLSession();
+    return *session;
+}
+
+URLSession::URLSession() : impl_(std::make_shared<Impl>()) {}
+
+URLSession::~URLSession() = default;
+
+std::shared_ptr<URLSessionTask> URLSession::dataTask(URLRequest request, Completion completion) {
+    auto body = std::move(request.httpBody);
+    request.httpBody.reset();
+    return impl_->makeTask(std::move(request), std::move(body), std::nullopt, std::move(completion));
+}
+
+std::shared_ptr<URLSessionTask> URLSession::uploadTask(URLRequest request, base::Data body, Completion completion) {
+    request.httpBody.reset();
+    return impl_->makeTask(std::move(request), std::move(body), std::nullopt, std::move(completion));
+}
+
+std::shared_ptr<URLSessionTask> URLSession::uploadTask(URLRequest request, const std::string& fromFile,
+                                                       Completion completion) {
+    request.httpBody.reset();
+    return impl_->makeTask(std::move(request), std::nullopt, fromFile, std::move(completion));
+}
+
+base::SerialQueue& URLSession::callbackQueue() {
+    return *impl_->callbacks;
+}
+
+}  // namespace velk::net
