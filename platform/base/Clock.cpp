@@ -43,10 +43,10 @@ void ManualClock::advance(double seconds) {
     // Stop at each deadline on the way so that what runs sees the time it was due at.
     for (auto deadline = loop.nextDeadline(); deadline && *deadline <= target; deadline = loop.nextDeadline()) {
         set(std::max(now(), *deadline));
-        loop.runOnce();
+        loop.runUntilIdle();  // includes work the due tasks queue, before time moves on
     }
     set(target);
-    loop.runOnce();
+    loop.runUntilIdle();
 }
 
 }  // namespace velk::base

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "base/SerialQueue.hpp"
+
+namespace velk::base {
+namespace {
+
+TEST(SerialQueue, RunsTasksInOrderOnItsOwnThread) {
+    SerialQueue queue("test.serial");
+    EXPECT_EQ(queue.name(), "test.serial");
+    EXPECT_FALSE(queue.isCurrent());
+    std::vector<int> order;
+    bool onQueue = true;
+    for (int i = 0; i < 50; ++i) {
+        queue.async([&, i] {
+            order.push_back(i);
+            onQueue = onQueue && queue.isCurrent();
+        });
+    }
+    queue.sync([] {});
+    EXPECT_EQ(order.size(), 50u);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_TRUE(onQueue);
+}
+
+TEST(SerialQueue, SyncFromTheQueueItselfRunsInPlace) {
+    SerialQueue queue("test.reentrant");
+    bool inner = false;
+    queue.sync([&] { queue.sync([&] { inner = queue.isCurrent(); }); });
+    EXPECT_TRUE(inner);
+}
+
+TEST(SerialQueue, DestructionFinishesQueuedTasks) {
+    int done = 0;
+    {
+        SerialQueue queue("test.drain");
+        for (int i = 0; i < 100; ++i) queue.async([&] { ++done; });
+    }
+    EXPECT_EQ(done, 100);
+}
+
+TEST(SerialQueue, MayBeReleasedByItsOwnTask) {
+    auto queue = std::make_shared<SerialQueue>("test.self");
+    auto raw = queue.get();
+    bool released = false;
+    SerialQueue witness("test.witness");
+    raw->async([&, queue = std::move(queue)]() mutable {
+        queue.reset();  // the last owner, on the queue's own thread
+        witness.async([&] { released = true; });
+    });
+    while (!released) witness.sync([] {});
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace velk::base

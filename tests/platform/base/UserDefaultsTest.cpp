@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "base/Directories.hpp"
+#include "base/FileManager.hpp"
+#include "base/UserDefaults.hpp"
+#include "support/ConsoleCapture.hpp"
+#include "support/TempDir.hpp"
+
+namespace velk::base {
+namespace {
+
+class UserDefaultsTest : public ::testing::Test {
+protected:
+    testing::TempDir dir;
+    std::string path = dir.file("config/app/defaults.json");
+};
+
+TEST_F(UserDefaultsTest, AFreshInstanceOnTheSamePathSeesTheData) {
+    {
+        UserDefaults defaults(path);
+        EXPECT_EQ(defaults.value("name"), std::nullopt);
+        EXPECT_TRUE(defaults.set("name", "Ada"));
+        EXPECT_TRUE(defaults.set("count", 3));
+        EXPECT_TRUE(defaults.set("ratio", 0.5));
+        EXPECT_TRUE(defaults.set("on", true));
+        EXPECT_TRUE(defaults.set("details", Value{{"email", "a@example.com"}}));
+        EXPECT_TRUE(defaults.set("gone", 1));
+        defaults.remove("gone");
+    }
+    UserDefaults reloaded(path);
+    EXPECT_EQ(reloaded.value("name"), Value("Ada"));
+    EXPECT_TRUE(reloaded.value("count")->is_number_integer());
+    EXPECT_EQ(reloaded.value("ratio"), Value(0.5));
+    EXPECT_EQ(reloaded.value("on"), Value(true));
+    EXPECT_EQ(textOr(*reloaded.value("details"), "email"), "a@example.com");
+    EXPECT_EQ(reloaded.value("gone"), std::nullopt);
+    // Only the settings file is left behind: each write went through a renamed temporary file.
+    EXPECT_EQ(FileManager::defaultManager().contentsOfDirectory(dir.file("config/app")),
+              std::vector<std::string>{"defaults.json"});
+}
+
+TEST_F(UserDefaultsTest, RefusesAValueJSONCannotHoldAndWritesNothing) {
+    UserDefaults defaults(path);
+    ASSERT_TRUE(defaults.set("kept", "yes"));
+    const auto before = FileManager::defaultManager().contents(path);
+
+    testing::ConsoleCapture console;
+    EXPECT_FALSE(defaults.set("bad", std::string("\xff\xfe")));
+    EXPECT_FALSE(defaults.set("kept", std::nan("")));
+    EXPECT_TRUE(console.contains("refused the value for \"bad\""));
+    EXPECT_EQ(console.lines().size(), 2u);
+
+    EXPECT_EQ(FileManager::defaultManager().contents(path), before);
+    EXPECT_EQ(defaults.value("bad"), std::nullopt);
+    EXPECT_EQ(defaults.value("kept"), Value("yes"));
+}
+
+TEST_F(UserDefaultsTest, AnUnwritableFolderFailsTheSetAndKeepsMemoryAsTheFile) {
+    FileManager::defaultManager().write(dir.file("blocker"), "a file, not a folder");
+    UserDefaults defaults(dir.file("blocker/defaults.json"));
+    testing::ConsoleCapture console;
+    EXPECT_FALSE(defaults.set("k", 1));
+    EXPECT_TRUE(console.contains("could not save"));
+    EXPECT_EQ(defaults.value("k"), std::nullopt);
+}
+
+TEST_F(UserDefaultsTest, AnUnreadableFileStartsEmptyWithAConsoleLine) {
+    FileManager::defaultManager().createDirectory(dir.file("config/app"), true);
+    FileManager::defaultManager().write(path, "{not json");
+    testing::ConsoleCapture console;
+    UserDefaults defaults(path);
+    EXPECT_TRUE(console.contains("ignoring unreadable settings file"));
+    EXPECT_TRUE(defaults.set("k", "v"));
+    EXPECT_EQ(UserDefaults(path).value("k"), Value("v"));
+}
+
+TEST_F(UserDefaultsTest, StandardUsesTheSetPathOrTheXDGConfigFolder) {
+    UserDefaults::setStandardPath(path);
+    EXPECT_EQ(UserDefaults::standard().path(), path);
+    ASSERT_TRUE(UserDefaults::standard().set("k", 1));
+    EXPECT_EQ(UserDefaults(path).value("k"), Value(1));
+
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> original = saved ? std::optional<std::string>(saved) : std::nullopt;
+    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    EXPECT_EQ(applicationDirectory("XDG_CONFIG_HOME", ".config"), "/cfg/velk-host");
+    ::setenv("XDG_CONFIG_HOME", "relative", 1);  // ignored, as the XDG rules say
+    EXPECT_EQ(applicationDirectory("XDG_CONFIG_HOME", ".config"), homeDirectory() + "/.config/velk-host");
+    if (original) {
+        ::setenv("XDG_CONFIG_HOME", original->c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CONFIG_HOME");
+    }
+}
+
+}  // namespace
+}  // namespace velk::base
