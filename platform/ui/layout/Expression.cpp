@@ -1,0 +1,75 @@
+#include "ui/layout/Expression.hpp"
+
+#include <cstdio>
+#include <unordered_map>
+
+namespace velk::ui::layout {
+
+namespace {
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+}  // namespace
+
+Expression::Expression(double constant) : constant_(constant) {}
+
+Expression::Expression(const Variable& variable, double coefficient, double constant)
+    : terms_{{variable, coefficient}}, constant_(constant) {}
+
+Expression& Expression::add(const Variable& variable, double coefficient) {
+    terms_.push_back({variable, coefficient});
+    return *this;
+}
+
+Expression& Expression::add(const Expression& other, double factor) {
+    for (const Term& term : other.terms_) terms_.push_back({term.variable, term.coefficient * factor});
+    constant_ += other.constant_ * factor;
+    return *this;
+}
+
+Expression Expression::reduced() const {
+    Expression result(constant_);
+    std::unordered_map<std::uintptr_t, std::size_t> index;
+    for (const Term& term : terms_) {
+        auto [it, inserted] = index.try_emplace(term.variable.id(), result.terms_.size());
+        if (inserted) {
+            result.terms_.push_back(term);
+        } else {
+            result.terms_[it->second].coefficient += term.coefficient;
+        }
+    }
+    std::erase_if(result.terms_, [](const Term& term) { return term.coefficient == 0; });
+    return result;
+}
+
+double Expression::value() const {
+    double sum = constant_;
+    for (const Term& term : terms_) sum += term.coefficient * term.variable.value();
+    return sum;
+}
+
+std::string Expression::description() const {
+    std::string text;
+    for (const Term& term : terms_) {
+        if (!text.empty()) text += " + ";
+        if (term.coefficient != 1) text += number(term.coefficient) + "*";
+        text += term.variable.name().empty() ? "?" : term.variable.name();
+    }
+    if (constant_ != 0 || text.empty()) text += (text.empty() ? "" : " + ") + number(constant_);
+    return text;
+}
+
+Expression operator+(Expression a, const Expression& b) { return std::move(a.add(b)); }
+Expression operator-(Expression a, const Expression& b) { return std::move(a.add(b, -1)); }
+Expression operator*(Expression a, double factor) {
+    Expression result(a.constant() * factor);
+    for (const Term& term : a.terms()) result.add(term.variable, term.coefficient * factor);
+    return result;
+}
+Expression operator*(double factor, Expression a) { return std::move(a) * factor; }
+
+}  // namespace velk::ui::layout

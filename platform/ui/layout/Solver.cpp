@@ -1,0 +1,562 @@
+#include "ui/layout/Solver.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "base/Console.hpp"
+
+namespace velk::ui::layout {
+
+namespace {
+
+constexpr double kEpsilon = 1e-8;
+// A guard against numeric trouble: no sane layout needs this many pivots in one pass.
+constexpr int kMaxPivots = 100000;
+
+bool nearZero(double value) { return std::abs(value) < kEpsilon; }
+
+// Every 50 points of priority double the weight: a higher priority wins a tie of one against one,
+// and only many lower ones pulling together can outweigh it.
+double weightOf(double priority) { return std::exp2(priority / 50.0); }
+
+enum class Kind : std::uint8_t { invalid, external, slack, error, dummy };
+
+struct Symbol {
+    std::uint32_t id = 0;
+    Kind kind = Kind::invalid;
+
+    bool valid() const { return kind != Kind::invalid; }
+    bool pivotable() const { return kind == Kind::slack || kind == Kind::error; }
+};
+
+struct Cell {
+    Symbol symbol;
+    double coefficient;
+};
+
+// basic = constant + sum of coefficient * parametric symbol; cells sorted by symbol id.
+class Row {
+public:
+    explicit Row(double constant = 0) : constant(constant) {}
+
+    double constant;
+    std::vector<Cell> cells;
+
+    double coefficientFor(Symbol symbol) const {
+        auto it = find(symbol);
+        return it != cells.end() && it->symbol.id == symbol.id ? it->coefficient : 0;
+    }
+
+    void insert(Symbol symbol, double coefficient) {
+        auto it = find(symbol);
+        if (it != cells.end() && it->symbol.id == symbol.id) {
+            it->coefficient += coefficient;
+            if (nearZero(it->coefficient)) cells.erase(it);
+        } else if (!nearZero(coefficient)) {
+            cells.insert(it, {symbol, coefficient});
+        }
+    }
+
+    // Adds factor times the other row, merging the two sorted cell lists.
+    void insert(const Row& other, double factor) {
+        constant += other.constant * factor;
+        std::vector<Cell> merged;
+        merged.reserve(cells.size() + other.cells.size());
+        auto a = cells.begin();
+        auto b = other.cells.begin();
+        while (a != cells.end() || b != other.cells.end()) {
+            if (b == other.cells.end() || (a != cells.end() && a->symbol.id < b->symbol.id)) {
+                merged.push_back(*a++);
+            } else if (a == cells.end() || b->symbol.id < a->symbol.id) {
+                double coefficient = b->coefficient * factor;
+                if (!nearZero(coefficient)) merged.push_back({b->symbol, coefficient});
+                ++b;
+            } else {
+                double coefficient = a->coefficient + b->coefficient * factor;
+                if (!nearZero(coefficient)) merged.push_back({a->symbol, coefficient});
+                ++a;
+                ++b;
+            }
+        }
+        cells.swap(merged);
+    }
+
+    void remove(Symbol symbol) {
+        auto it = find(symbol);
+        if (it != cells.end() && it->symbol.id == symbol.id) cells.erase(it);
+    }
+
+    void reverseSign() {
+        constant = -constant;
+        for (Cell& cell : cells) cell.coefficient = -cell.coefficient;
+    }
+
+    // Turns "0 = row" into "symbol = row'".
+    void solveFor(Symbol symbol) {
+        double factor = -1.0 / coefficientFor(symbol);
+        remove(symbol);
+        constant *= factor;
+        for (Cell& cell : cells) cell.coefficient *= factor;
+    }
+
+    // Turns "lhs = row" (row holding rhs) into "rhs = row'".
+    void solveFor(Symbol lhs, Symbol rhs) {
+        insert(lhs, -1.0);
+        solveFor(rhs);
+    }
+
+    // Replaces the symbol by the row that now defines it; true when the symbol was there.
+    bool substitute(Symbol symbol, const Row& row) {
+        auto it = find(symbol);
+        if (it == cells.end() || it->symbol.id != symbol.id) return false;
+        double coefficient = it->coefficient;
+        cells.erase(it);
+        insert(row, coefficient);
+        return true;
+    }
+
+    bool allDummies() const {
+        for (const Cell& cell : cells) {
+            if (cell.symbol.kind != Kind::dummy) return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<Cell>::iterator find(Symbol symbol) {
+        return std::lower_bound(cells.begin(), cells.end(), symbol.id,
+                                [](const Cell& cell, std::uint32_t id) { return cell.symbol.id < id; });
+    }
+    std::vector<Cell>::const_iterator find(Symbol symbol) const {
+        return std::lower_bound(cells.begin(), cells.end(), symbol.id,
+                                [](const Cell& cell, std::uint32_t id) { return cell.symbol.id < id; });
+    }
+};
+
+struct BasicRow {
+    Symbol symbol;
+    Row row;
+};
+
+// What a constraint put into the tableau. The marker's coefficient in the row as first built
+// tells how a change of the constraint's constant spreads through the tableau.
+struct Tag {
+    Constraint constraint;
+    Symbol marker;
+    Symbol other;
+    double markerCoefficient = 1;
+};
+
+struct VariableEntry {
+    Variable variable;
+    Symbol symbol;
+    int uses = 0;
+};
+
+void reportBroken(const Constraint& constraint) {
+    base::console().print("Unable to simultaneously satisfy constraints. Breaking constraint: " +
+                          constraint.description());
+}
+
+}  // namespace
+
+struct Solver::Impl {
+    std::unordered_map<std::uintptr_t, Tag> constraints;
+    std::unordered_map<std::uintptr_t, VariableEntry> variables;
+    std::unordered_map<std::uintptr_t, Constraint> edits;
+    std::unordered_map<std::uint32_t, BasicRow> rows;
+    std::vector<Symbol> infeasible;
+    Row objective;
+    std::optional<Row> artificial;
+    std::uint32_t nextId = 1;
+
+    Symbol makeSymbol(Kind kind) { return {nextId++, kind}; }
+
+    Row* basicRow(Symbol symbol) {
+        auto it = rows.find(symbol.id);
+        return it == rows.end() ? nullptr : &it->second.row;
+    }
+
+    Symbol symbolFor(const Variable& variable) {
+        auto [it, inserted] = variables.try_emplace(variable.id(), VariableEntry{variable, {}, 0});
+        if (inserted) it->second.symbol = makeSymbol(Kind::external);
+        return it->second.symbol;
+    }
+
+    // Counts how many constraints use each variable, forgetting those no constraint uses any more
+    // (a change of 0 forgets the ones a rejected constraint introduced).
+    void countUses(const Expression& expression, int change) {
+        for (const Term& term : expression.terms()) {
+            auto it = variables.find(term.variable.id());
+            if (it == variables.end()) continue;
+            it->second.uses += change;
+            if (it->second.uses > 0) continue;
+            // Its row, if any, only defines it: nothing else depends on it.
+            rows.erase(it->second.symbol.id);
+            variables.erase(it);
+        }
+    }
+
+    Row createRow(const Constraint& constraint, Tag& tag) {
+        const Expression& expression = constraint.expression();
+        Row row(expression.constant());
+        for (const Term& term : expression.terms()) {
+            Symbol symbol = symbolFor(term.variable);
+            if (const Row* basic = basicRow(symbol)) {
+                row.insert(*basic, term.coefficient);
+            } else {
+                row.insert(symbol, term.coefficient);
+            }
+        }
+        double weight = weightOf(constraint.priority());
+        if (constraint.relation() == Relation::equal) {
+            if (constraint.isRequired()) {
+                tag.marker = makeSymbol(Kind::dummy);
+                tag.markerCoefficient = 1;
+                row.insert(tag.marker, 1);
+            } else {
+                tag.marker = makeSymbol(Kind::error);
+                tag.other = makeSymbol(Kind::error);
+                tag.markerCoefficient = -1;
+                row.insert(tag.marker, -1);
+                row.insert(tag.other, 1);
+                objective.insert(tag.marker, weight);
+                objective.insert(tag.other, weight);
+            }
+        } else {
+            double coefficient = constraint.relation() == Relation::lessOrEqual ? 1.0 : -1.0;
+            tag.marker = makeSymbol(Kind::slack);
+            tag.markerCoefficient = coefficient;
+            row.insert(tag.marker, coefficient);
+            if (!constraint.isRequired()) {
+                tag.other = makeSymbol(Kind::error);
+                row.insert(tag.other, -coefficient);
+                objective.insert(tag.other, weight);
+            }
+        }
+        if (row.constant < 0) row.reverseSign();
+        return row;
+    }
+
+    static Symbol chooseSubject(const Row& row, const Tag& tag) {
+        for (const Cell& cell : row.cells) {
+            if (cell.symbol.kind == Kind::external) return cell.symbol;
+        }
+        for (Symbol symbol : {tag.marker, tag.other}) {
+            if (symbol.pivotable() && row.coefficientFor(symbol) < 0) return symbol;
+        }
+        return {};
+    }
+
+    void substitute(Symbol symbol, const Row& row) {
+        for (auto& [id, basic] : rows) {
+            if (basic.row.substitute(symbol, row) && basic.symbol.kind != Kind::external && basic.row.constant < 0) {
+                infeasible.push_back(basic.symbol);
+            }
+        }
+        objective.substitute(symbol, row);
+        if (artificial) artificial->substitute(symbol, row);
+    }
+
+    void pivot(Symbol leaving, Symbol entering) {
+        auto it = rows.find(leaving.id);
+        Row row = std::move(it->second.row);
+        rows.erase(it);
+        row.solveFor(leaving, entering);
+        substitute(entering, row);
+        rows.insert_or_assign(entering.id, BasicRow{entering, std::move(row)});
+    }
+
+    // Primal simplex on the given objective; every pivot keeps the tableau feasible.
+    void optimize(const Row& target) {
+        for (int pivots = 0; pivots < kMaxPivots; ++pivots) {
+            Symbol entering;
+            for (const Cell& cell : target.cells) {
+                if (cell.symbol.kind != Kind::dummy && cell.coefficient < 0) {
+                    entering = cell.symbol;
+                    break;
+                }
+            }
+            if (!entering.valid()) return;
+            Symbol leaving;
+            double best = std::numeric_limits<double>::max();
+            for (const auto& [id, basic] : rows) {
+                if (basic.symbol.kind == Kind::external) continue;
+                double coefficient = basic.row.coefficientFor(entering);
+                if (coefficient >= 0) continue;
+                double ratio = -basic.row.constant / coefficient;
+                if (ratio < best - kEpsilon || (ratio < best + kEpsilon && id < leaving.id)) {
+                    best = ratio;
+                    leaving = basic.symbol;
+                }
+            }
+            if (!leaving.valid()) return;  // unbounded: cannot happen with non-negative error weights
+            pivot(leaving, entering);
+        }
+        base::console().print("Layout solver stopped after too many steps");
+    }
+
+    // Dual simplex: restores feasibility after constants changed, keeping the solution optimal.
+    bool dualOptimize() {
+        for (int pivots = 0; !infeasible.empty(); ++pivots) {
+            if (pivots == kMaxPivots) break;
+            Symbol leaving = infeasible.back();
+            infeasible.pop_back();
+            const Row* row = basicRow(leaving);
+            if (!row || nearZero(row->constant) || row->constant >= 0) continue;
+            Symbol entering;
+            double best = std::numeric_limits<double>::max();
+            for (const Cell& cell : row->cells) {
+                if (cell.symbol.kind == Kind::dummy || cell.coefficient <= 0) continue;
+                double ratio = objective.coefficientFor(cell.symbol) / cell.coefficient;
+                if (ratio < best - kEpsilon) {
+                    best = ratio;
+                    entering = cell.symbol;
+                }
+            }
+            if (!entering.valid()) {
+                infeasible.clear();
+                return false;
+            }
+            pivot(leaving, entering);
+        }
+        return infeasible.empty();
+    }
+
+    // Adds a row that has no obvious subject through a temporary variable driven to zero.
+    bool addWithArtificialVariable(const Row& row) {
+        Symbol art = makeSymbol(Kind::slack);
+        rows.insert_or_assign(art.id, BasicRow{art, row});
+        artificial = row;
+        optimize(*artificial);
+        bool success = nearZero(artificial->constant);
+        artificial.reset();
+        if (auto it = rows.find(art.id); it != rows.end()) {
+            Row basic = std::move(it->second.row);
+            rows.erase(it);
+            // Unsatisfiable: the system without the temporary row is the one we had.
+            if (!success) return false;
+            if (!basic.cells.empty()) {
+                Symbol entering;
+                for (const Cell& cell : basic.cells) {
+                    if (cell.symbol.pivotable()) {
+                        entering = cell.symbol;
+                        break;
+                    }
+                }
+                if (!entering.valid()) return false;
+                basic.solveFor(art, entering);
+                substitute(entering, basic);
+                rows.insert_or_assign(entering.id, BasicRow{entering, std::move(basic)});
+            }
+        }
+        for (auto& [id, basic] : rows) basic.row.remove(art);
+        objective.remove(art);
+        return success;
+    }
+
+    // Undoes a constraint's weight in the objective.
+    void removeErrorWeight(Symbol symbol, double weight) {
+        if (symbol.kind != Kind::error) return;
+        if (const Row* row = basicRow(symbol)) {
+            objective.insert(*row, -weight);
+        } else {
+            objective.insert(symbol, -weight);
+        }
+    }
+
+    // Takes the constraint out of the tableau; the caller re-optimizes.
+    void drop(std::uintptr_t key) {
+        auto found = constraints.find(key);
+        Tag tag = std::move(found->second);
+        constraints.erase(found);
+        double weight = weightOf(tag.constraint.priority());
+        removeErrorWeight(tag.marker, weight);
+        removeErrorWeight(tag.other, weight);
+        if (auto it = rows.find(tag.marker.id); it != rows.end()) {
+            rows.erase(it);
+        } else if (auto leaving = markerLeavingRow(tag.marker)) {
+            Row row = std::move(rows.find(leaving->id)->second.row);
+            rows.erase(leaving->id);
+            row.solveFor(*leaving, tag.marker);
+            substitute(tag.marker, row);
+        }
+        countUses(tag.constraint.expression(), -1);
+    }
+
+    // The row to pivot the marker into so that dropping it keeps the tableau feasible.
+    std::optional<Symbol> markerLeavingRow(Symbol marker) const {
+        double bestNegative = std::numeric_limits<double>::max();
+        double bestPositive = std::numeric_limits<double>::max();
+        std::optional<Symbol> negative, positive, external;
+        for (const auto& [id, basic] : rows) {
+            double coefficient = basic.row.coefficientFor(marker);
+            if (coefficient == 0) continue;
+            // An equality that this one implied takes its place and becomes a constraint of its own.
+            if (basic.symbol.kind == Kind::dummy) return basic.symbol;
+            if (basic.symbol.kind == Kind::external) {
+                external = basic.symbol;
+            } else if (coefficient < 0) {
+                double ratio = -basic.row.constant / coefficient;
+                if (ratio < bestNegative) {
+                    bestNegative = ratio;
+                    negative = basic.symbol;
+                }
+            } else {
+                double ratio = basic.row.constant / coefficient;
+                if (ratio < bestPositive) {
+                    bestPositive = ratio;
+                    positive = basic.symbol;
+                }
+            }
+        }
+        return negative ? negative : positive ? positive : external;
+    }
+
+    // Moves every row by the effect of the constraint's constant changing by delta.
+    void shiftConstant(const Tag& tag, double delta) {
+        double shift = delta / tag.markerCoefficient;
+        if (Row* row = basicRow(tag.marker)) {
+            row->constant -= shift;
+            if (row->constant < 0 && tag.marker.kind != Kind::dummy) infeasible.push_back(tag.marker);
+            return;
+        }
+        for (auto& [id, basic] : rows) {
+            double coefficient = basic.row.coefficientFor(tag.marker);
+            if (coefficient == 0) continue;
+            basic.row.constant += coefficient * shift;
+            if (basic.row.constant < 0 && basic.symbol.kind != Kind::external && basic.symbol.kind != Kind::dummy) {
+                infeasible.push_back(basic.symbol);
+            }
+        }
+    }
+
+    // A required equality that others already implied must keep a zero row; breaks those that no longer do.
+    void breakViolatedEqualities() {
+        std::vector<std::uintptr_t> broken;
+        for (const auto& [key, tag] : constraints) {
+            if (tag.marker.kind != Kind::dummy) continue;
+            if (const Row* row = basicRow(tag.marker); row && !nearZero(row->constant)) broken.push_back(key);
+        }
+        for (std::uintptr_t key : broken) {
+            reportBroken(constraints.find(key)->second.constraint);
+            drop(key);
+        }
+    }
+
+    void collectInfeasibleRows() {
+        for (const auto& [id, basic] : rows) {
+            if (basic.symbol.kind != Kind::external && basic.symbol.kind != Kind::dummy && basic.row.constant < 0) {
+                infeasible.push_back(basic.symbol);
+            }
+        }
+    }
+};
+
+Solver::Solver() : impl_(std::make_unique<Impl>()) {}
+Solver::~Solver() = default;
+
+bool Solver::addConstraint(const Constraint& constraint) {
+    Impl& s = *impl_;
+    if (s.constraints.contains(constraint.id())) return true;
+    Tag tag{constraint, {}, {}, 1};
+    Row row = s.createRow(constraint, tag);
+    Symbol subject = Impl::chooseSubject(row, tag);
+    bool added = true;
+    if (!subject.valid() && row.allDummies()) {
+        // Implied by the others: kept with its marker basic, or contradicting them.
+        if (nearZero(row.constant)) {
+            subject = tag.marker;
+        } else {
+            added = false;
+        }
+    }
+    if (added && subject.valid()) {
+        row.solveFor(subject);
+        s.substitute(subject, row);
+        s.rows.insert_or_assign(subject.id, BasicRow{subject, std::move(row)});
+    } else if (added) {
+        added = s.addWithArtificialVariable(row);
+    }
+    if (!added) {
+        s.countUses(constraint.expression(), 0);
+        s.optimize(s.objective);
+        reportBroken(constraint);
+        return false;
+    }
+    s.constraints.emplace(constraint.id(), std::move(tag));
+    s.countUses(constraint.expression(), 1);
+    s.optimize(s.objective);
+    return true;
+}
+
+void Solver::removeConstraint(const Constraint& constraint) {
+    if (!impl_->constraints.contains(constraint.id())) return;
+    impl_->drop(constraint.id());
+    impl_->optimize(impl_->objective);
+}
+
+bool Solver::hasConstraint(const Constraint& constraint) const { return impl_->constraints.contains(constraint.id()); }
+
+bool Solver::setConstant(const Constraint& constraint, double constant) {
+    Impl& s = *impl_;
+    Expression& expression = constraint.data_->expression;
+    double delta = constant - expression.constant();
+    expression.setConstant(constant);
+    auto found = s.constraints.find(constraint.id());
+    if (found == s.constraints.end() || delta == 0) return true;
+    s.shiftConstant(found->second, delta);
+    if (found->second.marker.kind == Kind::dummy) {
+        s.breakViolatedEqualities();
+        if (!s.constraints.contains(constraint.id())) {
+            s.dualOptimize();
+            return false;
+        }
+    }
+    if (s.dualOptimize()) return true;
+    // Back to the last feasible state, then leave this constraint out.
+    s.shiftConstant(s.constraints.find(constraint.id())->second, -delta);
+    s.collectInfeasibleRows();
+    s.dualOptimize();
+    reportBroken(constraint);
+    s.drop(constraint.id());
+    s.optimize(s.objective);
+    return false;
+}
+
+void Solver::addEditVariable(const Variable& variable, double priority) {
+    if (impl_->edits.contains(variable.id())) return;
+    Constraint constraint(variable, Relation::equal, Expression(variable.value()), std::min(priority, kRequired - 1));
+    addConstraint(constraint);
+    impl_->edits.emplace(variable.id(), constraint);
+}
+
+void Solver::removeEditVariable(const Variable& variable) {
+    auto it = impl_->edits.find(variable.id());
+    if (it == impl_->edits.end()) return;
+    removeConstraint(it->second);
+    impl_->edits.erase(it);
+}
+
+bool Solver::hasEditVariable(const Variable& variable) const { return impl_->edits.contains(variable.id()); }
+
+void Solver::suggestValue(const Variable& variable, double value) {
+    auto it = impl_->edits.find(variable.id());
+    if (it != impl_->edits.end()) setConstant(it->second, -value);
+}
+
+void Solver::updateVariables() {
+    for (auto& [key, entry] : impl_->variables) {
+        const Row* row = impl_->basicRow(entry.symbol);
+        entry.variable.setValue(row ? row->constant : 0);
+    }
+}
+
+std::size_t Solver::constraintCount() const { return impl_->constraints.size(); }
+
+}  // namespace velk::ui::layout
