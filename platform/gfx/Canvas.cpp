@@ -17,12 +17,13 @@ struct Canvas::State {
     };
 
     Image image;
+    Size size;  // as asked; the bitmap may be a fraction of a pixel larger
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     std::vector<Graphics> stack{Graphics{}};
     std::vector<double> layerAlphas;
 
-    explicit State(Image target) : image(std::move(target)) {
+    State(Image target, Size asked) : image(std::move(target)), size(asked) {
         if (image.isEmpty()) return;
         surface = cairo_image_surface_create_for_data(image.mutableBytes(), CAIRO_FORMAT_ARGB32, image.pixelWidth(),
                                                       image.pixelHeight(), image.stride());
@@ -83,13 +84,13 @@ Image blankImage(Size size, double scale) {
 
 }  // namespace
 
-Canvas::Canvas(Size size, double scale) : state_(std::make_unique<State>(blankImage(size, scale))) {}
-Canvas::Canvas(const Image& image) : state_(std::make_unique<State>(image)) {}
+Canvas::Canvas(Size size, double scale) : state_(std::make_unique<State>(blankImage(size, scale), size)) {}
+Canvas::Canvas(const Image& image) : state_(std::make_unique<State>(image, image.size())) {}
 Canvas::~Canvas() = default;
 Canvas::Canvas(Canvas&&) noexcept = default;
 Canvas& Canvas::operator=(Canvas&&) noexcept = default;
 
-Size Canvas::size() const { return state_->image.size(); }
+Size Canvas::size() const { return state_->size; }
 double Canvas::scale() const { return state_->image.scale(); }
 
 void Canvas::save() {

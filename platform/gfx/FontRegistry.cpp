@@ -86,10 +86,15 @@ bool FontRegistry::registerFontFile(const std::string& path, base::Error* error)
     };
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return fail("Font file not found: " + path);
+    auto file = reinterpret_cast<const FcChar8*>(path.c_str());
     {
         std::lock_guard lock(mutex_);
-        if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())))
-            return fail("Not a font file fontconfig can read: " + path);
+        // Fontconfig accepts any file here; ask for its first face to tell fonts from the rest.
+        int faces = 0;
+        FcPattern* first = FcFreeTypeQuery(file, 0, nullptr, &faces);
+        if (!first) return fail("Not a font file fontconfig can read: " + path);
+        FcPatternDestroy(first);
+        if (!FcConfigAppFontAddFile(nullptr, file)) return fail("Fontconfig could not add the font file: " + path);
         systemFamily_.reset();
     }
     ++generation_;

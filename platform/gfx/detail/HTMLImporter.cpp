@@ -149,8 +149,10 @@ void HTMLImporter::walk(const GumboNode* node, const TextAttributes& attributes)
             break;
         case GUMBO_TAG_TD:
         case GUMBO_TAG_TH:
+            spaceAttributes_ = attributes;
             pendingSpace_ = true;
             walkChildren(node, inner);
+            spaceAttributes_ = attributes;
             pendingSpace_ = true;
             break;
         default:
@@ -164,6 +166,7 @@ void HTMLImporter::addText(std::string_view text, const TextAttributes& attribut
     std::size_t i = 0;
     while (i < text.size()) {
         if (isSpace(text[i])) {
+            if (!pendingSpace_) spaceAttributes_ = attributes;
             pendingSpace_ = true;
             while (i < text.size() && isSpace(text[i])) ++i;
             continue;
@@ -171,7 +174,7 @@ void HTMLImporter::addText(std::string_view text, const TextAttributes& attribut
         std::size_t end = i;
         while (end < text.size() && !isSpace(text[end])) ++end;
         flushBreak(attributes);
-        if (pendingSpace_ && !atLineStart_) emit(" ", attributes);
+        if (pendingSpace_ && !atLineStart_) emit(" ", spaceAttributes_);
         emit(text.substr(i, end - i), attributes);
         atLineStart_ = false;
         pendingSpace_ = false;

@@ -35,6 +35,7 @@ private:
     std::vector<List> lists_;
     bool atLineStart_ = true;
     bool pendingSpace_ = false;
+    TextAttributes spaceAttributes_;  // a space takes the look of the text it came from
     bool pendingBreak_ = false;
     int preformatted_ = 0;
 };

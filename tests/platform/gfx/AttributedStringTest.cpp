@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "gfx/AttributedString.hpp"
+
+using velk::gfx::AttributedString;
+using velk::gfx::Color;
+using velk::gfx::Font;
+using velk::gfx::LineBreakMode;
+using velk::gfx::TextAttributes;
+using velk::gfx::TextOptions;
+
+namespace {
+
+TextAttributes baseLook() {
+    TextAttributes look;
+    look.font = *Font::named("Inter-Regular", 14);
+    look.color = Color::gray();
+    return look;
+}
+
+// The run holding `word`.
+const AttributedString::Run* runWith(const AttributedString& text, const std::string& word) {
+    for (const auto& run : text.runs())
+        if (run.text.find(word) != std::string::npos) return &run;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(AttributedStringTest, AppendMergesEqualRuns) {
+    TextAttributes bold = baseLook();
+    bold.bold = true;
+    AttributedString text("Hello", baseLook());
+    text.append(", ", baseLook());
+    text.append("world", bold);
+    text.append("", baseLook());
+    ASSERT_EQ(text.runs().size(), 2u);
+    EXPECT_EQ(text.string(), "Hello, world");
+    EXPECT_EQ(text.length(), 12u);
+    EXPECT_EQ(text.runs()[1].text, "world");
+}
+
+TEST(AttributedStringTest, HTMLImportOfAwkwardInput) {
+    struct Case {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"", ""},
+        {"Hello", "Hello"},
+        {"  lots   of\n\n  spaces\t ", "lots of spaces"},
+        {"<p>One</p><p>Two</p>", "One\nTwo"},
+        {"text<p>para</p>tail", "text\npara\ntail"},
+        {"<div><div>nested</div></div><div>block</div>", "nested\nblock"},
+        {"a<br>b", "a\nb"},
+        {"a<br><br>b", "a\n\nb"},
+        {"a<br/>", "a"},
+        {"<p></p><p>  </p>", ""},
+        {"Tom &amp; Jerry &lt;3 &quot;x&quot; &#169; &copy &unknown;", "Tom & Jerry <3 \"x\" \u00a9 \u00a9 &unknown;"},
+        {"<b>unclosed <i>nested", "unclosed nested"},
+        {"a</b>b</p>", "ab"},
+        {"<span>a</span><span>b</span> <span>c</span>", "ab c"},
+        {"<ul><li>One<li>Two</ul>", "\u2022 One\n\u2022 Two"},
+        {"<ol><li>a</li><li>b<ol><li>c</li></ol></li></ol>", "1. a\n2. b\n    1. c"},
+        {"<script>alert(1)</script><style>p{}</style>ok<!-- hidden -->", "ok"},
+        {"<html><head><title>T</title></head><body>Body</body></html>", "Body"},
+        {"<pre>a  b\n c</pre>", "a  b\n c"},
+        {"<", "<"},
+        {"x < y > z", "x < y > z"},
+        {"<h1>Title</h1>Text", "Title\nText"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AttributedString::fromHTML(c.html, baseLook()).string(), c.text) << c.html;
+}
+
+TEST(AttributedStringTest, HTMLImportStylesRunsFromTheBase) {
+    auto text = AttributedString::fromHTML(
+        "Plain <b>bold <i>both</i></b> <u>under</u> <a href=\"https://example.test/x\">link</a> <h2>head</h2>", baseLook());
+    const auto* plain = runWith(text, "Plain");
+    const auto* bold = runWith(text, "bold");
+    const auto* both = runWith(text, "both");
+    const auto* under = runWith(text, "under");
+    const auto* link = runWith(text, "link");
+    const auto* head = runWith(text, "head");
+    ASSERT_TRUE(plain && bold && both && under && link && head);
+    EXPECT_EQ(plain->attributes, baseLook());
+    EXPECT_TRUE(bold->attributes.bold);
+    EXPECT_FALSE(bold->attributes.italic);
+    EXPECT_TRUE(both->attributes.bold && both->attributes.italic);
+    EXPECT_TRUE(under->attributes.underline);
+    EXPECT_EQ(under->attributes.color, Color::gray());
+    EXPECT_EQ(link->attributes.link, "https://example.test/x");
+    EXPECT_EQ(link->text, "link");  // the spaces around it are not part of the link
+    EXPECT_TRUE(link->attributes.underline);
+    EXPECT_NE(link->attributes.color, Color::gray());
+    EXPECT_TRUE(head->attributes.bold);
+    EXPECT_EQ(head->attributes.font.pointSize(), 21);
+    EXPECT_EQ(head->attributes.effectiveFont().weight(), velk::gfx::FontWeight::bold);
+}
+
+TEST(AttributedStringTest, MeasuringGrowsWithTextAndNarrowerWidths) {
+    AttributedString empty;
+    EXPECT_EQ(empty.size(), (velk::gfx::Size{0, 0}));
+
+    AttributedString text("The quick brown fox jumps over the lazy dog again and again", baseLook());
+    auto line = text.size();
+    double lineHeight = baseLook().font.lineHeight();
+    EXPECT_GT(line.width, 200);
+    EXPECT_NEAR(line.height, lineHeight, 1);
+
+    auto wide = text.boundingSize(line.width + 1);
+    auto narrow = text.boundingSize(150);
+    auto narrower = text.boundingSize(80);
+    EXPECT_NEAR(wide.height, line.height, 0.01);
+    EXPECT_GT(narrow.height, wide.height);
+    EXPECT_GT(narrower.height, narrow.height);
+    EXPECT_LE(narrow.width, 150);
+    EXPECT_LE(narrower.width, 80);
+
+    // A line limit stops the height, with or without truncation.
+    for (auto mode : {LineBreakMode::byWordWrapping, LineBreakMode::byTruncatingTail}) {
+        auto two = text.boundingSize(80, TextOptions{{}, 2, mode});
+        EXPECT_NEAR(two.height, 2 * lineHeight, 1) << int(mode);
+        EXPECT_LE(two.width, 80);
+    }
+    // Explicit breaks count as lines too.
+    AttributedString lines("a\nb\nc", baseLook());
+    EXPECT_NEAR(lines.size().height, 3 * lineHeight, 1);
+    EXPECT_NEAR(lines.boundingSize(100, TextOptions{{}, 2, LineBreakMode::byTruncatingTail}).height, 2 * lineHeight, 1);
+
+    // Bigger and bolder text is wider.
+    TextAttributes big = baseLook();
+    big.font = big.font.withSize(28);
+    EXPECT_GT(AttributedString("Hello", big).size().width, 1.8 * AttributedString("Hello", baseLook()).size().width);
+}

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "gfx/Canvas.hpp"
+
+using velk::gfx::AttributedString;
+using velk::gfx::Canvas;
+using velk::gfx::Color;
+using velk::gfx::ContentMode;
+using velk::gfx::CornerRadii;
+using velk::gfx::Image;
+using velk::gfx::Path;
+using velk::gfx::Point;
+using velk::gfx::Rect;
+using velk::gfx::Size;
+
+namespace {
+
+constexpr std::uint32_t kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kClear = 0;
+
+// The pixel under a point (in points) of a canvas image.
+std::uint32_t at(const Image& image, double x, double y) {
+    return image.pixel(static_cast<int>(x * image.scale()), static_cast<int>(y * image.scale()));
+}
+
+// Black at half strength over white, give or take rounding.
+bool isMidGray(std::uint32_t word) {
+    return word == 0xFF7F7F7F || word == 0xFF808080;
+}
+
+Canvas whiteCanvas(double scale = 2) {
+    Canvas canvas(Size{100, 100}, scale);
+    canvas.fillRect({0, 0, 100, 100}, Color::whiteColor());
+    return canvas;
+}
+
+Image solidImage(int width, int height, std::uint32_t word) {
+    Image image(width, height);
+    auto* words = reinterpret_cast<std::uint32_t*>(image.mutableBytes());
+    for (int i = 0; i < width * height; ++i) words[i] = word;
+    return image;
+}
+
+}  // namespace
+
+TEST(CanvasTest, SizeAndScaleMakeThePixels) {
+    Canvas canvas(Size{39, 84.5}, 3);
+    EXPECT_EQ(canvas.size(), (Size{39, 84.5}));
+    Image image = canvas.finish();
+    EXPECT_EQ(image.pixelWidth(), 117);
+    EXPECT_EQ(image.pixelHeight(), 254);  // 253.5 pixels round up
+    EXPECT_EQ(image.scale(), 3);
+}
+
+TEST(CanvasTest, RoundedRectClipsItsCornersOnly) {
+    Canvas canvas = whiteCanvas();
+    canvas.fill(Path::roundedRect({10, 10, 80, 80}, 20), Color::rgba(1, 0, 0));
+    canvas.fill(Path::roundedRect({10, 10, 30, 30}, CornerRadii{0, 0, 0, 15}), Color::rgba(0, 0, 1));
+    Image image = canvas.finish();
+    EXPECT_EQ(at(image, 12, 88), kWhite);  // bottom-left corner of the big one is cut
+    EXPECT_EQ(at(image, 88, 12), kWhite);
+    EXPECT_EQ(at(image, 88, 88), kWhite);
+    EXPECT_EQ(at(image, 50, 50), kRed);
+    EXPECT_EQ(at(image, 11, 50), kRed);   // straight edges reach the rectangle
+    EXPECT_EQ(at(image, 50, 89), kRed);
+    // Per-corner radii: only the small one's bottom-left is round.
+    EXPECT_EQ(at(image, 10.5, 10.5), kBlue);
+    EXPECT_EQ(at(image, 39.5, 10.5), kBlue);
+    EXPECT_EQ(at(image, 39.5, 39.5), kBlue);
+    EXPECT_EQ(at(image, 11, 39), kRed);   // the red one shows through the blue's round corner
+}
+
+TEST(CanvasTest, RotationTurnsClockwiseOnScreen) {
+    Canvas canvas = whiteCanvas();
+    canvas.save();
+    canvas.translate(50, 50);
+    canvas.rotate(std::numbers::pi / 4);
+    canvas.fillRect({-10, -40, 20, 80}, Color::rgba(0, 0, 1));
+    canvas.restore();
+    canvas.fillRect({0, 0, 4, 4}, Color::rgba(1, 0, 0));  // restore undid the transform
+    Image image = canvas.finish();
+    EXPECT_EQ(at(image, 50, 50), kBlue);
+    EXPECT_EQ(at(image, 72, 28), kBlue);   // the bar's top went right
+    EXPECT_EQ(at(image, 28, 72), kBlue);
+    EXPECT_EQ(at(image, 28, 28), kWhite);
+    EXPECT_EQ(at(image, 50, 15), kWhite);  // where the unrotated bar would be
+    EXPECT_EQ(at(image, 2, 2), kRed);
+}
+
+TEST(CanvasTest, ClipAlphaAndTransparencyLayers) {
+    Canvas canvas = whiteCanvas(1);
+    canvas.save();
+    canvas.clip(Path::ellipse({0, 0, 40, 40}));
+    canvas.fillRect({0, 0, 100, 100}, Color::rgba(1, 0, 0));
+    canvas.restore();
+
+    canvas.save();
+    canvas.setAlpha(0.5);
+    canvas.fillRect({50, 0, 20, 20}, Color::rgba(0, 0, 0));
+    canvas.restore();
+    EXPECT_EQ(canvas.alpha(), 1);
+
+    // Two overlapping fills in a half-transparent layer blend as one.
+    canvas.setAlpha(0.5);
+    canvas.beginTransparencyLayer();
+    canvas.fillRect({0, 50, 30, 30}, Color::rgba(0, 0, 0));
+    canvas.fillRect({10, 60, 30, 30}, Color::rgba(0, 0, 0));
+    canvas.endTransparencyLayer();
+    canvas.setAlpha(1);
+
+    Image image = canvas.finish();
+    EXPECT_EQ(at(image, 20, 20), kRed);
+    EXPECT_EQ(at(image, 2, 2), kWhite);   // outside the ellipse
+    EXPECT_TRUE(isMidGray(at(image, 60, 10)));
+    EXPECT_EQ(at(image, 20, 70), at(image, 5, 55));
+    EXPECT_TRUE(isMidGray(at(image, 20, 70)));
+}
+
+TEST(CanvasTest, SingularTransformHidesDrawingUntilRestore) {
+    Canvas canvas = whiteCanvas(1);
+    canvas.save();
+    canvas.scaleBy(0, 1);
+    canvas.fillRect({0, 0, 100, 100}, Color::rgba(1, 0, 0));
+    canvas.restore();
+    canvas.fillRect({0, 0, 10, 10}, Color::rgba(0, 0, 1));
+    Image image = canvas.finish();
+    EXPECT_EQ(at(image, 50, 50), kWhite);
+    EXPECT_EQ(at(image, 5, 5), kBlue);
+}
+
+TEST(CanvasTest, ImagesFollowTheContentMode) {
+    Image wide = solidImage(20, 10, kRed);
+    struct Case {
+        ContentMode mode;
+        Point probe;
+        std::uint32_t expected;
+    } cases[] = {
+        {ContentMode::scaleAspectFit, {20, 5}, kClear},    // letterbox above
+        {ContentMode::scaleAspectFit, {20, 20}, kRed},
+        {ContentMode::scaleAspectFill, {20, 5}, kRed},     // fills the height
+        {ContentMode::scaleAspectFill, {45, 20}, kClear},  // but stays inside the rectangle
+        {ContentMode::scaleToFill, {39, 39}, kRed},
+        {ContentMode::center, {20, 20}, kRed},
+        {ContentMode::center, {5, 20}, kClear},
+        {ContentMode::topLeft, {2, 2}, kRed},
+        {ContentMode::topLeft, {2, 12}, kClear},
+        {ContentMode::bottomRight, {38, 38}, kRed},
+    };
+    for (const auto& c : cases) {
+        Canvas canvas(Size{60, 60}, 1);
+        canvas.drawImage(wide, {0, 0, 40, 40}, c.mode);
+        EXPECT_EQ(at(canvas.image(), c.probe.x, c.probe.y), c.expected)
+            << "mode " << int(c.mode) << " at " << c.probe.x << "," << c.probe.y;
+    }
+}
+
+TEST(CanvasTest, TextIsDrawnInsideItsRectangle) {
+    velk::gfx::TextAttributes look;
+    look.color = Color::black();
+    AttributedString text("Several words that wrap over more than one line", look);
+    Canvas canvas(Size{200, 200}, 2);
+    Rect rect{20, 30, 90, 100};
+    canvas.drawText(text, rect);
+    Image image = canvas.finish();
+    int inked = 0;
+    bool outside = false;
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            if ((image.pixel(x, y) >> 24) == 0) continue;
+            ++inked;
+            Point p{x / 2.0, y / 2.0};
+            if (!rect.insetBy(-1, -1).contains(p)) outside = true;
+        }
+    }
+    EXPECT_GT(inked, 200);
+    EXPECT_FALSE(outside);
+    double height = text.boundingSize(90).height;
+    EXPECT_GT(height, 2 * look.font.lineHeight() - 1);
+}
+
+TEST(CanvasTest, DrawingOverAnImageLeavesTheImageAlone) {
+    Image base = solidImage(10, 10, kBlue);
+    Canvas canvas(base);
+    canvas.fillRect({0, 0, 5, 10}, Color::rgba(1, 0, 0));
+    Image snapshot = canvas.image();
+    canvas.fillRect({5, 0, 5, 10}, Color::rgba(1, 0, 0));
+    EXPECT_EQ(base.pixel(1, 1), kBlue);
+    EXPECT_EQ(snapshot.pixel(1, 1), kRed);
+    EXPECT_EQ(snapshot.pixel(8, 1), kBlue);
+    EXPECT_EQ(canvas.finish().pixel(8, 1), kRed);
+}

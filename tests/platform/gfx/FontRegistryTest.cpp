@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "gfx/Font.hpp"
+#include "gfx/FontRegistry.hpp"
+
+using velk::gfx::Font;
+using velk::gfx::FontRegistry;
+using velk::gfx::FontWeight;
+
+TEST(FontRegistryTest, FindsOnlyTheExactFace) {
+    struct Case {
+        const char* name;
+        bool found;
+        FontWeight weight;
+        bool italic;
+    } cases[] = {
+        {"Inter-Medium", true, FontWeight::medium, false},       // PostScript name
+        {"Inter Semi Bold", true, FontWeight::semibold, false},  // full name
+        {"Inter-BoldItalic", true, FontWeight::bold, true},
+        {"NoSuchFont-Bold", false, {}, false},
+        {"inter-medium", false, {}, false},                      // names are exact, case included
+        {"Inter", false, {}, false},                             // a family is not a face
+        {"", false, {}, false},
+    };
+    for (const auto& c : cases) {
+        auto face = FontRegistry::shared().face(c.name);
+        ASSERT_EQ(face.has_value(), c.found) << c.name;
+        if (!face) continue;
+        EXPECT_EQ(face->family, "Inter") << c.name;
+        EXPECT_EQ(face->weight, c.weight) << c.name;
+        EXPECT_EQ(face->italic, c.italic) << c.name;
+        EXPECT_FALSE(face->file.empty());
+    }
+}
+
+TEST(FontRegistryTest, NamedFontCarriesTheFaceAndSystemFontsUseInter) {
+    auto medium = Font::named("Inter-Medium", 15);
+    ASSERT_TRUE(medium);
+    EXPECT_EQ(medium->faceName(), "Inter-Medium");
+    EXPECT_FALSE(medium->isSystem());
+    EXPECT_EQ(medium->familyName(), "Inter");
+    EXPECT_EQ(medium->weight(), FontWeight::medium);
+    EXPECT_EQ(medium->pointSize(), 15);
+    EXPECT_FALSE(Font::named("NoSuchFont-Bold", 15));
+
+    Font system = Font::systemFont(13, FontWeight::semibold);
+    EXPECT_TRUE(system.isSystem());
+    EXPECT_EQ(system.familyName(), "Inter");
+    EXPECT_TRUE(system.isBold());
+    // Metrics come from the face and grow with the size.
+    EXPECT_GT(system.lineHeight(), 13);
+    EXPECT_GT(system.withSize(26).lineHeight(), 1.9 * system.lineHeight());
+}
+
+TEST(FontRegistryTest, TraitsChangeTheFaceButKeepTheFamily) {
+    Font regular = *Font::named("Inter-Regular", 12);
+    Font bold = regular.withTraits(true, false);
+    EXPECT_EQ(bold.weight(), FontWeight::bold);
+    EXPECT_EQ(bold.familyName(), "Inter");
+    EXPECT_TRUE(bold.faceName().empty());
+    EXPECT_FALSE(bold.isSystem());
+    EXPECT_EQ(regular.withTraits(false, false), regular);
+    Font black = *Font::named("Inter-Black", 12);
+    EXPECT_EQ(black.withTraits(true, false).weight(), FontWeight::black);  // already heavier than bold
+}
+
+TEST(FontRegistryTest, RegisteringSomethingThatIsNotAFontFileExplainsWhy) {
+    velk::base::Error error;
+    EXPECT_FALSE(FontRegistry::shared().registerFontFile("/nonexistent/Font.otf", &error));
+    EXPECT_NE(error.description.find("/nonexistent/Font.otf"), std::string::npos);
+    EXPECT_FALSE(FontRegistry::shared().registerFontFile("/etc/hostname", &error));
+    EXPECT_NE(error.description.find("Not a font file"), std::string::npos);
+}
