@@ -15,7 +15,8 @@ std::optional<gfx::AttributedString> htmlToAttributedString(std::string_view htm
 }
 
 std::string stripHTMLTags(std::string_view text) {
-    static const base::Regex kTag("<[^>]+>");
+    // Byte-wise: a tag never holds ">", and stray bytes outside UTF-8 must not stop the match.
+    static const base::Regex kTag("<[^>]+>", base::Regex::Encoding::latin1);
     return kTag.replaceAll(text, "");
 }
 

@@ -5,11 +5,20 @@
 namespace velk::base {
 
 struct Regex::Impl {
-    explicit Impl(std::string_view pattern) : re(re2::StringPiece(pattern.data(), pattern.size()), RE2::Quiet) {}
+    Impl(std::string_view pattern, Encoding encoding) : re(re2::StringPiece(pattern.data(), pattern.size()), options(encoding)) {}
+
+    static RE2::Options options(Encoding encoding) {
+        RE2::Options options(RE2::Quiet);
+        if (encoding == Encoding::latin1) {
+            options.set_encoding(RE2::Options::EncodingLatin1);
+        }
+        return options;
+    }
+
     RE2 re;
 };
 
-Regex::Regex(std::string_view pattern) : impl_(std::make_shared<const Impl>(pattern)) {}
+Regex::Regex(std::string_view pattern, Encoding encoding) : impl_(std::make_shared<const Impl>(pattern, encoding)) {}
 
 bool Regex::isValid() const { return impl_->re.ok(); }
 

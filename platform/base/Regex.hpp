@@ -8,8 +8,12 @@ namespace velk::base {
 // A compiled regular expression (RE2 syntax, linear time: long input never overflows the stack).
 class Regex {
 public:
+    // utf8 reads characters (stray bytes match nothing); latin1 reads bytes, so an ASCII pattern
+    // also steps over bytes that are not UTF-8.
+    enum class Encoding { utf8, latin1 };
+
     // An invalid pattern gives a regex that matches nothing; isValid() and error() tell why.
-    explicit Regex(std::string_view pattern);
+    explicit Regex(std::string_view pattern, Encoding encoding = Encoding::utf8);
 
     bool isValid() const;
     const std::string& error() const;
