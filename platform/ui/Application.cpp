@@ -1,0 +1,67 @@
+#include "ui/Application.hpp"
+
+#include <algorithm>
+
+#include "base/NotificationCenter.hpp"
+#include "ui/Window.hpp"
+
+namespace velk::ui {
+
+Application& Application::shared() {
+    base::RunLoop::main();  // made first, so it outlives the layout observer below
+    static Application application;
+    return application;
+}
+
+Application::Application() {
+    layoutObserver_ = base::RunLoop::main().addTurnObserver([this] { layoutWindows(); });
+}
+
+void Application::layoutWindows() {
+    for (const auto& window : windows()) window->layoutIfNeeded();
+}
+
+std::vector<std::shared_ptr<Window>> Application::windows() const {
+    std::vector<std::shared_ptr<Window>> live;
+    for (Window* w : windows_)
+        if (auto shared = std::static_pointer_cast<Window>(w->sharedView())) live.push_back(shared);
+    return live;
+}
+
+std::shared_ptr<Window> Application::keyWindow() const {
+    return keyWindow_ ? std::static_pointer_cast<Window>(keyWindow_->sharedView()) : nullptr;
+}
+
+void Application::registerWindow(Window* window) { windows_.push_back(window); }
+
+void Application::unregisterWindow(Window* window) {
+    std::erase(windows_, window);
+    if (keyWindow_ == window) keyWindow_ = nullptr;
+}
+
+void Application::setKeyWindow(Window* window) { keyWindow_ = window; }
+
+void Application::setURLOpener(URLOpener opener) { opener_ = std::move(opener); }
+
+bool Application::canOpenURL(const base::URL& url) const { return opener_ && !url.scheme().empty(); }
+
+void Application::open(const base::URL& url, std::function<void(bool)> completion) {
+    base::RunLoop::main().async([this, url, completion = std::move(completion)] {
+        bool opened = canOpenURL(url) && opener_(url);
+        if (completion) completion(opened);
+    });
+}
+
+void Application::enterBackground() {
+    state_ = State::background;
+    base::NotificationCenter::defaultCenter().post(kDidEnterBackgroundNotification);
+}
+
+void Application::enterForeground() {
+    state_ = State::inactive;
+    base::NotificationCenter::defaultCenter().post(kWillEnterForegroundNotification);
+    state_ = State::active;
+    base::NotificationCenter::defaultCenter().post(kDidBecomeActiveNotification);
+}
+
+}  // namespace velk::ui

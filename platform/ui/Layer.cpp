@@ -1,0 +1,31 @@
+#include "ui/Layer.hpp"
+
+#include <algorithm>
+
+namespace velk::ui {
+
+Layer::~Layer() {
+    for (auto& layer : sublayers_) layer->superlayer_ = nullptr;
+}
+
+void Layer::addSublayer(std::shared_ptr<Layer> layer) {
+    if (!layer || layer.get() == this) return;
+    layer->removeFromSuperlayer();
+    layer->superlayer_ = this;
+    sublayers_.push_back(std::move(layer));
+}
+
+void Layer::removeFromSuperlayer() {
+    if (!superlayer_) return;
+    auto& siblings = superlayer_->sublayers_;
+    siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [this](const auto& l) { return l.get() == this; }),
+                   siblings.end());
+    superlayer_ = nullptr;
+}
+
+gfx::CornerRadii Layer::cornerRadii() const {
+    auto pick = [this](unsigned corner) { return (maskedCorners & corner) ? cornerRadius : 0.0; };
+    return {pick(kMinXMinYCorner), pick(kMaxXMinYCorner), pick(kMaxXMaxYCorner), pick(kMinXMaxYCorner)};
+}
+
+}  // namespace velk::ui

@@ -1,0 +1,24 @@
+#pragma once
+#include "gfx/Canvas.hpp"
+#include "gfx/Image.hpp"
+
+namespace velk::ui {
+
+class Layer;
+class View;
+
+// Draws a view tree as it is on screen now (presentation values of running animations included):
+// backgrounds, corner radii, borders, masks, clipping, transforms, alpha, and each view's own draw().
+class Renderer {
+public:
+    // The tree under `root` in root's bounds, at `scale` pixels per point.
+    static gfx::Image render(const View& root, double scale);
+    // Draws `view` (not its superview's placement) into a canvas whose user space is the view's bounds.
+    static void drawContents(gfx::Canvas& canvas, const View& view);
+
+private:
+    static void drawSubview(gfx::Canvas& canvas, const View& view);
+    static void drawSublayer(gfx::Canvas& canvas, const Layer& layer);
+};
+
+}  // namespace velk::ui

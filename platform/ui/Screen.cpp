@@ -1,0 +1,10 @@
+#include "ui/Screen.hpp"
+
+namespace velk::ui {
+
+Screen& Screen::main() {
+    static Screen screen;
+    return screen;
+}
+
+}  // namespace velk::ui

@@ -1,0 +1,23 @@
+#include "ui/TapGestureRecognizer.hpp"
+
+#include <cmath>
+
+#include "ui/Touch.hpp"
+
+namespace velk::ui {
+
+void TapGestureRecognizer::touchesBegan(const Touch& touch) { start_ = touch.locationInWindow(); }
+
+void TapGestureRecognizer::touchesMoved(const Touch& touch) {
+    gfx::Point p = touch.locationInWindow();
+    if (state() == State::possible && std::hypot(p.x - start_.x, p.y - start_.y) > kAllowableMovement)
+        setState(State::failed);
+}
+
+void TapGestureRecognizer::touchesEnded(const Touch& touch) {
+    if (state() != State::possible) return;
+    if (touch.tapCount() >= tapsRequired_) setState(State::ended);
+    else setState(State::failed);
+}
+
+}  // namespace velk::ui

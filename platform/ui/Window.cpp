@@ -1,0 +1,130 @@
+#include "ui/Window.hpp"
+
+#include "ui/Application.hpp"
+#include "ui/GestureRecognizer.hpp"
+#include "ui/Renderer.hpp"
+#include "ui/Screen.hpp"
+#include "ui/ViewController.hpp"
+
+namespace velk::ui {
+
+Window::Window() : Window(Screen::main().bounds()) {}
+
+Window::Window(const gfx::Rect& frame) : View(frame) { Application::shared().registerWindow(this); }
+
+Window::~Window() { Application::shared().unregisterWindow(this); }
+
+void Window::makeKeyAndVisible() {
+    setHidden(false);
+    makeKey();
+}
+
+void Window::makeKey() { Application::shared().setKeyWindow(this); }
+
+bool Window::isKeyWindow() const { return Application::shared().keyWindow().get() == this; }
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+    if (controller == rootViewController_) return;
+    if (rootViewController_ && rootViewController_->isViewLoaded()) rootViewController_->view()->removeFromSuperview();
+    rootViewController_ = std::move(controller);
+    if (!rootViewController_) return;
+    auto view = rootViewController_->view();
+    view->setFrame(bounds());
+    view->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
+    rootViewController_->viewWillAppear(false);
+    insertSubview(view, 0);
+    rootViewController_->viewDidAppear(false);
+}
+
+void Window::setSafeAreaInsets(const gfx::EdgeInsets& insets) {
+    safeAreaInsets_ = insets;
+    setNeedsLayout();
+}
+
+void Window::setFirstResponder(View* view) {
+    auto previous = firstResponder_.lock();
+    if (previous.get() == view) return;
+    firstResponder_ = view ? view->sharedView() : nullptr;
+    if (previous) previous->didResignFirstResponder();
+    if (view) view->didBecomeFirstResponder();
+}
+
+std::vector<std::shared_ptr<GestureRecognizer>> Window::recognizersFor(View& hit) const {
+    std::vector<std::shared_ptr<GestureRecognizer>> found;
+    std::vector<const View*> below;  // views between the touched view and the one whose recognisers are read
+    for (View* v = &hit; v; v = v->superviewPtr()) {
+        for (const auto& r : v->gestureRecognizers()) {
+            if (!r->isEnabled()) continue;
+            bool overridden = false;
+            for (const View* b : below) overridden = overridden || b->overridesAncestorGesture(*r);
+            if (!overridden) found.push_back(r);
+        }
+        below.push_back(v);
+    }
+    return found;
+}
+
+void Window::deliver(void (View::*method)(const TouchSet&, const Event&), const Event& event) {
+    auto view = tracking_.view;
+    ((*view).*method)(event.allTouches(), event);
+}
+
+void Window::resolveRecognizers(const Event& event) {
+    std::shared_ptr<GestureRecognizer> winner;
+    for (const auto& r : tracking_.recognizers)
+        if (r->hasRecognized()) winner = r;
+    if (!winner) return;
+    // One recogniser holds the touch; the others stop watching it.
+    for (const auto& r : tracking_.recognizers)
+        if (r != winner) r->reset();
+    tracking_.recognizers = {winner};
+    if (winner->cancelsTouchesInView() && !tracking_.viewCancelled) {
+        tracking_.viewCancelled = true;
+        deliver(&View::touchesCancelled, event);
+    }
+}
+
+void Window::finishSequence() {
+    for (const auto& r : tracking_.recognizers) r->reset();
+    tracking_ = {};
+}
+
+void Window::sendEvent(const Event& event) {
+    auto keepAlive = sharedView();
+    const Touch& touch = event.touch();
+    if (touch.phase() == TouchPhase::began) {
+        if (tracking_.touch) finishSequence();
+        layoutIfNeeded();
+        auto hit = hitTest(touch.locationInWindow(), &event);
+        if (!hit) return;
+        event.allTouches().front()->setView(hit);
+        tracking_.touch = event.allTouches().front();
+        tracking_.view = hit;
+        tracking_.recognizers = recognizersFor(*hit);
+    } else if (tracking_.touch != event.allTouches().front()) {
+        return;  // a touch that began nowhere
+    }
+
+    for (const auto& r : std::vector<std::shared_ptr<GestureRecognizer>>(tracking_.recognizers)) {
+        if (r->state() != GestureRecognizer::State::failed) r->handle(touch);
+    }
+    resolveRecognizers(event);
+
+    if (!tracking_.viewCancelled) {
+        switch (touch.phase()) {
+            case TouchPhase::began: deliver(&View::touchesBegan, event); break;
+            case TouchPhase::moved:
+            case TouchPhase::stationary: deliver(&View::touchesMoved, event); break;
+            case TouchPhase::ended: deliver(&View::touchesEnded, event); break;
+            case TouchPhase::cancelled: deliver(&View::touchesCancelled, event); break;
+        }
+    }
+    if (touch.phase() == TouchPhase::ended || touch.phase() == TouchPhase::cancelled) finishSequence();
+}
+
+gfx::Image Window::snapshot(double scale) {
+    layoutIfNeeded();
+    return Renderer::render(*this, scale > 0 ? scale : Screen::main().scale());
+}
+
+}  // namespace velk::ui

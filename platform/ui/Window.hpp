@@ -1,0 +1,67 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "gfx/Image.hpp"
+#include "ui/Event.hpp"
+#include "ui/View.hpp"
+
+namespace velk::ui {
+
+class GestureRecognizer;
+class ViewController;
+
+// The root of a view tree on screen: holds the root view controller, the first responder and the
+// safe area, receives touch events and is what snapshots and the screen recorder draw.
+class Window : public View {
+public:
+    // A window covering the main screen.
+    Window();
+    explicit Window(const gfx::Rect& frame);
+    ~Window() override;
+
+    std::string className() const override { return "Window"; }
+
+    void makeKeyAndVisible();
+    void makeKey();
+    bool isKeyWindow() const;
+
+    std::shared_ptr<ViewController> rootViewController() const { return rootViewController_; }
+    // The controller's view fills the window, in place of the previous root's.
+    void setRootViewController(std::shared_ptr<ViewController> controller);
+
+    // The window's own safe area (status bar, home indicator); views compute theirs from it.
+    gfx::EdgeInsets safeAreaInsets() const override { return safeAreaInsets_; }
+    void setSafeAreaInsets(const gfx::EdgeInsets& insets);
+
+    std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
+
+    // Delivers a touch: hit testing on began, then gesture recognisers and the touched view.
+    void sendEvent(const Event& event);
+
+    // The window drawn at `scale` pixels per point (the main screen's scale for 0), after a layout pass.
+    gfx::Image snapshot(double scale = 0);
+
+private:
+    friend class View;
+
+    struct Tracking {
+        std::shared_ptr<Touch> touch;
+        std::shared_ptr<View> view;
+        std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
+        bool viewCancelled = false;
+    };
+
+    void setFirstResponder(View* view);
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizersFor(View& hit) const;
+    void resolveRecognizers(const Event& event);
+    void deliver(void (View::*method)(const TouchSet&, const Event&), const Event& event);
+    void finishSequence();
+
+    std::shared_ptr<ViewController> rootViewController_;
+    gfx::EdgeInsets safeAreaInsets_;
+    std::weak_ptr<View> firstResponder_;
+    Tracking tracking_;
+};
+
+}  // namespace velk::ui
