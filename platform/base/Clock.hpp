@@ -20,7 +20,7 @@ public:
 };
 
 // Time that moves only when a test says so. advance() walks through every deadline of the main
-// run loop that falls due, in order, running what is due at each.
+// run loop that falls due, in order, running what is due at each (work queued meanwhile included).
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(double start = 0, double epoch = 1'700'000'000);

@@ -48,7 +48,7 @@ public:
 
     // The earliest pending deadline, if any (ManualClock::advance walks through them).
     std::optional<double> nextDeadline() const;
-    // Runs the tasks whose deadline is at or before the clock's now, in order.
+    // Runs the queue as it stands, then the tasks whose deadline is at or before the clock's now, in order.
     void runDue();
 
     // Drops queued and timed work and the turn observers (tests reset the main loop between cases).

@@ -58,11 +58,13 @@ SerialQueue::~SerialQueue() {
 }
 
 void SerialQueue::async(Task task) {
+    // Held here: once queued, the task may release this queue before the notify.
+    const std::shared_ptr<QueueState> state = impl_->state;
     {
-        std::lock_guard lock(impl_->state->mutex);
-        impl_->state->tasks.push_back(std::move(task));
+        std::lock_guard lock(state->mutex);
+        state->tasks.push_back(std::move(task));
     }
-    impl_->state->wake.notify_one();
+    state->wake.notify_one();
 }
 
 void SerialQueue::sync(const Task& task) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -44,14 +45,13 @@ TEST(SerialQueue, DestructionFinishesQueuedTasks) {
 
 TEST(SerialQueue, MayBeReleasedByItsOwnTask) {
     auto queue = std::make_shared<SerialQueue>("test.self");
-    auto raw = queue.get();
-    bool released = false;
-    SerialQueue witness("test.witness");
-    raw->async([&, queue = std::move(queue)]() mutable {
+    SerialQueue* raw = queue.get();
+    std::promise<void> released;
+    raw->async([&released, queue = std::move(queue)]() mutable {
         queue.reset();  // the last owner, on the queue's own thread
-        witness.async([&] { released = true; });
+        released.set_value();
     });
-    while (!released) witness.sync([] {});
+    released.get_future().wait();
     SUCCEED();
 }
 
