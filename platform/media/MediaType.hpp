@@ -1,0 +1,7 @@
+#pragma once
+
+namespace velk::media {
+
+enum class MediaType { video, audio };
+
+}  // namespace velk::media

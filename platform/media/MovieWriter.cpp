@@ -1,0 +1,362 @@
+#include "media/MovieWriter.hpp"
+
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "base/FileManager.hpp"
+#include "base/RunLoop.hpp"
+#include "base/SerialQueue.hpp"
+#include "media/MediaError.hpp"
+#include "media/internal/AudioEncoder.hpp"
+#include "media/internal/Muxer.hpp"
+#include "media/internal/Scaler.hpp"
+#include "media/internal/VideoEncoder.hpp"
+
+namespace velk::media {
+
+using namespace internal;
+
+namespace {
+
+// Buffers an input may have waiting for the encoder before it reports itself not ready.
+constexpr int kMaxPendingVideo = 8;
+constexpr int kMaxPendingAudio = 64;
+
+int evenDown(int size) {
+    return std::max(2, size - size % 2);
+}
+
+std::string parentFolder(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+struct MovieWriter::State {
+    struct Track {
+        std::shared_ptr<MovieWriterInput> input;
+        int pending = 0;
+        bool finished = false;
+        // Queue side only.
+        std::unique_ptr<VideoEncoder> video;
+        std::unique_ptr<AudioEncoder> audio;
+        int stream = -1;
+        MediaTime lastFrameDuration = MediaTime::invalid();
+    };
+
+    mutable std::mutex mutex;
+    std::condition_variable room;
+    Status status = Status::unknown;
+    std::optional<base::Error> error;
+    bool indexAtFront = false;
+    bool sessionStarted = false;
+    MediaTime sessionStart = MediaTime::zero();
+    bool finishing = false;
+    std::vector<Track> tracks;
+
+    // Queue side only.
+    std::unique_ptr<Muxer> muxer;
+    Scaler scaler;
+    std::int64_t packets = 0;
+
+    int limit(const Track& track) const {
+        return track.input->mediaType() == MediaType::video ? kMaxPendingVideo : kMaxPendingAudio;
+    }
+    // Writes a track's packets into the file, counting them.
+    PacketSink sinkFor(Track& track, base::Error& error) {
+        return [this, &track, &error](AVPacket* packet) {
+            ++packets;
+            const AVRational timeBase = track.video ? VideoEncoder::kTimeBase : track.audio->timeBase();
+            return muxer->write(packet, track.stream, timeBase, &error);
+        };
+    }
+    bool acceptsLocked(std::size_t index) const {
+        const Track& track = tracks[index];
+        return status == Status::writing && !finishing && !track.finished && track.pending < limit(track);
+    }
+};
+
+std::shared_ptr<MovieWriter> MovieWriter::create(const std::string& path, FileType type, base::Error* error) {
+    auto& files = base::FileManager::defaultManager();
+    if (files.fileExists(path)) {
+        if (error) *error = mediaError(MediaErrorCode::fileExists, "A file already exists at " + path);
+        return nullptr;
+    }
+    const std::string folder = parentFolder(path);
+    bool isDirectory = false;
+    if (!files.fileExists(folder, &isDirectory) || !isDirectory || access(folder.c_str(), W_OK) != 0) {
+        if (error) *error = mediaError(MediaErrorCode::cannotCreateFile, "Cannot create a movie in " + folder);
+        return nullptr;
+    }
+    return std::shared_ptr<MovieWriter>(new MovieWriter(path, type));
+}
+
+MovieWriter::MovieWriter(std::string path, FileType type)
+    : path_(std::move(path)),
+      type_(type),
+      state_(std::make_unique<State>()),
+      queue_(std::make_unique<base::SerialQueue>("velk.media.writer")) {}
+
+MovieWriter::~MovieWriter() {
+    queue_.reset();  // queued work holds the writer, so none is left; an own-thread release detaches
+}
+
+bool MovieWriter::canAddInput(const MovieWriterInput& input) const {
+    std::lock_guard lock(state_->mutex);
+    if (state_->status != Status::unknown || !input.writer_.expired()) return false;
+    if (type_ == FileType::m4a && input.mediaType() == MediaType::video) return false;
+    for (const auto& track : state_->tracks) {
+        if (track.input->mediaType() == input.mediaType()) return false;
+    }
+    return true;
+}
+
+void MovieWriter::addInput(const std::shared_ptr<MovieWriterInput>& input) {
+    if (!input || !canAddInput(*input)) return;
+    std::lock_guard lock(state_->mutex);
+    input->writer_ = weak_from_this();
+    input->track_ = state_->tracks.size();
+    State::Track track;
+    track.input = input;
+    state_->tracks.push_back(std::move(track));
+}
+
+void MovieWriter::setShouldOptimizeForNetworkUse(bool optimize) {
+    std::lock_guard lock(state_->mutex);
+    state_->indexAtFront = optimize;
+}
+
+bool MovieWriter::startWriting() {
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->status != Status::unknown || state_->tracks.empty()) {
+            const char* reason = state_->tracks.empty() ? "A movie needs at least one input before writing starts"
+                                                        : "Writing has already started";
+            state_->error = mediaError(MediaErrorCode::invalidState, reason);
+            state_->status = Status::failed;
+            return false;
+        }
+        state_->status = Status::writing;
+    }
+    queue_->async([self = shared_from_this()] { self->openTracks(); });
+    return true;
+}
+
+void MovieWriter::openTracks() {
+    base::Error error;
+    const char* format = type_ == FileType::m4a ? "ipod" : "mp4";
+    bool indexAtFront;
+    {
+        std::lock_guard lock(state_->mutex);
+        indexAtFront = state_->indexAtFront;
+    }
+    auto muxer = Muxer::create(path_, format, &error);
+    if (!muxer) return failOnQueue(error);
+    for (auto& track : state_->tracks) {
+        if (track.input->mediaType() == MediaType::video) {
+            VideoSettings settings = track.input->videoSettings();
+            settings.width = evenDown(settings.width);
+            settings.height = evenDown(settings.height);
+            track.video = VideoEncoder::open(settings, &error);
+            if (!track.video) return failOnQueue(error);
+            track.stream = muxer->addStream(track.video->context());
+        } else {
+            track.audio = AudioEncoder::open(track.input->audioSettings(), &error);
+            if (!track.audio) return failOnQueue(error);
+            track.stream = muxer->addStream(track.audio->context());
+        }
+    }
+    if (!muxer->begin(indexAtFront, &error)) return failOnQueue(error);
+    state_->muxer = std::move(muxer);
+}
+
+void MovieWriter::startSession(MediaTime sourceTime) {
+    std::lock_guard lock(state_->mutex);
+    if (state_->sessionStarted || !sourceTime.isNumeric()) return;
+    state_->sessionStarted = true;
+    state_->sessionStart = sourceTime;
+}
+
+bool MovieWriter::isReady(std::size_t track) const {
+    std::lock_guard lock(state_->mutex);
+    return state_->sessionStarted && state_->acceptsLocked(track);
+}
+
+bool MovieWriter::append(std::size_t index, const std::shared_ptr<SampleBuffer>& buffer) {
+    {
+        std::unique_lock lock(state_->mutex);
+        State::Track& track = state_->tracks[index];
+        if (!buffer || !buffer->dataIsReady() || buffer->mediaType() != track.input->mediaType() ||
+            !state_->sessionStarted) {
+            return false;
+        }
+        const bool mayWait = !track.input->expectsMediaDataInRealTime() && !queue_->isCurrent() &&
+                             !base::RunLoop::main().isMainThread();
+        if (mayWait) {
+            state_->room.wait(lock, [&] {
+                return track.pending < state_->limit(track) || state_->status != Status::writing || track.finished;
+            });
+        }
+        // Only a real-time input turns buffers away for lack of room; others queue them.
+        const bool open = state_->status == Status::writing && !state_->finishing && !track.finished;
+        if (!open || (track.input->expectsMediaDataInRealTime() && !state_->acceptsLocked(index))) return false;
+        ++track.pending;
+    }
+    queue_->async([self = shared_from_this(), index, buffer] { self->encode(index, buffer); });
+    return true;
+}
+
+void MovieWriter::encode(std::size_t index, const std::shared_ptr<SampleBuffer>& buffer) {
+    State& state = *state_;
+    State::Track& track = state.tracks[index];
+    MediaTime start;
+    bool writing;
+    {
+        std::lock_guard lock(state.mutex);
+        --track.pending;
+        start = state.sessionStart;
+        writing = state.status == Status::writing && state.muxer;
+    }
+    state.room.notify_all();
+    if (!writing) return;
+
+    base::Error error;
+    const MediaTime offset = buffer->presentationTimeStamp() - start;
+    const PacketSink sink = state.sinkFor(track, error);
+
+    if (track.video) {
+        if (offset.seconds() < 0) return;  // before the movie's time zero
+        const PixelBuffer& pixels = *buffer->imageBuffer();
+        const int stride = pixels.bytesPerRow();
+        const std::uint8_t* plane = pixels.baseAddress();
+        VideoEncoder& encoder = *track.video;
+        // A source one pixel wider or taller than the even frame is cropped rather than rescaled.
+        const int width = pixels.width() - encoder.width() == 1 ? encoder.width() : pixels.width();
+        const int height = pixels.height() - encoder.height() == 1 ? encoder.height() : pixels.height();
+        AVFrame* frame = encoder.nextFrame();
+        if (!state.scaler.convert({&plane, &stride, width, height, AV_PIX_FMT_BGRA}, frame->data, frame->linesize,
+                                  encoder.width(), encoder.height(), AV_PIX_FMT_YUV420P)) {
+            return failOnQueue(mediaError(MediaErrorCode::encoderFailed, "Could not convert a video frame"));
+        }
+        const std::int64_t pts = offset.convertScale(VideoEncoder::kTimeBase.den).value;
+        track.lastFrameDuration = buffer->duration();
+        if (!encoder.submit(pts, sink, &error)) return failOnQueue(error);
+        return;
+    }
+
+    AudioEncoder& encoder = *track.audio;
+    const int channels = buffer->channelCount();
+    const std::int16_t* samples = buffer->samples().data();
+    std::int64_t frames = buffer->frameCount();
+    // Trim what lies before time zero.
+    if (offset.seconds() < 0) {
+        const std::int64_t skip = std::llround(-offset.seconds() * buffer->sampleRate());
+        if (skip >= frames) return;
+        samples += skip * channels;
+        frames -= skip;
+    }
+    // A gap longer than one encoder frame becomes silence, keeping the sound in step with the picture.
+    const double expected = static_cast<double>(encoder.position()) / encoder.sampleRate();
+    const double gap = std::max(0.0, offset.seconds()) - expected;
+    if (gap * encoder.sampleRate() > encoder.context()->frame_size &&
+        !encoder.pushSilence(std::llround(gap * encoder.sampleRate()), sink, &error)) {
+        return failOnQueue(error);
+    }
+    AVChannelLayout layout;
+    av_channel_layout_default(&layout, channels);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(samples);
+    if (!encoder.push(&data, static_cast<int>(frames), AV_SAMPLE_FMT_S16, buffer->sampleRate(), layout, sink, &error)) {
+        failOnQueue(error);
+    }
+}
+
+void MovieWriter::markAsFinished(std::size_t track) {
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->tracks[track].finished = true;
+    }
+    state_->room.notify_all();
+}
+
+void MovieWriter::finishWriting(std::function<void()> completion) {
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->status == Status::unknown) {
+            state_->status = Status::failed;
+            state_->error = mediaError(MediaErrorCode::invalidState, "The movie was finished before writing started");
+        }
+        state_->finishing = true;
+    }
+    state_->room.notify_all();
+    queue_->async([self = shared_from_this(), completion = std::move(completion)] {
+        self->complete();
+        if (completion) completion();
+    });
+}
+
+void MovieWriter::complete() {
+    State& state = *state_;
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.status != Status::writing || !state.muxer) return;
+    }
+    base::Error error;
+    for (auto& track : state.tracks) {
+        const PacketSink sink = state.sinkFor(track, error);
+        bool finished;
+        if (track.video) {
+            const MediaTime last = track.lastFrameDuration;
+            finished = track.video->finish(last.isNumeric() ? last.convertScale(VideoEncoder::kTimeBase.den).value : 0,
+                                           sink, &error);
+        } else {
+            finished = track.audio->finish(sink, &error);
+        }
+        if (!finished) return failOnQueue(error);
+    }
+    if (state.packets == 0) {
+        return failOnQueue(mediaError(MediaErrorCode::noMediaAppended,
+                                      "The movie has nothing in it: no frame or sound was appended before finishing"));
+    }
+    if (!state.muxer->finish(&error)) return failOnQueue(error);
+    state.muxer.reset();
+    std::lock_guard lock(state.mutex);
+    state.status = Status::completed;
+}
+
+void MovieWriter::failOnQueue(const base::Error& error) {
+    state_->muxer.reset();  // removes the unfinished file
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->status != Status::writing) return;
+        state_->status = Status::failed;
+        state_->error = error;
+    }
+    state_->room.notify_all();
+}
+
+void MovieWriter::cancelWriting() {
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->status != Status::writing && state_->status != Status::unknown) return;
+        state_->status = Status::cancelled;
+    }
+    state_->room.notify_all();
+    queue_->async([self = shared_from_this()] { self->state_->muxer.reset(); });
+}
+
+MovieWriter::Status MovieWriter::status() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->status;
+}
+
+std::optional<base::Error> MovieWriter::error() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->error;
+}
+
+}  // namespace velk::media

@@ -1,0 +1,51 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+
+#include "media/AudioSettings.hpp"
+#include "media/MediaType.hpp"
+#include "media/SampleBuffer.hpp"
+#include "media/VideoSettings.hpp"
+
+namespace velk::media {
+
+class MovieWriter;
+
+// One track of a movie being written. Thread-safe: buffers may come from any thread.
+class MovieWriterInput {
+public:
+    static std::shared_ptr<MovieWriterInput> makeVideo(VideoSettings settings);
+    static std::shared_ptr<MovieWriterInput> makeAudio(AudioSettings settings);
+
+    MediaType mediaType() const { return type_; }
+    const VideoSettings& videoSettings() const { return video_; }
+    const AudioSettings& audioSettings() const { return audio_; }
+
+    // A real-time input never makes its caller wait: it reports itself not ready and refuses buffers
+    // while the encoder catches up. Otherwise every buffer is kept, and appends from a worker thread
+    // wait for the encoder to catch up (appends on the main thread never wait).
+    void setExpectsMediaDataInRealTime(bool realTime) { realTime_ = realTime; }
+    bool expectsMediaDataInRealTime() const { return realTime_; }
+
+    // True while the writer is writing and has room for another buffer of this track.
+    bool isReadyForMoreMediaData() const;
+    // Queues the buffer for encoding on the writer's queue. False (and nothing queued) when the writer is
+    // not writing, before the session has started, after markAsFinished(), for a buffer of the other kind,
+    // and on a real-time input that is not ready.
+    bool append(const std::shared_ptr<SampleBuffer>& buffer);
+    // No more buffers for this track.
+    void markAsFinished();
+
+private:
+    friend class MovieWriter;
+    explicit MovieWriterInput(MediaType type) : type_(type) {}
+
+    MediaType type_;
+    VideoSettings video_;
+    AudioSettings audio_;
+    bool realTime_ = false;
+    std::weak_ptr<MovieWriter> writer_;
+    std::size_t track_ = 0;
+};
+
+}  // namespace velk::media

@@ -1,0 +1,75 @@
+#include "media/internal/Muxer.hpp"
+
+#include <cstdio>
+
+namespace velk::media::internal {
+
+std::unique_ptr<Muxer> Muxer::create(const std::string& path, const char* format, base::Error* error) {
+    std::unique_ptr<Muxer> muxer(new Muxer());
+    muxer->path_ = path;
+    const int result = avformat_alloc_output_context2(&muxer->context_, nullptr, format, path.c_str());
+    if (result < 0 || !muxer->context_) {
+        fail(error, MediaErrorCode::writeFailed, std::string("Could not set up a ") + format + " file", result);
+        return nullptr;
+    }
+    return muxer;
+}
+
+Muxer::~Muxer() {
+    if (!context_) return;
+    if (opened_) avio_closep(&context_->pb);
+    avformat_free_context(context_);
+    if (opened_ && !finished_) std::remove(path_.c_str());
+}
+
+int Muxer::addStream(const AVCodecContext* encoder) {
+    AVStream* stream = avformat_new_stream(context_, nullptr);
+    if (!stream) return -1;
+    avcodec_parameters_from_context(stream->codecpar, encoder);
+    stream->time_base = encoder->time_base;
+    return stream->index;
+}
+
+int Muxer::addStream(const AVCodecParameters* parameters, AVRational timeBase) {
+    AVStream* stream = avformat_new_stream(context_, nullptr);
+    if (!stream) return -1;
+    avcodec_parameters_copy(stream->codecpar, parameters);
+    stream->codecpar->codec_tag = 0;  // let the container pick its own tag
+    stream->time_base = timeBase;
+    return stream->index;
+}
+
+bool Muxer::begin(bool indexAtFront, base::Error* error) {
+    int result = avio_open(&context_->pb, path_.c_str(), AVIO_FLAG_WRITE);
+    if (result < 0) return fail(error, MediaErrorCode::cannotCreateFile, "Could not create " + path_, result);
+    opened_ = true;
+    AVDictionary* options = nullptr;
+    if (indexAtFront) av_dict_set(&options, "movflags", "+faststart", 0);
+    result = avformat_write_header(context_, &options);
+    av_dict_free(&options);
+    if (result < 0) return fail(error, MediaErrorCode::writeFailed, "Could not write the header of " + path_, result);
+    return true;
+}
+
+bool Muxer::write(AVPacket* packet, int stream, AVRational timeBase, base::Error* error) {
+    packet->stream_index = stream;
+    av_packet_rescale_ts(packet, timeBase, context_->streams[stream]->time_base);
+    const int result = av_interleaved_write_frame(context_, packet);
+    if (result < 0) return fail(error, MediaErrorCode::writeFailed, "Could not write to " + path_, result);
+    return true;
+}
+
+bool Muxer::finish(base::Error* error) {
+    int result = av_write_trailer(context_);
+    const int closed = avio_closep(&context_->pb);
+    opened_ = false;
+    if (result >= 0) result = closed;
+    if (result < 0) {
+        std::remove(path_.c_str());
+        return fail(error, MediaErrorCode::writeFailed, "Could not complete " + path_, result);
+    }
+    finished_ = true;
+    return true;
+}
+
+}  // namespace velk::media::internal

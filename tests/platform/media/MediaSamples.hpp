@@ -1,0 +1,15 @@
+#pragma once
+#include <memory>
+
+#include "media/PixelBufferPool.hpp"
+#include "media/SampleBuffer.hpp"
+
+namespace velk::testing {
+
+// A frame whose picture changes with `index` (a moving bar over a gradient), so the encoder has real work.
+std::shared_ptr<media::PixelBuffer> makeFrame(media::PixelBufferPool& pool, int index);
+
+// `frames` samples of a 440 Hz tone, mono 16-bit at `sampleRate`, starting at `seconds`.
+std::shared_ptr<media::SampleBuffer> makeTone(double seconds, int frames, int sampleRate = 44100);
+
+}  // namespace velk::testing

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "MediaSamples.hpp"
+#include "MovieInspection.hpp"
+#include "base/FileManager.hpp"
+#include "media/MediaError.hpp"
+#include "media/MovieWriter.hpp"
+#include "media/PixelBufferAdaptor.hpp"
+#include "support/TempDir.hpp"
+
+namespace velk::media {
+namespace {
+
+using testing::inspectMovie;
+using testing::makeFrame;
+using testing::makeTone;
+
+class MovieWriterTest : public ::testing::Test {
+protected:
+    std::shared_ptr<MovieWriter> makeWriter(const std::string& name) {
+        base::Error error;
+        auto writer = MovieWriter::create(dir.file(name), FileType::mp4, &error);
+        EXPECT_TRUE(writer) << error.description;
+        return writer;
+    }
+
+    // Waits (on a future, not a sleep) for the completion that runs on the writer's queue.
+    static void finish(MovieWriter& writer) {
+        std::promise<void> done;
+        writer.finishWriting([&] { done.set_value(); });
+        ASSERT_EQ(done.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    }
+
+    // Appends frames at the given times (seconds), the last one lasting `lastDuration` when positive.
+    void writeFrames(MovieWriter& writer, int width, int height, const std::vector<double>& times,
+                     double lastDuration = 0) {
+        auto input = MovieWriterInput::makeVideo({.width = width, .height = height});
+        writer.addInput(input);
+        ASSERT_TRUE(writer.startWriting());
+        writer.startSession(MediaTime::withSeconds(times.front(), 600));
+        auto pool = PixelBufferPool::create(width, height);
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            const bool last = i + 1 == times.size();
+            const auto duration = last && lastDuration > 0 ? MediaTime::withSeconds(lastDuration, 600) : MediaTime::invalid();
+            ASSERT_TRUE(input->append(SampleBuffer::makeVideo(makeFrame(*pool, int(i)), MediaTime::withSeconds(times[i], 600), duration)));
+        }
+        finish(writer);
+    }
+
+    testing::TempDir dir;
+};
+
+TEST_F(MovieWriterTest, WritesPictureAndSoundOfTheAppendedLengthFromTheSessionStart) {
+    auto writer = makeWriter("movie.mp4");
+    auto video = MovieWriterInput::makeVideo({.width = 390, .height = 844});
+    auto audio = MovieWriterInput::makeAudio({});
+    writer->addInput(video);
+    writer->addInput(audio);
+    PixelBufferAdaptor adaptor(video, 390, 844);
+    ASSERT_TRUE(writer->startWriting());
+    const double start = 100;  // capture clocks rarely start at zero
+    writer->startSession(MediaTime::withSeconds(start, 1000));
+    // A frame and some sound from before the session are left out.
+    EXPECT_TRUE(adaptor.append(makeFrame(*adaptor.pixelBufferPool(), 0), MediaTime::withSeconds(start - 0.5, 1000)));
+    for (int i = 0; i < 90; ++i) {
+        ASSERT_TRUE(adaptor.append(makeFrame(*adaptor.pixelBufferPool(), i), MediaTime::make(i, 30) + MediaTime::make(100, 1)));
+    }
+    for (int block = -10; block * 1024 < 3 * 44100; ++block) {
+        const int frames = std::min(1024, 3 * 44100 - block * 1024);
+        ASSERT_TRUE(audio->append(makeTone(start + block * 1024 / 44100.0, frames)));
+    }
+    finish(*writer);
+
+    ASSERT_EQ(writer->status(), MovieWriter::Status::completed) << writer->error()->description;
+    const auto movie = inspectMovie(dir.file("movie.mp4"));
+    ASSERT_TRUE(movie.readable);
+    ASSERT_TRUE(movie.video);
+    EXPECT_EQ(movie.video->codec, "h264");
+    EXPECT_EQ(movie.video->decodedFrames, 90);
+    EXPECT_NEAR(movie.video->duration, 3.0, 1e-3);
+    ASSERT_TRUE(movie.audio);
+    EXPECT_EQ(movie.audio->codec, "aac");
+    EXPECT_EQ(movie.audio->sampleRate, 44100);
+    EXPECT_EQ(movie.audio->channels, 1);
+    EXPECT_NEAR(movie.audio->decodedFrames / 44100.0, 3.0, 0.05);
+    EXPECT_NEAR(movie.duration, 3.0, 0.05);
+}
+
+TEST_F(MovieWriterTest, RoundsOddFrameSizesDownToEven) {
+    struct Case { int width, height, expectedWidth, expectedHeight; };
+    for (const Case& c : {Case{585, 1266, 584, 1266}, Case{391, 845, 390, 844}, Case{64, 48, 64, 48}}) {
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + ".mp4";
+        auto writer = makeWriter(name);
+        writeFrames(*writer, c.width, c.height, {0, 0.1, 0.2});
+        ASSERT_EQ(writer->status(), MovieWriter::Status::completed) << name;
+        const auto movie = inspectMovie(dir.file(name));
+        ASSERT_TRUE(movie.video) << name;
+        EXPECT_EQ(movie.video->width, c.expectedWidth) << name;
+        EXPECT_EQ(movie.video->height, c.expectedHeight) << name;
+        EXPECT_EQ(movie.video->decodedFrames, 3) << name;
+    }
+}
+
+TEST_F(MovieWriterTest, EveryFrameKeepsItsLengthTheLastOneIncluded) {
+    struct Case { const char* name; std::vector<double> times; double lastDuration; double expectedSpan; };
+    for (const Case& c : {Case{"given.mp4", {0, 0.5, 0.6}, 0.4, 1.0},
+                          Case{"repeated.mp4", {0, 0.5, 0.6}, 0, 0.7},
+                          Case{"single.mp4", {2}, 0.25, 0.25}}) {
+        auto writer = makeWriter(c.name);
+        writeFrames(*writer, 64, 64, c.times, c.lastDuration);
+        ASSERT_EQ(writer->status(), MovieWriter::Status::completed) << c.name;
+        const auto movie = inspectMovie(dir.file(c.name));
+        ASSERT_TRUE(movie.video) << c.name;
+        EXPECT_NEAR(movie.video->duration, c.expectedSpan, 1e-3) << c.name;
+        EXPECT_NEAR(movie.duration, c.expectedSpan, 1e-3) << c.name;
+    }
+}
+
+TEST_F(MovieWriterTest, AWriterFedNothingFinishesWithAnErrorAndNoFile) {
+    auto writer = makeWriter("empty.mp4");
+    writer->addInput(MovieWriterInput::makeVideo({.width = 64, .height = 64}));
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSession(MediaTime::zero());
+    finish(*writer);
+
+    EXPECT_EQ(writer->status(), MovieWriter::Status::failed);
+    ASSERT_TRUE(writer->error());
+    EXPECT_EQ(writer->error()->code, int(MediaErrorCode::noMediaAppended));
+    EXPECT_FALSE(writer->error()->description.empty());
+    EXPECT_FALSE(base::FileManager::defaultManager().fileExists(dir.file("empty.mp4")));
+}
+
+TEST_F(MovieWriterTest, RefusesATakenPathAndAMissingFolder) {
+    ASSERT_TRUE(base::FileManager::defaultManager().write(dir.file("taken.mp4"), "x"));
+    struct Case { std::string path; MediaErrorCode code; };
+    for (const Case& c : {Case{dir.file("taken.mp4"), MediaErrorCode::fileExists},
+                          Case{dir.file("missing/movie.mp4"), MediaErrorCode::cannotCreateFile}}) {
+        base::Error error;
+        EXPECT_FALSE(MovieWriter::create(c.path, FileType::mp4, &error)) << c.path;
+        EXPECT_EQ(error.code, int(c.code)) << c.path;
+    }
+}
+
+TEST_F(MovieWriterTest, NetworkOptimizedMovieHasItsIndexFirst) {
+    for (bool optimize : {false, true}) {
+        const std::string name = optimize ? "front.mp4" : "back.mp4";
+        auto writer = makeWriter(name);
+        writer->setShouldOptimizeForNetworkUse(optimize);
+        writeFrames(*writer, 64, 64, {0, 0.1});
+        ASSERT_EQ(writer->status(), MovieWriter::Status::completed);
+        EXPECT_EQ(inspectMovie(dir.file(name)).indexAtFront, optimize) << name;
+    }
+}
+
+TEST_F(MovieWriterTest, RefusesBuffersBeforeTheSessionAndAfterFinishing) {
+    auto writer = makeWriter("refused.mp4");
+    auto input = MovieWriterInput::makeVideo({.width = 64, .height = 64});
+    writer->addInput(input);
+    auto pool = PixelBufferPool::create(64, 64);
+    auto frame = [&](double t) { return SampleBuffer::makeVideo(makeFrame(*pool, 0), MediaTime::withSeconds(t, 600)); };
+    EXPECT_FALSE(input->isReadyForMoreMediaData());
+    ASSERT_TRUE(writer->startWriting());
+    EXPECT_FALSE(input->append(frame(0))) << "no session yet";
+    writer->startSession(MediaTime::zero());
+    EXPECT_TRUE(input->isReadyForMoreMediaData());
+    EXPECT_TRUE(input->append(frame(0)));
+    EXPECT_FALSE(input->append(SampleBuffer::makeVideo(nullptr, MediaTime::zero()))) << "no pixels";
+    EXPECT_FALSE(input->append(makeTone(0, 100))) << "sound on a video track";
+    input->markAsFinished();
+    EXPECT_FALSE(input->append(frame(1)));
+    finish(*writer);
+    EXPECT_EQ(writer->status(), MovieWriter::Status::completed);
+}
+
+}  // namespace
+}  // namespace velk::media
