@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/FileManager.hpp"
+#include "gfx/detail/BitmapPool.hpp"
 
 namespace velk::gfx {
 namespace {
@@ -45,13 +46,14 @@ struct TurboHandle {
 
 }  // namespace
 
+Image::Bitmap::Bitmap(int w, int h, bool zeroed)
+    : width(w), height(h), stride(w * 4), bytes(detail::BitmapPool::take(static_cast<std::size_t>(stride) * h, zeroed)) {}
+
+Image::Bitmap::~Bitmap() { detail::BitmapPool::give(std::move(bytes)); }
+
 Image::Image(int pixelWidth, int pixelHeight, double scale) : scale_(scale > 0 ? scale : 1) {
     if (pixelWidth <= 0 || pixelHeight <= 0) return;
-    bitmap_ = std::make_shared<Bitmap>();
-    bitmap_->width = pixelWidth;
-    bitmap_->height = pixelHeight;
-    bitmap_->stride = pixelWidth * 4;
-    bitmap_->bytes.assign(static_cast<std::size_t>(bitmap_->stride) * pixelHeight, 0);
+    bitmap_ = std::make_shared<Bitmap>(pixelWidth, pixelHeight, true);
 }
 
 std::optional<Image> Image::decode(std::string_view bytes, double scale) {
@@ -116,6 +118,7 @@ std::optional<base::Data> Image::pngData() const {
     png.width = static_cast<png_uint_32>(bitmap_->width);
     png.height = static_cast<png_uint_32>(bitmap_->height);
     png.format = PNG_FORMAT_RGBA;
+    png.flags = PNG_IMAGE_FLAG_FAST;  // snapshots are saved often; size matters less than time
     png_alloc_size_t size = 0;
     if (!png_image_write_to_memory(&png, nullptr, &size, 0, rgba.data(), 0, nullptr)) return std::nullopt;
     base::Data data(size, '\0');
@@ -174,7 +177,11 @@ const std::uint8_t* Image::bytes() const { return bitmap_ ? bitmap_->bytes.data(
 
 std::uint8_t* Image::mutableBytes() {
     if (!bitmap_) return nullptr;
-    if (bitmap_.use_count() > 1) bitmap_ = std::make_shared<Bitmap>(*bitmap_);
+    if (bitmap_.use_count() > 1) {
+        auto own = std::make_shared<Bitmap>(bitmap_->width, bitmap_->height, false);
+        std::copy(bitmap_->bytes.begin(), bitmap_->bytes.end(), own->bytes.begin());
+        bitmap_ = std::move(own);
+    }
     return bitmap_->bytes.data();
 }
 

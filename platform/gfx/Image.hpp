@@ -55,6 +55,8 @@ private:
     struct Bitmap {
         int width = 0, height = 0, stride = 0;
         std::vector<std::uint8_t> bytes;
+        Bitmap(int width, int height, bool zeroed);
+        ~Bitmap();  // hands large buffers back for reuse
     };
 
     std::shared_ptr<Bitmap> bitmap_;

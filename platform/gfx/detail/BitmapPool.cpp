@@ -1,0 +1,48 @@
+#include "gfx/detail/BitmapPool.hpp"
+
+#include <algorithm>
+#include <mutex>
+
+namespace velk::gfx::detail {
+namespace {
+
+constexpr std::size_t kSmallest = 1 << 20;  // small buffers are cheap to get anew
+constexpr std::size_t kKept = 4;
+
+std::mutex& poolMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::vector<std::uint8_t>>& kept() {
+    static std::vector<std::vector<std::uint8_t>> buffers;
+    return buffers;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> BitmapPool::take(std::size_t size, bool zeroed) {
+    if (size >= kSmallest) {
+        std::lock_guard lock(poolMutex());
+        auto& buffers = kept();
+        auto fit = std::find_if(buffers.begin(), buffers.end(), [size](const auto& b) { return b.capacity() >= size; });
+        if (fit != buffers.end()) {
+            std::vector<std::uint8_t> bytes = std::move(*fit);
+            buffers.erase(fit);
+            bytes.resize(size);
+            if (zeroed) std::fill(bytes.begin(), bytes.end(), 0);
+            return bytes;
+        }
+    }
+    return std::vector<std::uint8_t>(size, 0);
+}
+
+void BitmapPool::give(std::vector<std::uint8_t>&& bytes) {
+    if (bytes.capacity() < kSmallest) return;
+    std::lock_guard lock(poolMutex());
+    auto& buffers = kept();
+    if (buffers.size() == kKept) buffers.erase(buffers.begin());  // the oldest goes
+    buffers.push_back(std::move(bytes));
+}
+
+}  // namespace velk::gfx::detail

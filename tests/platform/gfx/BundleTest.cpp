@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/FileManager.hpp"
+#include "gfx/Bundle.hpp"
+#include "support/TempDir.hpp"
+
+using velk::gfx::Bundle;
+using velk::gfx::Image;
+
+namespace {
+
+void writeImage(const std::string& path, int pixels) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(velk::base::FileManager::defaultManager().write(path, *Image(pixels, pixels).pngData()));
+}
+
+}  // namespace
+
+TEST(BundleTest, ImagesPreferTheScreenScaleThenLargerThenSmaller) {
+    velk::testing::TempDir dir;
+    writeImage(dir.file("icon.png"), 10);
+    writeImage(dir.file("icon@2x.png"), 20);
+    writeImage(dir.file("images/only@3x.png"), 30);
+    writeImage(dir.file("images/flat.png"), 10);
+    velk::base::FileManager::defaultManager().write(dir.file("broken@2x.png"), "not a png");
+    writeImage(dir.file("broken.png"), 10);
+    Bundle bundle(dir.path());
+    struct Case {
+        const char* name;
+        double screenScale;
+        double scale;  // 0: none
+    } cases[] = {
+        {"icon", 1, 1},   {"icon", 2, 2},   {"icon", 3, 2},       {"icon.png", 2, 2},
+        {"only", 1, 3},   {"flat", 3, 1},   {"broken", 2, 1},     // an unreadable file is passed over
+        {"missing", 2, 0}, {"", 1, 0},
+    };
+    for (const auto& c : cases) {
+        auto image = bundle.image(c.name, c.screenScale);
+        ASSERT_EQ(image.has_value(), c.scale != 0) << c.name << " @" << c.screenScale;
+        if (!image) continue;
+        EXPECT_EQ(image->scale(), c.scale) << c.name << " @" << c.screenScale;
+        EXPECT_EQ(image->size().width, 10) << c.name;  // every variant is 10 points wide
+    }
+    EXPECT_FALSE(Bundle().image("icon"));
+    EXPECT_FALSE(Bundle(dir.file("absent")).exists());
+}
+
+TEST(BundleTest, ResourcePathsAndJSONWithReasons) {
+    velk::testing::TempDir dir;
+    auto& files = velk::base::FileManager::defaultManager();
+    std::filesystem::create_directories(dir.file("ui"));
+    files.write(dir.file("ui/Good.json"), R"({"class": "View"})");
+    files.write(dir.file("ui/Bad.json"), "{oops");
+    files.write(dir.file("notes.txt"), "hi");
+    Bundle bundle(dir.path());
+
+    EXPECT_EQ(bundle.pathForResource("notes", "txt"), dir.file("notes.txt"));
+    EXPECT_FALSE(bundle.pathForResource("notes", "md"));
+    EXPECT_FALSE(bundle.pathForResource("ui", ""));  // a folder is not a resource
+
+    auto good = bundle.json("Good", "ui");
+    ASSERT_TRUE(good);
+    EXPECT_EQ((*good)["class"], "View");
+
+    velk::base::Error error;
+    EXPECT_FALSE(bundle.json("Bad", "ui", &error));
+    EXPECT_NE(error.description.find("Bad.json"), std::string::npos) << error.description;
+    EXPECT_FALSE(bundle.json("Missing", "ui", &error));
+    EXPECT_NE(error.description.find("ui/Missing.json"), std::string::npos) << error.description;
+}
+
+TEST(BundleTest, FrameworkBundleCanBeRedirected) {
+    Bundle& framework = Bundle::framework();
+    std::string original = framework.path();
+    EXPECT_FALSE(original.empty());
+    framework.setPath("/elsewhere");
+    EXPECT_EQ(Bundle::framework().path(), "/elsewhere");
+    framework.setPath(original);
+    EXPECT_TRUE(Bundle::main().path().empty());
+}
