@@ -53,7 +53,8 @@ public:
         std::uint64_t maxKeptBody = 8 << 20;  // bodies larger than this are not kept in requests()
     };
 
-    explicit DevServer(Options options = {});
+    DevServer();
+    explicit DevServer(Options options);
     ~DevServer();
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;

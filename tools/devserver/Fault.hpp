@@ -16,14 +16,32 @@ struct Fault {
     bool dropConnection = false;      // close the connection without any reply
     int count = -1;                   // how many requests it applies to; -1 for all
 
-    static Fault withStatus(int status) { return {.status = status}; }
-    static Fault withBody(int status, std::string body) { return {.status = status, .body = std::move(body)}; }
-    static Fault notJSON() { return {.status = 200, .body = std::string("<html>not json</html>")}; }
-    static Fault emptyBody() { return {.status = 200, .body = std::string()}; }
-    static Fault delayed(double seconds) { return {.delaySeconds = seconds}; }
-    static Fault dropped() { return {.dropConnection = true}; }
+    static Fault withStatus(int status) {
+        Fault fault;
+        fault.status = status;
+        return fault;
+    }
+    static Fault withBody(int status, std::string body) {
+        Fault fault = withStatus(status);
+        fault.body = std::move(body);
+        return fault;
+    }
+    static Fault notJSON() { return withBody(200, "<html>not json</html>"); }
+    static Fault emptyBody() { return withBody(200, ""); }
+    static Fault delayed(double seconds) {
+        Fault fault;
+        fault.delaySeconds = seconds;
+        return fault;
+    }
+    static Fault dropped() {
+        Fault fault;
+        fault.dropConnection = true;
+        return fault;
+    }
     static Fault redirect(std::string location, int status = 302) {
-        return {.status = status, .body = std::string(), .headers = {{"Location", std::move(location)}}};
+        Fault fault = withBody(status, "");
+        fault.headers.emplace_back("Location", std::move(location));
+        return fault;
     }
 };
 

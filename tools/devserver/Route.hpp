@@ -17,6 +17,7 @@ enum class Route {
     surveyQuestions,  // GET  /survey/api/get/questions/<prodId>
     surveyAnswers,    // POST /survey/api/save/answers/<prodId>
     animation,        // GET  /animations/<name>.json
+    asset,            // GET  /assets/<name> (the configuration's logo)
 };
 
 // A readable name ("record", "surveyAnswers"), for console lines.
