@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,8 @@ public:
     virtual void viewWillLayoutSubviews() {}
     virtual void viewDidLayoutSubviews() {}
 
-    const std::string& title() const { return title_; }
-    void setTitle(std::string title) { title_ = std::move(title); }
+    const std::optional<std::string>& title() const { return title_; }
+    void setTitle(std::optional<std::string> title) { title_ = std::move(title); }
     ModalPresentationStyle modalPresentationStyle() const { return modalPresentationStyle_; }
     void setModalPresentationStyle(ModalPresentationStyle style) { modalPresentationStyle_ = style; }
 
@@ -78,7 +79,7 @@ private:
     std::shared_ptr<View> view_;
     ViewLoader viewLoader_;
     std::string nibName_;
-    std::string title_;
+    std::optional<std::string> title_;
     ModalPresentationStyle modalPresentationStyle_ = ModalPresentationStyle::automatic;
     std::shared_ptr<ViewController> presented_;
     std::weak_ptr<ViewController> presenting_;

@@ -1,0 +1,50 @@
+#include "ui/ClassRegistry.hpp"
+
+#include "ui/ActivityIndicatorView.hpp"
+#include "ui/AlertController.hpp"
+#include "ui/Button.hpp"
+#include "ui/Control.hpp"
+#include "ui/ImageView.hpp"
+#include "ui/Label.hpp"
+#include "ui/PanGestureRecognizer.hpp"
+#include "ui/TapGestureRecognizer.hpp"
+#include "ui/View.hpp"
+#include "ui/ViewController.hpp"
+
+namespace velk::ui {
+
+ClassRegistry& ClassRegistry::shared() {
+    static ClassRegistry registry;
+    return registry;
+}
+
+ClassRegistry::ClassRegistry() {
+    add<View>("View");
+    add<Control>("Control");
+    add<Button>("Button");
+    add<Label>("Label");
+    add<ImageView>("ImageView");
+    add<ActivityIndicatorView>("ActivityIndicatorView");
+    add<TapGestureRecognizer>("TapGestureRecognizer");
+    add<PanGestureRecognizer>("PanGestureRecognizer");
+    add<ViewController>("ViewController");
+    add<AlertController>("AlertController");
+}
+
+void ClassRegistry::add(const std::string& name, const std::type_info& type, Factory factory) {
+    factories_[name] = std::move(factory);
+    names_[std::type_index(type)] = name;
+}
+
+std::shared_ptr<base::Object> ClassRegistry::make(const std::string& name) const {
+    auto it = factories_.find(name);
+    return it == factories_.end() ? nullptr : it->second();
+}
+
+std::optional<std::string> ClassRegistry::nameOf(const std::type_info& type) const {
+    auto it = names_.find(std::type_index(type));
+    if (it == names_.end()) return std::nullopt;
+    return it->second;
+}
+
+}  // namespace velk::ui

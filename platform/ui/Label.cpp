@@ -1,0 +1,89 @@
+#include "ui/Label.hpp"
+
+#include <cmath>
+
+#include "gfx/Canvas.hpp"
+
+namespace velk::ui {
+
+Label::Label() { setUserInteractionEnabled(false); }
+
+Label::Label(const gfx::Rect& frame) : Label() { setFrame(frame); }
+
+void Label::setText(std::string text) {
+    if (text == text_ && !attributedText_) return;
+    text_ = std::move(text);
+    attributedText_.reset();
+    textDidChange();
+}
+
+void Label::setAttributedText(std::optional<gfx::AttributedString> text) {
+    text_ = text ? text->string() : std::string();
+    attributedText_ = std::move(text);
+    textDidChange();
+}
+
+void Label::setFont(const gfx::Font& font) {
+    font_ = font;
+    textDidChange();
+}
+
+void Label::setTextColor(const gfx::Color& color) { textColor_ = color; }
+
+void Label::setTextAlignment(gfx::TextAlignment alignment) { options_.alignment = alignment; }
+
+void Label::setNumberOfLines(int lines) {
+    options_.numberOfLines = lines;
+    textDidChange();
+}
+
+void Label::setLineBreakMode(gfx::LineBreakMode mode) {
+    options_.lineBreakMode = mode;
+    textDidChange();
+}
+
+void Label::setPreferredMaxLayoutWidth(double width) {
+    preferredMaxLayoutWidth_ = width;
+    textDidChange();
+}
+
+void Label::textDidChange() { invalidateIntrinsicContentSize(); }
+
+gfx::AttributedString Label::displayedText() const {
+    if (attributedText_) return *attributedText_;
+    gfx::TextAttributes attributes;
+    attributes.font = font_;
+    attributes.color = enabled_ ? textColor_ : textColor_.withAlpha(textColor_.alpha * 0.5);
+    return gfx::AttributedString(text_, attributes);
+}
+
+gfx::Size Label::measure(double width) const {
+    gfx::AttributedString text = displayedText();
+    if (text.isEmpty()) return {0, 0};
+    gfx::Size s = options_.numberOfLines == 1 ? text.size() : text.boundingSize(width, options_);
+    return {std::ceil(s.width), std::ceil(s.height)};
+}
+
+gfx::Size Label::intrinsicContentSize() const {
+    double width = options_.numberOfLines == 1 ? 0 : preferredMaxLayoutWidth_;
+    return measure(width);
+}
+
+gfx::Size Label::sizeThatFits(gfx::Size size) const {
+    gfx::Size s = measure(options_.numberOfLines == 1 ? 0 : size.width);
+    if (options_.numberOfLines == 1 && size.width > 0) s.width = std::min(s.width, size.width);
+    return s;
+}
+
+void Label::draw(gfx::Canvas& canvas, const gfx::Rect& rect) const {
+    gfx::AttributedString text = displayedText();
+    if (text.isEmpty()) return;
+    gfx::TextOptions options = options_;
+    gfx::Size needed = text.boundingSize(rect.width(), options);
+    double height = std::min(needed.height, rect.height());
+    gfx::Rect box{rect.x(), rect.y() + (rect.height() - height) / 2, rect.width(), height};
+    if (options.numberOfLines == 1 && needed.height > rect.height()) box = rect;
+    canvas.drawText(text, box, options);
+}
+
+}  // namespace velk::ui

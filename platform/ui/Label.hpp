@@ -1,0 +1,66 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "gfx/AttributedString.hpp"
+#include "gfx/Font.hpp"
+#include "gfx/TextOptions.hpp"
+#include "ui/View.hpp"
+
+namespace velk::ui {
+
+// Read-only text: plain with one font and colour, or attributed. Drawn centred vertically in its bounds.
+class Label : public View {
+public:
+    Label();
+    explicit Label(const gfx::Rect& frame);
+    std::string className() const override { return "Label"; }
+
+    const std::string& text() const { return text_; }
+    // Replaces any attributed text.
+    void setText(std::string text);
+    // Runs keep their own fonts and colours; text() becomes the plain string.
+    const std::optional<gfx::AttributedString>& attributedText() const { return attributedText_; }
+    void setAttributedText(std::optional<gfx::AttributedString> text);
+
+    const gfx::Font& font() const { return font_; }
+    void setFont(const gfx::Font& font);
+    const gfx::Color& textColor() const { return textColor_; }
+    void setTextColor(const gfx::Color& color);
+    gfx::TextAlignment textAlignment() const { return options_.alignment; }
+    void setTextAlignment(gfx::TextAlignment alignment);
+    // 0 for as many lines as the text needs.
+    int numberOfLines() const { return options_.numberOfLines; }
+    void setNumberOfLines(int lines);
+    gfx::LineBreakMode lineBreakMode() const { return options_.lineBreakMode; }
+    void setLineBreakMode(gfx::LineBreakMode mode);
+    // The width multi-line text wraps at for its intrinsic size (0: no wrapping).
+    double preferredMaxLayoutWidth() const { return preferredMaxLayoutWidth_; }
+    void setPreferredMaxLayoutWidth(double width);
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+
+    // The text as drawn: the attributed text, or the plain text in the label's font and colour.
+    gfx::AttributedString displayedText() const;
+    gfx::TextOptions textOptions() const { return options_; }
+
+    std::string accessibilityLabel() const override { return text_; }
+    gfx::Size intrinsicContentSize() const override;
+    // Wrapped at size.width for multi-line labels, never wider than the text.
+    gfx::Size sizeThatFits(gfx::Size size) const override;
+    void draw(gfx::Canvas& canvas, const gfx::Rect& rect) const override;
+
+private:
+    gfx::Size measure(double width) const;
+    void textDidChange();
+
+    std::string text_;
+    std::optional<gfx::AttributedString> attributedText_;
+    gfx::Font font_ = gfx::Font::systemFont(gfx::Font::kDefaultSize);
+    gfx::Color textColor_ = gfx::Color::black();
+    gfx::TextOptions options_{gfx::TextAlignment::natural, 1, gfx::LineBreakMode::byTruncatingTail};
+    double preferredMaxLayoutWidth_ = 0;
+    bool enabled_ = true;
+};
+
+}  // namespace velk::ui
