@@ -190,3 +190,22 @@ TEST(CanvasTest, DrawingOverAnImageLeavesTheImageAlone) {
     EXPECT_EQ(snapshot.pixel(8, 1), kBlue);
     EXPECT_EQ(canvas.finish().pixel(8, 1), kRed);
 }
+
+TEST(CanvasTest, TextLayoutIsTheSameAtEveryScale) {
+    // Measured once, drawn at any scale: a label sized at 1x must not wrap or truncate at 3x.
+    velk::gfx::TextAttributes look;
+    look.font = velk::gfx::Font::systemFont(15);
+    AttributedString text("Measured once, drawn at every pixel scale without drift", look);
+    auto rightmostInk = [&](double scale) {
+        Canvas canvas(Size{500, 40}, scale);
+        canvas.drawText(text, {0, 0, 500, 40});
+        Image image = canvas.finish();
+        int last = -1;
+        for (int y = 0; y < image.pixelHeight(); ++y)
+            for (int x = 0; x < image.pixelWidth(); ++x)
+                if ((image.pixel(x, y) >> 24) > 64) last = std::max(last, x);
+        return (last + 1) / scale;
+    };
+    double width = text.size().width;
+    for (double scale : {1.0, 2.0, 3.0}) EXPECT_NEAR(rightmostInk(scale), width, 1.0) << "scale " << scale;
+}
