@@ -22,6 +22,10 @@ Muxer::~Muxer() {
     if (opened_ && !finished_) std::remove(path_.c_str());
 }
 
+bool Muxer::canHold(AVCodecID codec) const {
+    return avformat_query_codec(context_->oformat, codec, FF_COMPLIANCE_NORMAL) == 1;
+}
+
 int Muxer::addStream(const AVCodecContext* encoder) {
     AVStream* stream = avformat_new_stream(context_, nullptr);
     if (!stream) return -1;

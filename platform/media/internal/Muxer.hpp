@@ -16,6 +16,8 @@ public:
     Muxer(const Muxer&) = delete;
     Muxer& operator=(const Muxer&) = delete;
 
+    // Whether the container can hold this codec's packets as they are.
+    bool canHold(AVCodecID codec) const;
     // Stream index for packets of an opened encoder.
     int addStream(const AVCodecContext* encoder);
     // Stream index for packets copied unchanged from another file.

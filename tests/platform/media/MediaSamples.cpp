@@ -11,10 +11,15 @@ std::shared_ptr<media::PixelBuffer> makeFrame(media::PixelBufferPool& pool, int 
     const int width = frame->width(), height = frame->height();
     for (int y = 0; y < height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(frame->baseAddress() + y * frame->bytesPerRow());
+        const int line = (y + index) / 16;  // lines of "text" scrolling up one pixel a frame
+        const bool textRow = (y + index) % 16 < 10;
         for (int x = 0; x < width; ++x) {
             const bool bar = (x + index * 4) % width < width / 8;
+            const std::uint32_t glyph = (static_cast<std::uint32_t>(line * 7919 + x / 3) * 2654435761u) >> 29;
             const std::uint32_t shade = (255u * y / height) & 0xff;
-            row[x] = bar ? 0xffff3b30u : 0xff000000u | shade << 16 | shade << 8 | 0xf0u;
+            std::uint32_t pixel = 0xff000000u | shade << 16 | shade << 8 | 0xf0u;
+            if (textRow && glyph < 3) pixel = 0xff202020u;
+            row[x] = bar ? 0xffff3b30u : pixel;
         }
     }
     return frame;

@@ -6,7 +6,8 @@
 
 namespace velk::testing {
 
-// A frame whose picture changes with `index` (a moving bar over a gradient), so the encoder has real work.
+// A frame whose picture changes with `index` (scrolling lines of glyph-like marks, a moving bar, a
+// gradient), so the encoder has real work.
 std::shared_ptr<media::PixelBuffer> makeFrame(media::PixelBufferPool& pool, int index);
 
 // `frames` samples of a 440 Hz tone, mono 16-bit at `sampleRate`, starting at `seconds`.
