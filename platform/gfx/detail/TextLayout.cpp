@@ -41,6 +41,17 @@ void insert(PangoAttrList* list, PangoAttribute* attribute, guint start, guint e
     pango_attr_list_insert(list, attribute);
 }
 
+// Pango warns on invalid UTF-8; bad bytes become replacement characters quietly instead.
+void appendValidUTF8(std::string& out, const std::string& text) {
+    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+        out += text;
+        return;
+    }
+    gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+    out += valid;
+    g_free(valid);
+}
+
 PangoEllipsizeMode ellipsizeFor(LineBreakMode mode) {
     switch (mode) {
         case LineBreakMode::byTruncatingHead: return PANGO_ELLIPSIZE_START;
@@ -108,7 +119,7 @@ void TextLayout::build(PangoContext* context, const AttributedString& text, doub
     PangoAttrList* attributes = pango_attr_list_new();
     for (const auto& run : text.runs()) {
         auto start = static_cast<guint>(plain.size());
-        plain += run.text;
+        appendValidUTF8(plain, run.text);
         auto end = static_cast<guint>(plain.size());
         const TextAttributes& look = run.attributes;
         PangoFontDescription* description = describe(look.effectiveFont());

@@ -67,6 +67,7 @@ TEST(AttributedStringTest, HTMLImportOfAwkwardInput) {
         {"<", "<"},
         {"x < y > z", "x < y > z"},
         {"<h1>Title</h1>Text", "Title\nText"},
+        {"a\xff" "b", "a\uFFFD" "b"},  // invalid UTF-8
     };
     for (const auto& c : cases) EXPECT_EQ(AttributedString::fromHTML(c.html, baseLook()).string(), c.text) << c.html;
 }
