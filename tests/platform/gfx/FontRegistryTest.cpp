@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "gfx/AttributedString.hpp"
 #include "gfx/Font.hpp"
 #include "gfx/FontRegistry.hpp"
 
@@ -70,4 +71,21 @@ TEST(FontRegistryTest, RegisteringSomethingThatIsNotAFontFileExplainsWhy) {
     EXPECT_NE(error.description.find("/nonexistent/Font.otf"), std::string::npos);
     EXPECT_FALSE(FontRegistry::shared().registerFontFile("/etc/hostname", &error));
     EXPECT_NE(error.description.find("Not a font file"), std::string::npos);
+}
+
+// Registers an installed file: a temporary copy would vanish while fontconfig still lists it.
+TEST(FontRegistryTest, RegisteredFileKeepsFacesAndTextWorking) {
+    auto regular = FontRegistry::shared().face("Inter-Regular");
+    ASSERT_TRUE(regular);
+    velk::gfx::TextAttributes look;
+    look.font = *Font::named("Inter-Regular", 14);
+    double before = velk::gfx::AttributedString("Registered", look).size().width;
+
+    unsigned generation = FontRegistry::shared().generation();
+    velk::base::Error error;
+    ASSERT_TRUE(FontRegistry::shared().registerFontFile(regular->file, &error)) << error.description;
+    EXPECT_EQ(FontRegistry::shared().generation(), generation + 1);
+    // Text engines reload their font lists and still find the same face.
+    EXPECT_TRUE(FontRegistry::shared().face("Inter-Regular"));
+    EXPECT_DOUBLE_EQ(velk::gfx::AttributedString("Registered", look).size().width, before);
 }
