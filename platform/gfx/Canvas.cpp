@@ -146,17 +146,6 @@ void Canvas::fill(const Path& path, const Color& color) {
 
 void Canvas::fillRect(const Rect& rect, const Color& color) { fill(Path::rect(rect), color); }
 
-void Canvas::clearRect(const Rect& rect, const Color& color) {
-    if (!state_->drawable()) return;
-    cairo_t* cr = state_->cr;
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    state_->setPath(Path::rect(rect));
-    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
-    cairo_fill(cr);
-    cairo_restore(cr);
-}
-
 void Canvas::stroke(const Path& path, const Color& color, double width, const std::vector<double>& dashes) {
     if (!state_->drawable() || width <= 0) return;
     cairo_t* cr = state_->cr;

@@ -49,8 +49,6 @@ public:
 
     void fill(const Path& path, const Color& color);
     void fillRect(const Rect& rect, const Color& color);
-    // Sets pixels of the rectangle to `color`, replacing what is there (no blending).
-    void clearRect(const Rect& rect, const Color& color = Color::clear());
     // dashes: on/off lengths in points; empty for a solid line.
     void stroke(const Path& path, const Color& color, double width, const std::vector<double>& dashes = {});
     // Intersects the clip with the path (non-zero winding); anti-aliased.

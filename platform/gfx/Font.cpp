@@ -6,26 +6,6 @@
 #include "gfx/detail/TextLayout.hpp"
 
 namespace velk::gfx {
-namespace {
-
-struct Metrics {
-    double ascent = 0, descent = 0, height = 0;
-};
-
-Metrics metricsOf(const Font& font) {
-    PangoContext* context = detail::TextLayout::measuringContext();
-    PangoFontDescription* description = detail::TextLayout::describe(font);
-    PangoFontMetrics* metrics = pango_context_get_metrics(context, description, nullptr);
-    Metrics result{static_cast<double>(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE,
-                   static_cast<double>(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE,
-                   static_cast<double>(pango_font_metrics_get_height(metrics)) / PANGO_SCALE};
-    pango_font_metrics_unref(metrics);
-    pango_font_description_free(description);
-    return result;
-}
-
-}  // namespace
-
 Font::Font() : Font({}, FontRegistry::shared().systemFamily(), kDefaultSize, FontWeight::regular, false) {}
 
 Font::Font(std::string faceName, std::string family, double pointSize, FontWeight weight, bool italic)
@@ -33,12 +13,6 @@ Font::Font(std::string faceName, std::string family, double pointSize, FontWeigh
 
 Font Font::systemFont(double pointSize, FontWeight weight) {
     return Font({}, FontRegistry::shared().systemFamily(), pointSize, weight, false);
-}
-
-Font Font::boldSystemFont(double pointSize) { return systemFont(pointSize, FontWeight::bold); }
-
-Font Font::italicSystemFont(double pointSize) {
-    return Font({}, FontRegistry::shared().systemFamily(), pointSize, FontWeight::regular, true);
 }
 
 std::optional<Font> Font::named(const std::string& faceName, double pointSize) {
@@ -63,8 +37,13 @@ Font Font::withTraits(bool bold, bool italic) const {
     return copy;
 }
 
-double Font::ascender() const { return metricsOf(*this).ascent; }
-double Font::descender() const { return metricsOf(*this).descent; }
-double Font::lineHeight() const { return metricsOf(*this).height; }
+double Font::lineHeight() const {
+    PangoFontDescription* description = detail::TextLayout::describe(*this);
+    PangoFontMetrics* metrics = pango_context_get_metrics(detail::TextLayout::measuringContext(), description, nullptr);
+    double height = static_cast<double>(pango_font_metrics_get_height(metrics)) / PANGO_SCALE;
+    pango_font_metrics_unref(metrics);
+    pango_font_description_free(description);
+    return height;
+}
 
 }  // namespace velk::gfx

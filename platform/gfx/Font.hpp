@@ -15,8 +15,6 @@ public:
     Font();
 
     static Font systemFont(double pointSize, FontWeight weight = FontWeight::regular);
-    static Font boldSystemFont(double pointSize);
-    static Font italicSystemFont(double pointSize);
     // The face with exactly this PostScript or full name ("Inter-Medium"); none when it is not installed or registered.
     static std::optional<Font> named(const std::string& faceName, double pointSize);
 
@@ -33,9 +31,7 @@ public:
     // The same family made bold (at least the bold weight) and/or italic.
     Font withTraits(bool bold, bool italic) const;
 
-    // Metrics in points, from the face itself.
-    double ascender() const;
-    double descender() const;  // positive, below the baseline
+    // The face's own line height in points.
     double lineHeight() const;
 
     bool operator==(const Font&) const = default;

@@ -163,12 +163,6 @@ Image Image::tinted(const Color& color) const {
     return result;
 }
 
-Image Image::withScale(double scale) const {
-    Image copy = *this;
-    copy.scale_ = scale > 0 ? scale : 1;
-    return copy;
-}
-
 int Image::pixelWidth() const { return bitmap_ ? bitmap_->width : 0; }
 int Image::pixelHeight() const { return bitmap_ ? bitmap_->height : 0; }
 Size Image::size() const { return {pixelWidth() / scale_, pixelHeight() / scale_}; }

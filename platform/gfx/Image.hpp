@@ -31,8 +31,6 @@ public:
 
     // Every visible pixel takes `color`, keeping its transparency (source-in fill). The empty image comes back unchanged.
     Image tinted(const Color& color) const;
-    // The same pixels seen at another scale.
-    Image withScale(double scale) const;
 
     bool isEmpty() const { return !bitmap_; }
     int pixelWidth() const;

@@ -10,8 +10,6 @@ namespace {
 // Control-point distance for a cubic approximating a quarter circle of radius 1.
 constexpr double kKappa = 0.5522847498307936;
 
-Point lerp(Point a, Point b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
-
 Point cubicAt(Point p0, Point p1, Point p2, Point p3, double t) {
     double u = 1 - t;
     return {u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
@@ -65,11 +63,6 @@ void Path::curveTo(Point control1, Point control2, Point end) {
     if (!current_) moveTo(control1);
     elements_.push_back({Kind::curve, {control1, control2, end}});
     current_ = end;
-}
-
-void Path::quadCurveTo(Point control, Point end) {
-    Point from = current_.value_or(control);
-    curveTo(lerp(from, control, 2.0 / 3), lerp(end, control, 2.0 / 3), end);
 }
 
 void Path::close() {

@@ -26,7 +26,6 @@ public:
     void moveTo(Point p);
     void lineTo(Point p);
     void curveTo(Point control1, Point control2, Point end);
-    void quadCurveTo(Point control, Point end);
     void close();
     void addRect(const Rect& r);
     // Radii larger than half a side are reduced so neighbouring corners meet.
