@@ -23,23 +23,23 @@ struct ParsedAddress {
     std::string origin;
 };
 
-// Parses an absolute address as curl will read it; none when it does not parse.
+// Parses an absolute address as curl will read it; none when it does not parse. A host is optional
+// here (file addresses have none); http and https without one do not parse.
 std::optional<ParsedAddress> parseAddress(const std::string& text) {
     CURLU* url = curl_url();
     std::optional<ParsedAddress> parsed;
-    if (curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
-        char* scheme = nullptr;
+    char* scheme = nullptr;
+    if (curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
         char* host = nullptr;
         char* port = nullptr;
-        if (curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-            curl_url_get(url, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT);
-            parsed = ParsedAddress{scheme, std::string(scheme) + "://" + host + ":" + (port ? port : "")};
-        }
-        curl_free(scheme);
+        curl_url_get(url, CURLUPART_HOST, &host, 0);
+        curl_url_get(url, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT);
+        parsed = ParsedAddress{scheme, std::string(scheme) + "://" + (host ? host : "") + ":" + (port ? port : "")};
         curl_free(host);
         curl_free(port);
     }
+    curl_free(scheme);
     curl_url_cleanup(url);
     return parsed;
 }

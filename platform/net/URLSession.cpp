@@ -38,10 +38,12 @@ std::shared_ptr<URLSessionTask> URLSession::uploadTask(URLRequest request, base:
     return impl_->makeTask(std::move(request), std::move(body), std::nullopt, std::move(completion));
 }
 
-std::shared_ptr<URLSessionTask> URLSession::uploadTask(URLRequest request, const std::string& fromFile,
+std::shared_ptr<URLSessionTask> URLSession::uploadTask(URLRequest request, const base::URL& fromFile,
                                                        Completion completion) {
     request.httpBody.reset();
-    return impl_->makeTask(std::move(request), std::nullopt, fromFile, std::move(completion));
+    // A non-file address names no readable file; the task then fails on resume without sending.
+    std::string path = fromFile.isFileURL() ? fromFile.path() : std::string();
+    return impl_->makeTask(std::move(request), std::nullopt, path, std::move(completion));
 }
 
 base::SerialQueue& URLSession::callbackQueue() {

@@ -7,6 +7,7 @@
 #include "base/Data.hpp"
 #include "base/Error.hpp"
 #include "base/SerialQueue.hpp"
+#include "base/URL.hpp"
 #include "net/HTTPURLResponse.hpp"
 #include "net/URLRequest.hpp"
 
@@ -31,8 +32,9 @@ public:
 
     std::shared_ptr<URLSessionTask> dataTask(URLRequest request, Completion completion);
     std::shared_ptr<URLSessionTask> uploadTask(URLRequest request, base::Data body, Completion completion);
-    // Streams the file as the body; a file that cannot be read fails the task without sending.
-    std::shared_ptr<URLSessionTask> uploadTask(URLRequest request, const std::string& fromFile, Completion completion);
+    // Streams the file (a file address) as the body; a file that cannot be read fails the task without sending.
+    // Takes a URL, not a path text: base::Data is a string too, and the two overloads must stay apart.
+    std::shared_ptr<URLSessionTask> uploadTask(URLRequest request, const base::URL& fromFile, Completion completion);
 
     base::SerialQueue& callbackQueue();
 

@@ -18,7 +18,7 @@
 #include "base/UUID.hpp"
 #include "devserver/EmbeddedResources.hpp"
 #include "devserver/RecordStore.hpp"
-#include "devserver/SocketDrop.hpp"
+#include "devserver/WireTap.hpp"
 
 namespace velk::devserver {
 namespace fs = std::filesystem;
@@ -62,12 +62,29 @@ std::string encodeKey(const std::string& key) {
     return base::percentEncode(key, "/");
 }
 
+// The header lines of a raw request head, in order, values without their surrounding blanks.
+std::vector<std::pair<std::string, std::string>> headersOfHead(std::string_view head) {
+    std::vector<std::pair<std::string, std::string>> headers;
+    auto lineEnd = head.find("\r\n");
+    while (lineEnd != std::string_view::npos) {
+        head.remove_prefix(lineEnd + 2);
+        lineEnd = head.find("\r\n");
+        auto line = head.substr(0, lineEnd);
+        auto colon = line.find(':');
+        if (colon != std::string_view::npos) {
+            headers.emplace_back(base::trim(line.substr(0, colon)), base::trim(line.substr(colon + 1)));
+        }
+    }
+    return headers;
+}
+
 }  // namespace
 
 struct DevServer::Impl {
     Options options;
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
+    WireTap tap;
     int port = 0;
     std::string error;
     std::string storeDir;
@@ -182,8 +199,12 @@ struct DevServer::Impl {
         request.path = req.path;
         auto question = req.target.find('?');
         request.query = question == std::string::npos ? "" : req.target.substr(question + 1);
-        for (const auto& [name, value] : req.headers) {
-            request.headers.emplace_back(name, value);
+        if (auto head = tap.head(req.remote_port)) {
+            request.headers = headersOfHead(*head);
+        } else {
+            for (const auto& [name, value] : req.headers) {
+                request.headers.emplace_back(name, value);
+            }
         }
         request.bodySize = req.body.size();
         if (req.body.size() <= options.maxKeptBody) {
@@ -210,7 +231,7 @@ struct DevServer::Impl {
             wait(fault->delaySeconds);
         }
         if (fault && fault->dropConnection) {
-            dropConnection(req.local_port, req.remote_addr, req.remote_port);
+            tap.drop(req.remote_port);
             request.status = 0;
             remember(std::move(request));
             return;
@@ -614,13 +635,16 @@ bool DevServer::start() {
     // One request per connection: an idle kept-alive connection would hold stop() for seconds.
     d.server->set_keep_alive_max_count(1);
     d.installRoutes(*d.server);
-    d.port = d.options.port == 0 ? d.server->bind_to_any_port(kLoopback)
-                                 : (d.server->bind_to_port(kLoopback, d.options.port) ? d.options.port : -1);
-    if (d.port <= 0) {
-        d.error = "Cannot listen on " + std::string(kLoopback) + " port " + std::to_string(d.options.port) + ".";
+    // The library listens on an inner port; clients come in through the tap, which keeps the raw heads.
+    int innerPort = d.server->bind_to_any_port(kLoopback);
+    if (innerPort <= 0 || !d.tap.start(d.options.port, innerPort, &d.error)) {
+        if (innerPort <= 0) {
+            d.error = "Cannot listen on " + std::string(kLoopback) + ".";
+        }
         d.server.reset();
         return false;
     }
+    d.port = d.tap.port();
     {
         std::lock_guard lock(d.mutex);
         d.stopping = false;
@@ -639,6 +663,7 @@ void DevServer::stop() {
         d.stopping = true;
     }
     d.changed.notify_all();
+    d.tap.stop();
     d.server->stop();
     d.thread.join();
     d.server.reset();

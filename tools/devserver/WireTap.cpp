@@ -1,0 +1,238 @@
+#include "devserver/WireTap.hpp"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace velk::devserver {
+namespace {
+
+constexpr std::size_t kMaxHead = 1 << 20;
+constexpr std::size_t kRelayBuffer = 256 * 1024;
+constexpr std::string_view kHeadEnd = "\r\n\r\n";
+
+sockaddr_in loopback(int port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+int localPort(int fd) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    return ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 ? ntohs(address.sin_port) : -1;
+}
+
+bool sendAll(int fd, const char* data, std::size_t length) {
+    while (length > 0) {
+        ssize_t sent = ::send(fd, data, length, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) {
+            continue;
+        }
+        if (sent <= 0) {
+            return false;
+        }
+        data += sent;
+        length -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
+
+ssize_t receive(int fd, char* buffer, std::size_t length) {
+    ssize_t got;
+    do {
+        got = ::recv(fd, buffer, length, 0);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+void setNoDelay(int fd) {
+    int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+}  // namespace
+
+WireTap::~WireTap() {
+    stop();
+}
+
+bool WireTap::start(int publicPort, int innerPort, std::string* error) {
+    innerPort_ = innerPort;
+    stopping_ = false;
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address = loopback(publicPort);
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 128) != 0) {
+        *error = "Cannot listen on 127.0.0.1 port " + std::to_string(publicPort) + ": " + std::strerror(errno);
+        if (listener_ >= 0) {
+            ::close(listener_);
+            listener_ = -1;
+        }
+        return false;
+    }
+    port_ = localPort(listener_);
+    acceptor_ = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+void WireTap::stop() {
+    if (listener_ < 0) {
+        return;
+    }
+    stopping_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
+    acceptor_.join();
+    ::close(listener_);
+    listener_ = -1;
+    std::vector<std::unique_ptr<Connection>> connections;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& connection : connections_) {
+            for (int fd : {connection->client, connection->inner}) {
+                if (fd >= 0) {
+                    ::shutdown(fd, SHUT_RDWR);
+                }
+            }
+        }
+        connections.swap(connections_);
+    }
+    for (auto& connection : connections) {
+        connection->thread.join();
+    }
+}
+
+void WireTap::acceptLoop() {
+    while (!stopping_) {
+        int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            if (stopping_ || (errno != EINTR && errno != ECONNABORTED && errno != EMFILE && errno != ENFILE)) {
+                return;
+            }
+            continue;
+        }
+        setNoDelay(client);
+        std::lock_guard lock(mutex_);
+        reapFinished();
+        auto connection = std::make_unique<Connection>();
+        connection->client = client;
+        Connection& added = *connection;
+        connections_.push_back(std::move(connection));
+        added.thread = std::thread([this, &added] { relay(added); });
+    }
+}
+
+void WireTap::reapFinished() {
+    std::erase_if(connections_, [](const std::unique_ptr<Connection>& connection) {
+        if (!connection->finished) {
+            return false;
+        }
+        connection->thread.join();
+        return true;
+    });
+}
+
+void WireTap::relay(Connection& connection) {
+    std::string buffer(kRelayBuffer, '\0');
+    std::string pending;
+    std::size_t headEnd = std::string::npos;
+    while (headEnd == std::string::npos && pending.size() < kMaxHead) {
+        ssize_t got = receive(connection.client, buffer.data(), buffer.size());
+        if (got <= 0) {
+            break;
+        }
+        pending.append(buffer.data(), static_cast<std::size_t>(got));
+        headEnd = pending.find(kHeadEnd);
+    }
+
+    int inner = -1;
+    if (headEnd != std::string::npos) {
+        inner = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = loopback(innerPort_);
+        if (inner >= 0 && ::connect(inner, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            setNoDelay(inner);
+            std::lock_guard lock(mutex_);
+            connection.inner = inner;
+            connection.innerLocalPort = localPort(inner);
+            connection.head = pending.substr(0, headEnd);
+        } else if (inner >= 0) {
+            ::close(inner);
+            inner = -1;
+        }
+    }
+
+    if (inner >= 0 && sendAll(inner, pending.data(), pending.size())) {
+        pollfd fds[2] = {{connection.client, POLLIN, 0}, {inner, POLLIN, 0}};
+        bool open = true;
+        while (open) {
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                break;
+            }
+            for (int side = 0; side < 2 && open; ++side) {
+                if (fds[side].fd < 0 || !(fds[side].revents & (POLLIN | POLLHUP | POLLERR))) {
+                    continue;
+                }
+                int to = side == 0 ? inner : connection.client;
+                ssize_t got = receive(fds[side].fd, buffer.data(), buffer.size());
+                if (got > 0) {
+                    open = sendAll(to, buffer.data(), static_cast<std::size_t>(got));
+                } else if (got == 0 && side == 0) {
+                    // The client finished sending; the server may still answer.
+                    ::shutdown(inner, SHUT_WR);
+                    fds[0].fd = -1;
+                } else {
+                    open = false;
+                }
+            }
+        }
+    }
+
+    std::lock_guard lock(mutex_);
+    for (int* fd : {&connection.client, &connection.inner}) {
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+    }
+    connection.finished = true;
+}
+
+std::optional<std::string> WireTap::head(int innerLocalPort) const {
+    std::lock_guard lock(mutex_);
+    auto found = std::ranges::find_if(connections_, [&](const auto& connection) {
+        return connection->innerLocalPort == innerLocalPort && !connection->finished;
+    });
+    if (found == connections_.end()) {
+        return std::nullopt;
+    }
+    return (*found)->head;
+}
+
+bool WireTap::drop(int innerLocalPort) {
+    std::lock_guard lock(mutex_);
+    auto found = std::ranges::find_if(connections_, [&](const auto& connection) {
+        return connection->innerLocalPort == innerLocalPort && !connection->finished;
+    });
+    if (found == connections_.end()) {
+        return false;
+    }
+    ::shutdown((*found)->client, SHUT_RDWR);
+    ::shutdown((*found)->inner, SHUT_RDWR);
+    return true;
+}
+
+}  // namespace velk::devserver
