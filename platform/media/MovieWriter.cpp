@@ -1,7 +1,5 @@
 #include "media/MovieWriter.hpp"
 
-#include <unistd.h>
-
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "base/SerialQueue.hpp"
 #include "media/MediaError.hpp"
 #include "media/internal/AudioEncoder.hpp"
+#include "media/internal/Files.hpp"
 #include "media/internal/Muxer.hpp"
 #include "media/internal/Scaler.hpp"
 #include "media/internal/VideoEncoder.hpp"
@@ -27,12 +26,6 @@ constexpr int kMaxPendingAudio = 64;
 
 int evenDown(int size) {
     return std::max(2, size - size % 2);
-}
-
-std::string parentFolder(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -82,17 +75,11 @@ struct MovieWriter::State {
 };
 
 std::shared_ptr<MovieWriter> MovieWriter::create(const std::string& path, FileType type, base::Error* error) {
-    auto& files = base::FileManager::defaultManager();
-    if (files.fileExists(path)) {
+    if (base::FileManager::defaultManager().fileExists(path)) {
         if (error) *error = mediaError(MediaErrorCode::fileExists, "A file already exists at " + path);
         return nullptr;
     }
-    const std::string folder = parentFolder(path);
-    bool isDirectory = false;
-    if (!files.fileExists(folder, &isDirectory) || !isDirectory || access(folder.c_str(), W_OK) != 0) {
-        if (error) *error = mediaError(MediaErrorCode::cannotCreateFile, "Cannot create a movie in " + folder);
-        return nullptr;
-    }
+    if (!folderAcceptsFile(path, error)) return nullptr;
     return std::shared_ptr<MovieWriter>(new MovieWriter(path, type));
 }
 

@@ -1,0 +1,92 @@
+#include "media/internal/DeviceAudioSource.hpp"
+
+#include <alsa/asoundlib.h>
+
+#include <vector>
+
+#include "base/RunLoop.hpp"
+#include "media/MediaError.hpp"
+
+namespace velk::media::internal {
+
+namespace {
+
+constexpr snd_pcm_uframes_t kPeriodFrames = 1024;
+constexpr unsigned kLatencyMicroseconds = 100'000;
+
+// ALSA prints its own diagnostics on stderr; ours go through the error we return.
+void silent(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+std::shared_ptr<DeviceAudioSource> DeviceAudioSource::open(const std::string& device, int sampleRate, int channels,
+                                                           base::Error* error) {
+    snd_lib_error_set_handler(&silent);
+    snd_pcm_t* pcm = nullptr;
+    int result = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+    if (result >= 0) {
+        result = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
+                                    static_cast<unsigned>(channels), static_cast<unsigned>(sampleRate), 1,
+                                    kLatencyMicroseconds);
+        if (result < 0) snd_pcm_close(pcm);
+    }
+    if (result < 0) {
+        if (error) {
+            *error = mediaError(MediaErrorCode::noDevice,
+                                "No audio capture device \"" + device + "\": " + snd_strerror(result));
+        }
+        return nullptr;
+    }
+    return std::shared_ptr<DeviceAudioSource>(new DeviceAudioSource(pcm, sampleRate, channels));
+}
+
+DeviceAudioSource::~DeviceAudioSource() {
+    stop();
+    snd_pcm_close(pcm_);
+}
+
+bool DeviceAudioSource::start(Handler handler, base::Error* error) {
+    if (running_) {
+        if (error) *error = mediaError(MediaErrorCode::invalidState, "The audio source is already running");
+        return false;
+    }
+    const int result = snd_pcm_prepare(pcm_);
+    if (result < 0) {
+        if (error) {
+            *error = mediaError(MediaErrorCode::noDevice, std::string("Could not start capturing sound: ") +
+                                                              snd_strerror(result));
+        }
+        return false;
+    }
+    running_ = true;
+    thread_ = std::thread([this, handler = std::move(handler)] { capture(handler); });
+    return true;
+}
+
+void DeviceAudioSource::stop() {
+    running_ = false;
+    if (thread_.joinable()) thread_.join();
+    snd_pcm_drop(pcm_);
+}
+
+void DeviceAudioSource::capture(Handler handler) {
+    const double start = base::RunLoop::main().clock().now();
+    std::int64_t captured = 0;
+    std::vector<std::int16_t> block(kPeriodFrames * static_cast<std::size_t>(channels()));
+    snd_pcm_start(pcm_);
+    while (running_) {
+        if (snd_pcm_wait(pcm_, 100) < 0) snd_pcm_prepare(pcm_);
+        const snd_pcm_sframes_t frames = snd_pcm_readi(pcm_, block.data(), kPeriodFrames);
+        if (frames == -EAGAIN) continue;
+        if (frames < 0) {
+            snd_pcm_recover(pcm_, static_cast<int>(frames), 1);  // an overrun: carry on from now
+            continue;
+        }
+        std::vector<std::int16_t> samples(block.begin(), block.begin() + frames * channels());
+        const MediaTime time = MediaTime::withSeconds(start, sampleRate()) + MediaTime::make(captured, sampleRate());
+        captured += frames;
+        handler(SampleBuffer::makeAudio(std::move(samples), sampleRate(), channels(), time));
+    }
+}
+
+}  // namespace velk::media::internal
