@@ -16,6 +16,7 @@
 #include "ui/Layer.hpp"
 #include "ui/OutletOwner.hpp"
 #include "ui/ViewAnimation.hpp"
+#include "ui/layout/ViewLayout.hpp"
 
 namespace velk::gfx {
 class Canvas;
@@ -47,7 +48,7 @@ enum AutoresizingMask : unsigned {
 // Always held by std::shared_ptr (std::make_shared); subviews are held strongly by their superview.
 // Geometry is the phone toolkit's: `bounds` and `center` are the model, `frame` is derived through
 // `transform`, which turns the view about its centre.
-class View : public base::Object, public OutletOwner {
+class View : public base::Object, public OutletOwner, public ViewLayout {
 public:
     // Marks a missing width or height in intrinsicContentSize().
     static constexpr double kNoIntrinsicMetric = -1;

@@ -1,0 +1,88 @@
+#include "ui/ScrollView.hpp"
+
+#include <algorithm>
+
+#include "ui/PanGestureRecognizer.hpp"
+#include "ui/Window.hpp"
+
+namespace velk::ui {
+
+namespace {
+constexpr double kScrollAnimationDuration = 0.3;
+}  // namespace
+
+ScrollView::ScrollView()
+    : contentGuide_(*this, LayoutGuide::Kind::scrollContent), frameGuide_(*this, LayoutGuide::Kind::scrollFrame) {
+    setClipsToBounds(true);
+    pan_ = std::make_shared<PanGestureRecognizer>();
+    pan_->addHandler([this](GestureRecognizer&) { handlePan(); });
+    addGestureRecognizer(pan_);
+}
+
+ScrollView::ScrollView(const gfx::Rect& frame) : ScrollView() { setFrame(frame); }
+
+ScrollView::~ScrollView() = default;
+
+void ScrollView::setContentSize(gfx::Size size) { contentSize_ = size; }
+
+void ScrollView::setContentOffset(gfx::Point offset, bool animated) {
+    if (offset == contentOffset()) return;
+    auto move = [this, offset] { setBounds({offset, bounds().size}); };
+    if (animated) {
+        View::animate(kScrollAnimationDuration, move);
+    } else {
+        move();
+    }
+    didScroll();
+}
+
+void ScrollView::setContentInset(const gfx::EdgeInsets& inset) {
+    contentInset_ = inset;
+    setNeedsLayout();
+}
+
+void ScrollView::setScrollEnabled(bool enabled) {
+    scrollEnabled_ = enabled;
+    pan_->setEnabled(enabled);
+}
+
+gfx::Point ScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
+
+gfx::Point ScrollView::maximumContentOffset() const {
+    gfx::Point low = minimumContentOffset();
+    return {std::max(low.x, contentSize_.width + contentInset_.right - bounds().width()),
+            std::max(low.y, contentSize_.height + contentInset_.bottom - bounds().height())};
+}
+
+void ScrollView::didScroll() {
+    if (auto d = delegate()) d->scrollViewDidScroll(*this);
+}
+
+void ScrollView::handlePan() {
+    switch (pan_->state()) {
+    case GestureRecognizer::State::began:
+        dragging_ = true;
+        dragStartOffset_ = contentOffset();
+        if (keyboardDismissMode_ != KeyboardDismissMode::none) {
+            if (Window* window = windowPtr()) window->endEditing(true);
+        }
+        if (auto d = delegate()) d->scrollViewWillBeginDragging(*this);
+        break;
+    case GestureRecognizer::State::changed: {
+        // Window coordinates: the scroll view's own ones move with the content.
+        gfx::Point moved = pan_->translationIn(nullptr);
+        gfx::Point low = minimumContentOffset(), high = maximumContentOffset();
+        setContentOffset({std::clamp(dragStartOffset_.x - moved.x, low.x, high.x),
+                          std::clamp(dragStartOffset_.y - moved.y, low.y, high.y)});
+        break;
+    }
+    case GestureRecognizer::State::ended:
+    case GestureRecognizer::State::cancelled:
+        dragging_ = false;
+        if (auto d = delegate()) d->scrollViewDidEndDragging(*this, false);
+        break;
+    default: break;
+    }
+}
+
+}  // namespace velk::ui

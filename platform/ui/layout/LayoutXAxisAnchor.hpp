@@ -1,0 +1,12 @@
+#pragma once
+#include "ui/layout/LayoutAnchor.hpp"
+
+namespace velk::ui {
+
+// Leading, trailing, left, right and centre-x anchors: related only to one another.
+class LayoutXAxisAnchor final : public TypedLayoutAnchor<LayoutXAxisAnchor> {
+public:
+    using TypedLayoutAnchor::TypedLayoutAnchor;
+};
+
+}  // namespace velk::ui

@@ -1,0 +1,12 @@
+#pragma once
+#include "ui/layout/LayoutAnchor.hpp"
+
+namespace velk::ui {
+
+// Top, bottom and centre-y anchors: related only to one another.
+class LayoutYAxisAnchor final : public TypedLayoutAnchor<LayoutYAxisAnchor> {
+public:
+    using TypedLayoutAnchor::TypedLayoutAnchor;
+};
+
+}  // namespace velk::ui

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/GeometryPrinting.hpp"
+#include "support/ConsoleCapture.hpp"
+#include "support/MainLoopFixture.hpp"
+#include "ui/View.hpp"
+#include "ui/Window.hpp"
+#include "ui/layout/LayoutConstraint.hpp"
+#include "ui/layout/LayoutGuide.hpp"
+
+namespace velk::ui {
+namespace {
+
+// A view whose content wants a fixed size, as a label's text does.
+class SizedView : public View {
+public:
+    explicit SizedView(gfx::Size size) : size_(size) { setTranslatesAutoresizingMaskIntoConstraints(false); }
+    gfx::Size intrinsicContentSize() const override { return size_; }
+    void setSize(gfx::Size size) {
+        size_ = size;
+        invalidateIntrinsicContentSize();
+    }
+
+private:
+    gfx::Size size_;
+};
+
+std::shared_ptr<View> constrainedView() {
+    auto view = std::make_shared<View>();
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return view;
+}
+
+class ConstraintLayoutTest : public testing::MainLoopFixture {
+protected:
+    std::shared_ptr<Window> window = std::make_shared<Window>(gfx::Rect{0, 0, 390, 844});
+};
+
+TEST_F(ConstraintLayoutTest, AnchorsPlaceViewsAndFramePlacedViewsKeepTheirFrames) {
+    auto box = constrainedView();
+    auto badge = constrainedView();
+    auto manual = std::make_shared<View>(gfx::Rect{5, 6, 70, 80});
+    window->addSubview(box);
+    box->addSubview(badge);
+    window->addSubview(manual);
+    LayoutConstraint::activate({
+        box->leadingAnchor().constraintEqualTo(window->leadingAnchor(), 20),
+        box->trailingAnchor().constraintEqualTo(window->trailingAnchor(), -20),
+        box->topAnchor().constraintEqualTo(manual->bottomAnchor(), 10),
+        box->heightAnchor().constraintEqualTo(box->widthAnchor(), 0.5, 0),
+        badge->centerXAnchor().constraintEqualTo(box->centerXAnchor()),
+        badge->centerYAnchor().constraintEqualTo(box->centerYAnchor(), 5),
+        badge->widthAnchor().constraintEqualToConstant(40),
+        badge->heightAnchor().constraintGreaterThanOrEqualToConstant(30),
+        badge->heightAnchor().constraintLessThanOrEqualTo(badge->widthAnchor(), -4),
+    });
+    window->layoutIfNeeded();
+    EXPECT_EQ(box->frame(), (gfx::Rect{20, 96, 350, 175}));
+    EXPECT_EQ(badge->frame().x(), 155);
+    EXPECT_EQ(badge->frame().width(), 40);
+    EXPECT_GE(badge->frame().height(), 30);
+    EXPECT_LE(badge->frame().height(), 36);
+    EXPECT_EQ(manual->frame(), (gfx::Rect{5, 6, 70, 80}));
+    // Each constraint is held by the nearest common ancestor of its views.
+    EXPECT_EQ(badge->constraints().size(), 3u);
+    EXPECT_EQ(box->constraints().size(), 3u);
+    EXPECT_EQ(window->constraints().size(), 3u);
+
+    // A frame-placed view that moves takes its dependants along; a constrained one gets its frame back.
+    manual->setFrame({5, 6, 70, 100});
+    box->setFrame({0, 0, 10, 10});
+    box->setNeedsLayout();
+    window->layoutIfNeeded();
+    EXPECT_EQ(box->frame(), (gfx::Rect{20, 116, 350, 175}));
+}
+
+TEST_F(ConstraintLayoutTest, ConstantsPrioritiesAndActivationTakeEffectAtTheNextPass) {
+    auto view = constrainedView();
+    window->addSubview(view);
+    auto top = view->topAnchor().constraintEqualTo(window->topAnchor(), 10);
+    auto wish = view->heightAnchor().constraintEqualToConstant(100);
+    wish->setPriority(500);
+    auto cap = view->heightAnchor().constraintLessThanOrEqualToConstant(60);
+    LayoutConstraint::activate({top, wish, view->leftAnchor().constraintEqualTo(window->leftAnchor()),
+                                view->widthAnchor().constraintEqualToConstant(50)});
+    window->layoutIfNeeded();
+    EXPECT_EQ(view->frame(), (gfx::Rect{0, 10, 50, 100}));
+
+    top->setConstant(30);
+    cap->setActive(true);
+    window->layoutIfNeeded();
+    EXPECT_EQ(view->frame(), (gfx::Rect{0, 30, 50, 60}));
+
+    cap->setPriority(400);  // now the wish wins
+    window->layoutIfNeeded();
+    EXPECT_EQ(view->frame().height(), 100);
+
+    cap->setActive(false);
+    EXPECT_FALSE(cap->isActive());
+    wish->setConstant(70);
+    window->layoutIfNeeded();
+    EXPECT_EQ(view->frame().height(), 70);
+}
+
+TEST_F(ConstraintLayoutTest, IntrinsicSizesYieldByHuggingAndCompressionResistance) {
+    auto row = constrainedView();
+    auto title = std::make_shared<SizedView>(gfx::Size{120, 20});
+    auto value = std::make_shared<SizedView>(gfx::Size{80, 30});
+    window->addSubview(row);
+    row->addSubview(title);
+    row->addSubview(value);
+    auto rowWidth = row->widthAnchor().constraintEqualToConstant(300);
+    LayoutConstraint::activate({
+        row->leftAnchor().constraintEqualTo(window->leftAnchor()),
+        row->topAnchor().constraintEqualTo(window->topAnchor()),
+        rowWidth,
+        title->leadingAnchor().constraintEqualTo(row->leadingAnchor()),
+        title->topAnchor().constraintEqualTo(row->topAnchor()),
+        value->leadingAnchor().constraintEqualTo(title->trailingAnchor(), 8),
+        value->trailingAnchor().constraintEqualTo(row->trailingAnchor()),
+        value->topAnchor().constraintEqualTo(row->topAnchor()),
+        row->bottomAnchor().constraintGreaterThanOrEqualTo(title->bottomAnchor()),
+        row->bottomAnchor().constraintGreaterThanOrEqualTo(value->bottomAnchor()),
+    });
+    title->setContentHuggingPriority(251, LayoutAxis::horizontal);
+    window->layoutIfNeeded();
+    // The value hugs less, so it takes the spare room.
+    EXPECT_EQ(title->frame(), (gfx::Rect{0, 0, 120, 20}));
+    EXPECT_EQ(value->frame(), (gfx::Rect{128, 0, 172, 30}));
+
+    // Too narrow: the lower compression resistance gives way.
+    rowWidth->setConstant(150);
+    value->setContentCompressionResistancePriority(751, LayoutAxis::horizontal);
+    window->layoutIfNeeded();
+    EXPECT_EQ(value->frame().width(), 80);
+    EXPECT_EQ(title->frame().width(), 62);
+
+    title->setSize({40, 50});
+    window->layoutIfNeeded();
+    EXPECT_EQ(title->frame().width(), 40);
+    EXPECT_EQ(title->frame().height(), 50);
+}
+
+TEST_F(ConstraintLayoutTest, SafeAreaAndMarginsGuidesFollowTheWindow) {
+    window->setSafeAreaInsets({47, 0, 34, 0});
+    auto header = constrainedView();
+    auto body = constrainedView();
+    window->addSubview(header);
+    window->addSubview(body);
+    body->setLayoutMargins({10, 12, 10, 12});
+    auto inner = constrainedView();
+    body->addSubview(inner);
+    LayoutConstraint::activate({
+        header->topAnchor().constraintEqualTo(window->safeAreaLayoutGuide().topAnchor()),
+        header->leadingAnchor().constraintEqualTo(window->leadingAnchor()),
+        header->trailingAnchor().constraintEqualTo(window->trailingAnchor()),
+        header->heightAnchor().constraintEqualToConstant(44),
+        body->topAnchor().constraintEqualTo(header->bottomAnchor()),
+        body->leadingAnchor().constraintEqualTo(window->leadingAnchor()),
+        body->trailingAnchor().constraintEqualTo(window->trailingAnchor()),
+        body->bottomAnchor().constraintEqualTo(window->bottomAnchor()),
+        inner->topAnchor().constraintEqualTo(body->layoutMarginsGuide().topAnchor()),
+        inner->leadingAnchor().constraintEqualTo(body->layoutMarginsGuide().leadingAnchor()),
+        inner->trailingAnchor().constraintEqualTo(body->layoutMarginsGuide().trailingAnchor()),
+        inner->bottomAnchor().constraintEqualTo(body->layoutMarginsGuide().bottomAnchor()),
+    });
+    window->layoutIfNeeded();
+    EXPECT_EQ(header->frame(), (gfx::Rect{0, 47, 390, 44}));
+    EXPECT_EQ(body->frame(), (gfx::Rect{0, 91, 390, 753}));
+    // The body reaches into the unsafe bottom: its margin there grows to the safe area.
+    EXPECT_EQ(inner->frame(), (gfx::Rect{12, 10, 366, 709}));
+    EXPECT_EQ(body->layoutMarginsGuide().layoutFrame(), (gfx::Rect{12, 10, 366, 709}));
+
+    body->setInsetsLayoutMarginsFromSafeArea(false);
+    window->setSafeAreaInsets({20, 0, 0, 0});
+    window->layoutIfNeeded();
+    EXPECT_EQ(header->frame().y(), 20);
+    EXPECT_EQ(inner->frame(), (gfx::Rect{12, 10, 366, 760}));
+}
+
+TEST_F(ConstraintLayoutTest, ConflictsAreReportedAndBrokenWithoutStoppingLayout) {
+    testing::ConsoleCapture console;
+    auto view = constrainedView();
+    auto stray = constrainedView();
+    window->addSubview(view);
+    LayoutConstraint::activate({view->leftAnchor().constraintEqualTo(window->leftAnchor()),
+                                view->topAnchor().constraintEqualTo(window->topAnchor()),
+                                view->widthAnchor().constraintEqualToConstant(100),
+                                view->heightAnchor().constraintEqualToConstant(20)});
+    auto conflict = view->widthAnchor().constraintEqualToConstant(200);
+    conflict->setIdentifier("too-wide");
+    conflict->setActive(true);
+    window->layoutIfNeeded();
+    EXPECT_TRUE(console.contains("Unable to simultaneously satisfy constraints"));
+    EXPECT_TRUE(console.contains("too-wide"));
+    EXPECT_EQ(view->frame(), (gfx::Rect{0, 0, 100, 20}));
+
+    // Views in different trees cannot be related.
+    auto orphan = stray->topAnchor().constraintEqualTo(view->bottomAnchor());
+    orphan->setActive(true);
+    EXPECT_FALSE(orphan->isActive());
+    EXPECT_TRUE(console.contains("no common ancestor"));
+}
+
+TEST_F(ConstraintLayoutTest, LeavingTheTreeDropsConstraintsToViewsOutside) {
+    auto container = constrainedView();
+    auto child = constrainedView();
+    window->addSubview(container);
+    container->addSubview(child);
+    auto outside = child->topAnchor().constraintEqualTo(window->topAnchor(), 33);
+    auto inside = child->leftAnchor().constraintEqualTo(container->leftAnchor(), 4);
+    LayoutConstraint::activate({outside, inside});
+    window->layoutIfNeeded();
+    container->removeFromSuperview();
+    window->layoutIfNeeded();
+    container->layoutIfNeeded();
+    EXPECT_FALSE(outside->isActive());
+    EXPECT_TRUE(inside->isActive());
+}
+
+TEST_F(ConstraintLayoutTest, FittingSizeComesFromTheSubtreeConstraints) {
+    auto card = std::make_shared<View>();
+    auto title = std::make_shared<SizedView>(gfx::Size{100, 20});
+    auto body = std::make_shared<SizedView>(gfx::Size{150, 60});
+    card->addSubview(title);
+    card->addSubview(body);
+    LayoutConstraint::activate({
+        title->topAnchor().constraintEqualTo(card->topAnchor(), 8),
+        title->leadingAnchor().constraintEqualTo(card->leadingAnchor(), 8),
+        body->topAnchor().constraintEqualTo(title->bottomAnchor(), 4),
+        body->leadingAnchor().constraintEqualTo(card->leadingAnchor(), 8),
+        body->trailingAnchor().constraintLessThanOrEqualTo(card->trailingAnchor(), -8),
+        card->bottomAnchor().constraintEqualTo(body->bottomAnchor(), 8),
+    });
+    EXPECT_EQ(card->systemLayoutSizeFitting({0, 0}), (gfx::Size{166, 100}));
+    EXPECT_EQ(card->systemLayoutSizeFitting({320, 0}, kLayoutPriorityRequired), (gfx::Size{320, 100}));
+}
+
+}  // namespace
+}  // namespace velk::ui
