@@ -18,19 +18,27 @@ struct Canvas::State {
 
     Image image;
     Size size;  // as asked; the bitmap may be a fraction of a pixel larger
+    double scale = 1;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     std::vector<Graphics> stack{Graphics{}};
     std::vector<double> layerAlphas;
 
-    State(Image target, Size asked) : image(std::move(target)), size(asked) {
+    State(Image target, Size asked) : image(std::move(target)), size(asked), scale(image.scale()) {
         if (image.isEmpty()) return;
-        surface = cairo_image_surface_create_for_data(image.mutableBytes(), CAIRO_FORMAT_ARGB32, image.pixelWidth(),
-                                                      image.pixelHeight(), image.stride());
-        cairo_surface_set_device_scale(surface, image.scale(), image.scale());
-        cr = cairo_create(surface);
+        attach(image.mutableBytes(), image.pixelWidth(), image.pixelHeight(), image.stride());
+    }
+    State(std::uint8_t* pixels, int width, int height, int stride, double pixelScale)
+        : size{width / pixelScale, height / pixelScale}, scale(pixelScale) {
+        attach(pixels, width, height, stride);
     }
     ~State() { release(); }
+
+    void attach(std::uint8_t* pixels, int width, int height, int stride) {
+        surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
+        cairo_surface_set_device_scale(surface, scale, scale);
+        cr = cairo_create(surface);
+    }
 
     void release() {
         if (cr) cairo_destroy(cr);
@@ -86,12 +94,14 @@ Image blankImage(Size size, double scale) {
 
 Canvas::Canvas(Size size, double scale) : state_(std::make_unique<State>(blankImage(size, scale), size)) {}
 Canvas::Canvas(const Image& image) : state_(std::make_unique<State>(image, image.size())) {}
+Canvas::Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale)
+    : state_(std::make_unique<State>(pixels, pixelWidth, pixelHeight, stride, scale)) {}
 Canvas::~Canvas() = default;
 Canvas::Canvas(Canvas&&) noexcept = default;
 Canvas& Canvas::operator=(Canvas&&) noexcept = default;
 
 Size Canvas::size() const { return state_->size; }
-double Canvas::scale() const { return state_->image.scale(); }
+double Canvas::scale() const { return state_->scale; }
 
 void Canvas::save() {
     if (!state_->cr) return;

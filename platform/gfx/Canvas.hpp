@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,9 @@ public:
     Canvas(Size size, double scale);
     // Draws over a copy of `image`, in its points.
     explicit Canvas(const Image& image);
+    // Draws straight into pixels the caller owns, in Image's layout (video frames), without copying;
+    // they must outlive the canvas. image() and finish() give the empty image then.
+    Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale);
     ~Canvas();
     Canvas(Canvas&&) noexcept;
     Canvas& operator=(Canvas&&) noexcept;
