@@ -13,9 +13,7 @@ Application& Application::shared() {
     return application;
 }
 
-Application::Application() {
-    layoutObserver_ = base::RunLoop::main().addTurnObserver([this] { layoutWindows(); });
-}
+Application::Application() = default;
 
 void Application::layoutWindows() {
     for (const auto& window : windows()) window->layoutIfNeeded();
@@ -32,7 +30,11 @@ std::shared_ptr<Window> Application::keyWindow() const {
     return keyWindow_ ? std::static_pointer_cast<Window>(keyWindow_->sharedView()) : nullptr;
 }
 
-void Application::registerWindow(Window* window) { windows_.push_back(window); }
+void Application::registerWindow(Window* window) {
+    windows_.push_back(window);
+    // Armed anew with each window, as a reset of the main loop drops its observers.
+    layoutObserver_ = base::RunLoop::main().addTurnObserver([this] { layoutWindows(); });
+}
 
 void Application::unregisterWindow(Window* window) {
     std::erase(windows_, window);
