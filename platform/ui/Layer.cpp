@@ -23,6 +23,8 @@ void Layer::removeFromSuperlayer() {
     superlayer_ = nullptr;
 }
 
+void Layer::draw(gfx::Canvas&, const gfx::Rect&) const {}
+
 gfx::CornerRadii Layer::cornerRadii() const {
     auto pick = [this](unsigned corner) { return (maskedCorners & corner) ? cornerRadius : 0.0; };
     return {pick(kMinXMinYCorner), pick(kMaxXMinYCorner), pick(kMaxXMaxYCorner), pick(kMinXMaxYCorner)};

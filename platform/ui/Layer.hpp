@@ -5,6 +5,10 @@
 #include "gfx/Color.hpp"
 #include "gfx/Geometry.hpp"
 
+namespace velk::gfx {
+class Canvas;
+}
+
 namespace velk::ui {
 
 // Which corners a corner radius rounds.
@@ -52,6 +56,9 @@ public:
 
     // The corner radius on the masked corners, zero on the others.
     gfx::CornerRadii cornerRadii() const;
+
+    // A sublayer's own content (a video frame...), drawn over its background in (0, 0, frame size).
+    virtual void draw(gfx::Canvas& canvas, const gfx::Rect& bounds) const;
 
 private:
     std::vector<std::shared_ptr<Layer>> sublayers_;

@@ -108,6 +108,7 @@ void Renderer::drawSublayer(gfx::Canvas& canvas, const Layer& layer) {
     canvas.setAlpha(canvas.alpha() * layer.opacity);
     gfx::Rect bounds{0, 0, layer.frame.width(), layer.frame.height()};
     if (layer.backgroundColor.alpha > 0) canvas.fill(outline(bounds, layer), layer.backgroundColor);
+    layer.draw(canvas, bounds);
     if (auto* shape = dynamic_cast<const ShapeLayer*>(&layer)) {
         if (shape->fillColor && shape->fillColor->alpha > 0) canvas.fill(shape->path, *shape->fillColor);
         if (shape->strokeColor && shape->lineWidth > 0) {
