@@ -8,7 +8,7 @@ Constraint::Constraint(const Expression& lhs, Relation relation, const Expressio
     : data_(std::make_shared<Data>(Data{(lhs - rhs).reduced(), relation, std::clamp(priority, 1.0, kRequired), {}})) {}
 
 std::string Constraint::description() const {
-    if (!data_->description.empty()) return data_->description;
+    if (data_->describe) return data_->describe();
     static constexpr const char* kSymbols[] = {" <= 0", " == 0", " >= 0"};
     return data_->expression.description() + kSymbols[static_cast<int>(data_->relation)];
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,9 +23,9 @@ public:
     double priority() const { return data_->priority; }
     bool isRequired() const { return data_->priority >= kRequired; }
 
-    // What the console shows when the constraint has to be broken.
+    // What the console shows when the constraint has to be broken; made only when needed.
     std::string description() const;
-    void setDescription(std::string description) { data_->description = std::move(description); }
+    void setDescriber(std::function<std::string()> describe) { data_->describe = std::move(describe); }
 
     std::uintptr_t id() const { return reinterpret_cast<std::uintptr_t>(data_.get()); }
     bool operator==(const Constraint& other) const { return data_ == other.data_; }
@@ -35,7 +36,7 @@ private:
         Expression expression;
         Relation relation;
         double priority;
-        std::string description;
+        std::function<std::string()> describe;
     };
     std::shared_ptr<Data> data_;
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +50,10 @@ Expression attributeExpression(const LayoutItem::Variables& v, LayoutAttribute a
     return {};
 }
 
+std::string describeItem(const LayoutItemReference& reference) {
+    return reference.item ? reference.item->layoutDescription() : std::string("<gone>");
+}
+
 // A constraint the engine keeps for itself (frames, intrinsic sizes, guides), changed in place.
 struct Held {
     std::optional<Constraint> constraint;
@@ -90,16 +95,18 @@ struct ConstraintLayoutEngine::Impl {
     layout::Solver solver;
     std::unordered_map<const LayoutItemReference*, ItemEntry> items;
     std::unordered_map<const LayoutConstraint*, ConstraintEntry> constraints;
+    std::vector<ConstraintEntry*> collected;  // this pass's constraints in tree order
+    std::vector<ItemEntry*> included;         // and items in the order they joined
     unsigned generation = 0;
     View* root = nullptr;
     std::optional<Fitting> fitting;
 
     void hold(Held& held, const Expression& expression, Relation relation, double value, double priority,
-              const std::function<std::string()>& describe) {
+              std::function<std::string()> describe) {
         if (held.constraint && held.priority != priority) release(held);
         if (!held.constraint) {
             Constraint constraint(expression, relation, Expression(value), priority);
-            constraint.setDescription(describe());
+            constraint.setDescriber(std::move(describe));
             solver.addConstraint(constraint);
             held = {constraint, value, priority};
         } else if (held.value != value) {
@@ -126,12 +133,14 @@ struct ConstraintLayoutEngine::Impl {
             if (entry.seen == generation) return;
             entry.seen = generation;
             entry.view = v;
+            included.push_back(&entry);
         }
     }
 
     void includeItem(LayoutItem& item) {
         if (auto* guide = dynamic_cast<LayoutGuide*>(&item)) {
             ItemEntry& entry = entryFor(item);
+            if (entry.seen != generation) included.push_back(&entry);
             entry.seen = generation;
             entry.guide = guide;
             includeView(*guide->owningView());
@@ -172,6 +181,7 @@ struct ConstraintLayoutEngine::Impl {
             ConstraintEntry& entry = constraints[constraint.get()];
             entry.constraint = constraint;
             entry.seen = generation;
+            collected.push_back(&entry);
             LayoutItem* first = constraint->firstItem();
             LayoutItem* second = constraint->secondItem();
             includeItem(*resolve(first, second));
@@ -203,7 +213,7 @@ struct ConstraintLayoutEngine::Impl {
     void place(ItemEntry& entry, const LayoutItem::Variables& own, const LayoutItem::Variables* parent,
                const gfx::Rect& rect, double widthPriority, double heightPriority, const LayoutItem& item) {
         auto describe = [&item](const char* what) {
-            return [&item, what] { return item.layoutDescription() + "." + what; };
+            return [reference = item.layoutReference(), what] { return describeItem(*reference) + "." + what; };
         };
         Expression left = parent ? Expression(own.left) - parent->left : Expression(own.left);
         Expression top = parent ? Expression(own.top) - parent->top : Expression(own.top);
@@ -231,8 +241,8 @@ struct ConstraintLayoutEngine::Impl {
                 continue;
             }
             LayoutAxis layoutAxis = axis == 0 ? LayoutAxis::horizontal : LayoutAxis::vertical;
-            auto describe = [&view, axis] {
-                return view.layoutDescription() + (axis == 0 ? ".width (content)" : ".height (content)");
+            auto describe = [reference = view.layoutReference(), axis] {
+                return describeItem(*reference) + (axis == 0 ? ".width (content)" : ".height (content)");
             };
             hold(hugging, *dimensions[axis], Relation::lessOrEqual, sizes[axis], view.contentHuggingPriority(layoutAxis),
                  describe);
@@ -274,7 +284,7 @@ struct ConstraintLayoutEngine::Impl {
         const LayoutItem::Variables& own = guide.layoutVariables();
         const LayoutItem::Variables& parent = owner.layoutVariables();
         auto describe = [&guide](const char* what) {
-            return [&guide, what] { return guide.layoutDescription() + "." + what; };
+            return [reference = guide.layoutReference(), what] { return describeItem(*reference) + "." + what; };
         };
         double before[] = {entry.placement[kLeft].value, entry.placement[kTop].value, entry.placement[kWidth].value,
                            entry.placement[kHeight].value};
@@ -315,7 +325,7 @@ struct ConstraintLayoutEngine::Impl {
                         constraint.multiplier());
             }
             Constraint solverConstraint(lhs, toRelation(constraint.relation()), rhs, constraint.priority());
-            solverConstraint.setDescription(constraint.description());
+            solverConstraint.setDescriber([held = entry.constraint] { return held->description(); });
             solver.addConstraint(solverConstraint);
             entry.solverConstraint = solverConstraint;
             entry.constant = constraint.constant();
@@ -356,16 +366,19 @@ struct ConstraintLayoutEngine::Impl {
         root = &tree;
         ++generation;
         prepare(tree);
+        collected.clear();
+        included.clear();
         includeView(tree);
         collect(tree);
         dropUnseen();
-        for (auto& [key, entry] : items) {
-            if (entry.view) updateView(entry);
+        for (ItemEntry* entry : included) {
+            if (entry->view) updateView(*entry);
         }
-        for (auto& [key, entry] : items) {
-            if (entry.guide) updateGuide(entry);
+        for (ItemEntry* entry : included) {
+            if (entry->guide) updateGuide(*entry);
         }
-        for (auto& [key, entry] : constraints) updateConstraint(entry);
+        // Tree order keeps related constraints together, which keeps the tableau sparse.
+        for (ConstraintEntry* entry : collected) updateConstraint(*entry);
         for (int round = 0; round < kMaxSolveRounds; ++round) {
             solver.updateVariables();
             if (fitting) return;

@@ -40,6 +40,7 @@ struct Cell {
 };
 
 // basic = constant + sum of coefficient * parametric symbol; cells sorted by symbol id.
+// A bit mask of the symbols present (id modulo 64) lets most rows answer "not here" at once.
 class Row {
 public:
     explicit Row(double constant = 0) : constant(constant) {}
@@ -47,7 +48,10 @@ public:
     double constant;
     std::vector<Cell> cells;
 
+    bool mayContain(Symbol symbol) const { return mask_ & bitOf(symbol); }
+
     double coefficientFor(Symbol symbol) const {
+        if (!mayContain(symbol)) return 0;
         auto it = find(symbol);
         return it != cells.end() && it->symbol.id == symbol.id ? it->coefficient : 0;
     }
@@ -59,26 +63,33 @@ public:
             if (nearZero(it->coefficient)) cells.erase(it);
         } else if (!nearZero(coefficient)) {
             cells.insert(it, {symbol, coefficient});
+            mask_ |= bitOf(symbol);
         }
     }
 
     // Adds factor times the other row, merging the two sorted cell lists.
     void insert(const Row& other, double factor) {
         constant += other.constant * factor;
-        std::vector<Cell> merged;
-        merged.reserve(cells.size() + other.cells.size());
+        // The merge goes into a buffer that then trades places with the cells, so no allocation recurs.
+        static thread_local std::vector<Cell> merged;
+        merged.clear();
+        mask_ = 0;
+        auto keep = [this](const Cell& cell) {
+            merged.push_back(cell);
+            mask_ |= bitOf(cell.symbol);
+        };
         auto a = cells.begin();
         auto b = other.cells.begin();
         while (a != cells.end() || b != other.cells.end()) {
             if (b == other.cells.end() || (a != cells.end() && a->symbol.id < b->symbol.id)) {
-                merged.push_back(*a++);
+                keep(*a++);
             } else if (a == cells.end() || b->symbol.id < a->symbol.id) {
                 double coefficient = b->coefficient * factor;
-                if (!nearZero(coefficient)) merged.push_back({b->symbol, coefficient});
+                if (!nearZero(coefficient)) keep({b->symbol, coefficient});
                 ++b;
             } else {
                 double coefficient = a->coefficient + b->coefficient * factor;
-                if (!nearZero(coefficient)) merged.push_back({a->symbol, coefficient});
+                if (!nearZero(coefficient)) keep({a->symbol, coefficient});
                 ++a;
                 ++b;
             }
@@ -87,6 +98,7 @@ public:
     }
 
     void remove(Symbol symbol) {
+        if (!mayContain(symbol)) return;
         auto it = find(symbol);
         if (it != cells.end() && it->symbol.id == symbol.id) cells.erase(it);
     }
@@ -112,6 +124,7 @@ public:
 
     // Replaces the symbol by the row that now defines it; true when the symbol was there.
     bool substitute(Symbol symbol, const Row& row) {
+        if (!mayContain(symbol)) return false;
         auto it = find(symbol);
         if (it == cells.end() || it->symbol.id != symbol.id) return false;
         double coefficient = it->coefficient;
@@ -128,6 +141,8 @@ public:
     }
 
 private:
+    static std::uint64_t bitOf(Symbol symbol) { return std::uint64_t{1} << (symbol.id & 63); }
+
     std::vector<Cell>::iterator find(Symbol symbol) {
         return std::lower_bound(cells.begin(), cells.end(), symbol.id,
                                 [](const Cell& cell, std::uint32_t id) { return cell.symbol.id < id; });
@@ -136,11 +151,59 @@ private:
         return std::lower_bound(cells.begin(), cells.end(), symbol.id,
                                 [](const Cell& cell, std::uint32_t id) { return cell.symbol.id < id; });
     }
+
+    std::uint64_t mask_ = 0;
 };
 
 struct BasicRow {
     Symbol symbol;
     Row row;
+};
+
+// The rows by basic symbol, kept in one array so that passes over all rows stay cache-friendly.
+class RowTable {
+public:
+    Row* find(Symbol symbol) {
+        auto it = index_.find(symbol.id);
+        return it == index_.end() ? nullptr : &rows_[it->second].row;
+    }
+    const Row* find(Symbol symbol) const {
+        auto it = index_.find(symbol.id);
+        return it == index_.end() ? nullptr : &rows_[it->second].row;
+    }
+
+    void insert(Symbol symbol, Row row) {
+        auto [it, inserted] = index_.try_emplace(symbol.id, static_cast<std::uint32_t>(rows_.size()));
+        if (inserted) {
+            rows_.push_back({symbol, std::move(row)});
+        } else {
+            rows_[it->second].row = std::move(row);
+        }
+    }
+
+    // Removes the row and hands it back; none when the symbol is not basic.
+    std::optional<Row> take(Symbol symbol) {
+        auto it = index_.find(symbol.id);
+        if (it == index_.end()) return std::nullopt;
+        std::uint32_t position = it->second;
+        index_.erase(it);
+        Row row = std::move(rows_[position].row);
+        if (position + 1 != rows_.size()) {
+            rows_[position] = std::move(rows_.back());
+            index_[rows_[position].symbol.id] = position;
+        }
+        rows_.pop_back();
+        return row;
+    }
+
+    std::vector<BasicRow>::iterator begin() { return rows_.begin(); }
+    std::vector<BasicRow>::iterator end() { return rows_.end(); }
+    std::vector<BasicRow>::const_iterator begin() const { return rows_.begin(); }
+    std::vector<BasicRow>::const_iterator end() const { return rows_.end(); }
+
+private:
+    std::vector<BasicRow> rows_;
+    std::unordered_map<std::uint32_t, std::uint32_t> index_;
 };
 
 // What a constraint put into the tableau. The marker's coefficient in the row as first built
@@ -169,7 +232,7 @@ struct Solver::Impl {
     std::unordered_map<std::uintptr_t, Tag> constraints;
     std::unordered_map<std::uintptr_t, VariableEntry> variables;
     std::unordered_map<std::uintptr_t, Constraint> edits;
-    std::unordered_map<std::uint32_t, BasicRow> rows;
+    RowTable rows;
     std::vector<Symbol> infeasible;
     Row objective;
     std::optional<Row> artificial;
@@ -177,10 +240,7 @@ struct Solver::Impl {
 
     Symbol makeSymbol(Kind kind) { return {nextId++, kind}; }
 
-    Row* basicRow(Symbol symbol) {
-        auto it = rows.find(symbol.id);
-        return it == rows.end() ? nullptr : &it->second.row;
-    }
+    Row* basicRow(Symbol symbol) { return rows.find(symbol); }
 
     Symbol symbolFor(const Variable& variable) {
         auto [it, inserted] = variables.try_emplace(variable.id(), VariableEntry{variable, {}, 0});
@@ -197,7 +257,7 @@ struct Solver::Impl {
             it->second.uses += change;
             if (it->second.uses > 0) continue;
             // Its row, if any, only defines it: nothing else depends on it.
-            rows.erase(it->second.symbol.id);
+            rows.take(it->second.symbol);
             variables.erase(it);
         }
     }
@@ -244,8 +304,9 @@ struct Solver::Impl {
     }
 
     static Symbol chooseSubject(const Row& row, const Tag& tag) {
-        for (const Cell& cell : row.cells) {
-            if (cell.symbol.kind == Kind::external) return cell.symbol;
+        // The newest variable first: usually the one this constraint introduces, found in no other row.
+        for (auto it = row.cells.rbegin(); it != row.cells.rend(); ++it) {
+            if (it->symbol.kind == Kind::external) return it->symbol;
         }
         for (Symbol symbol : {tag.marker, tag.other}) {
             if (symbol.pivotable() && row.coefficientFor(symbol) < 0) return symbol;
@@ -254,7 +315,7 @@ struct Solver::Impl {
     }
 
     void substitute(Symbol symbol, const Row& row) {
-        for (auto& [id, basic] : rows) {
+        for (auto& basic : rows) {
             if (basic.row.substitute(symbol, row) && basic.symbol.kind != Kind::external && basic.row.constant < 0) {
                 infeasible.push_back(basic.symbol);
             }
@@ -264,12 +325,10 @@ struct Solver::Impl {
     }
 
     void pivot(Symbol leaving, Symbol entering) {
-        auto it = rows.find(leaving.id);
-        Row row = std::move(it->second.row);
-        rows.erase(it);
+        Row row = std::move(*rows.take(leaving));
         row.solveFor(leaving, entering);
         substitute(entering, row);
-        rows.insert_or_assign(entering.id, BasicRow{entering, std::move(row)});
+        rows.insert(entering, std::move(row));
     }
 
     // Primal simplex on the given objective; every pivot keeps the tableau feasible.
@@ -285,12 +344,12 @@ struct Solver::Impl {
             if (!entering.valid()) return;
             Symbol leaving;
             double best = std::numeric_limits<double>::max();
-            for (const auto& [id, basic] : rows) {
+            for (const auto& basic : rows) {
                 if (basic.symbol.kind == Kind::external) continue;
                 double coefficient = basic.row.coefficientFor(entering);
                 if (coefficient >= 0) continue;
                 double ratio = -basic.row.constant / coefficient;
-                if (ratio < best - kEpsilon || (ratio < best + kEpsilon && id < leaving.id)) {
+                if (ratio < best - kEpsilon || (ratio < best + kEpsilon && basic.symbol.id < leaving.id)) {
                     best = ratio;
                     leaving = basic.symbol;
                 }
@@ -331,14 +390,13 @@ struct Solver::Impl {
     // Adds a row that has no obvious subject through a temporary variable driven to zero.
     bool addWithArtificialVariable(const Row& row) {
         Symbol art = makeSymbol(Kind::slack);
-        rows.insert_or_assign(art.id, BasicRow{art, row});
+        rows.insert(art, row);
         artificial = row;
         optimize(*artificial);
         bool success = nearZero(artificial->constant);
         artificial.reset();
-        if (auto it = rows.find(art.id); it != rows.end()) {
-            Row basic = std::move(it->second.row);
-            rows.erase(it);
+        if (std::optional<Row> taken = rows.take(art)) {
+            Row basic = std::move(*taken);
             // Unsatisfiable: the system without the temporary row is the one we had.
             if (!success) return false;
             if (!basic.cells.empty()) {
@@ -352,10 +410,10 @@ struct Solver::Impl {
                 if (!entering.valid()) return false;
                 basic.solveFor(art, entering);
                 substitute(entering, basic);
-                rows.insert_or_assign(entering.id, BasicRow{entering, std::move(basic)});
+                rows.insert(entering, std::move(basic));
             }
         }
-        for (auto& [id, basic] : rows) basic.row.remove(art);
+        for (auto& basic : rows) basic.row.remove(art);
         objective.remove(art);
         return success;
     }
@@ -378,13 +436,13 @@ struct Solver::Impl {
         double weight = weightOf(tag.constraint.priority());
         removeErrorWeight(tag.marker, weight);
         removeErrorWeight(tag.other, weight);
-        if (auto it = rows.find(tag.marker.id); it != rows.end()) {
-            rows.erase(it);
-        } else if (auto leaving = markerLeavingRow(tag.marker)) {
-            Row row = std::move(rows.find(leaving->id)->second.row);
-            rows.erase(leaving->id);
-            row.solveFor(*leaving, tag.marker);
-            substitute(tag.marker, row);
+        // A basic marker's row goes with it; otherwise the marker is pivoted in and its row dropped.
+        if (!rows.take(tag.marker)) {
+            if (auto leaving = markerLeavingRow(tag.marker)) {
+                Row row = std::move(*rows.take(*leaving));
+                row.solveFor(*leaving, tag.marker);
+                substitute(tag.marker, row);
+            }
         }
         countUses(tag.constraint.expression(), -1);
     }
@@ -394,7 +452,7 @@ struct Solver::Impl {
         double bestNegative = std::numeric_limits<double>::max();
         double bestPositive = std::numeric_limits<double>::max();
         std::optional<Symbol> negative, positive, external;
-        for (const auto& [id, basic] : rows) {
+        for (const auto& basic : rows) {
             double coefficient = basic.row.coefficientFor(marker);
             if (coefficient == 0) continue;
             // An equality that this one implied takes its place and becomes a constraint of its own.
@@ -426,7 +484,7 @@ struct Solver::Impl {
             if (row->constant < 0 && tag.marker.kind != Kind::dummy) infeasible.push_back(tag.marker);
             return;
         }
-        for (auto& [id, basic] : rows) {
+        for (auto& basic : rows) {
             double coefficient = basic.row.coefficientFor(tag.marker);
             if (coefficient == 0) continue;
             basic.row.constant += coefficient * shift;
@@ -450,7 +508,7 @@ struct Solver::Impl {
     }
 
     void collectInfeasibleRows() {
-        for (const auto& [id, basic] : rows) {
+        for (const auto& basic : rows) {
             if (basic.symbol.kind != Kind::external && basic.symbol.kind != Kind::dummy && basic.row.constant < 0) {
                 infeasible.push_back(basic.symbol);
             }
@@ -479,7 +537,7 @@ bool Solver::addConstraint(const Constraint& constraint) {
     if (added && subject.valid()) {
         row.solveFor(subject);
         s.substitute(subject, row);
-        s.rows.insert_or_assign(subject.id, BasicRow{subject, std::move(row)});
+        s.rows.insert(subject, std::move(row));
     } else if (added) {
         added = s.addWithArtificialVariable(row);
     }

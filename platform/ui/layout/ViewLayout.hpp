@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "gfx/Geometry.hpp"
+#include "ui/layout/LayoutConstraint.hpp"
+#include "ui/layout/LayoutGuide.hpp"
 #include "ui/layout/LayoutItem.hpp"
 
 namespace velk::ui {
-
-class LayoutConstraint;
-class LayoutGuide;
 
 // What a view brings to constraint layout: its anchors, the constraints it holds, how strongly it keeps
 // its content size, and its safe-area and layout-margins guides.
