@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/GeometryPrinting.hpp"
+#include "platform/ui/LayoutTestViews.hpp"
 #include "support/ConsoleCapture.hpp"
 #include "support/MainLoopFixture.hpp"
 #include "ui/View.hpp"
@@ -11,27 +12,10 @@
 namespace velk::ui {
 namespace {
 
-// A view whose content wants a fixed size, as a label's text does.
-class SizedView : public View {
-public:
-    explicit SizedView(gfx::Size size) : size_(size) { setTranslatesAutoresizingMaskIntoConstraints(false); }
-    gfx::Size intrinsicContentSize() const override { return size_; }
-    void setSize(gfx::Size size) {
-        size_ = size;
-        invalidateIntrinsicContentSize();
-    }
+using testing::constrainedView;
+using testing::SizedView;
 
-private:
-    gfx::Size size_;
-};
-
-std::shared_ptr<View> constrainedView() {
-    auto view = std::make_shared<View>();
-    view->setTranslatesAutoresizingMaskIntoConstraints(false);
-    return view;
-}
-
-class ConstraintLayoutTest : public testing::MainLoopFixture {
+class ConstraintLayoutTest : public velk::testing::MainLoopFixture {
 protected:
     std::shared_ptr<Window> window = std::make_shared<Window>(gfx::Rect{0, 0, 390, 844});
 };
@@ -179,7 +163,7 @@ TEST_F(ConstraintLayoutTest, SafeAreaAndMarginsGuidesFollowTheWindow) {
 }
 
 TEST_F(ConstraintLayoutTest, ConflictsAreReportedAndBrokenWithoutStoppingLayout) {
-    testing::ConsoleCapture console;
+    velk::testing::ConsoleCapture console;
     auto view = constrainedView();
     auto stray = constrainedView();
     window->addSubview(view);
