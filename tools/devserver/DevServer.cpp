@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -649,7 +650,15 @@ bool DevServer::start() {
         std::lock_guard lock(d.mutex);
         d.stopping = false;
     }
-    d.thread = std::thread([server = d.server.get()] { server->listen_after_bind(); });
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    d.thread = std::thread([server = d.server.get(), finished] {
+        server->listen_after_bind();
+        *finished = true;
+    });
+    // stop() only reaches a server that is already listening: wait for the thread to get there.
+    while (!d.server->is_running() && !*finished) {
+        std::this_thread::yield();
+    }
     return true;
 }
 
