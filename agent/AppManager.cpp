@@ -47,23 +47,30 @@ AppManager& AppManager::shared() {
 
 AppManager::AppManager() : velkAgentManager(std::make_shared<VelkAgentManager>()) {}
 
-void AppManager::fetchGetAgentInfo(const std::string& urlString, const std::string& orgId, const std::string& prodId,
-                                   const std::string& apiKey, const std::string& version,
-                                   const std::string& languageCode, ConfigBlock block) {
-    const std::string address = urlString + "version=" + base::percentEncode(version) +
-                                "&orgId=" + base::percentEncode(orgId) + "&prodId=" + base::percentEncode(prodId) +
-                                "&lang=" + base::percentEncode(languageCode);
-    base::console().print(address);
-    if (!base::URL::parse(address)) {
-        base::console().print("Invalid configuration address");
-        completeLater([block] { block(false, base::Value::object()); });
-        return;
-    }
-    net::URLRequest request(address, 60);
+net::URLRequest AppManager::configurationRequest(const std::string& urlString, const std::string& orgId,
+                                                const std::string& prodId, const std::string& apiKey,
+                                                const std::string& version, const std::string& languageCode) {
+    net::URLRequest request(urlString + "version=" + base::percentEncode(version) + "&orgId=" +
+                                base::percentEncode(orgId) + "&prodId=" + base::percentEncode(prodId) +
+                                "&lang=" + base::percentEncode(languageCode),
+                            60);
     request.httpMethod = "GET";
     request.setValue("application/json", "Content-Type");
     request.setValue(apiKey, "X-API-Key");
     request.timeoutInterval = 40;
+    return request;
+}
+
+void AppManager::fetchGetAgentInfo(const std::string& urlString, const std::string& orgId, const std::string& prodId,
+                                   const std::string& apiKey, const std::string& version,
+                                   const std::string& languageCode, ConfigBlock block) {
+    net::URLRequest request = configurationRequest(urlString, orgId, prodId, apiKey, version, languageCode);
+    base::console().print(request.url);
+    if (!base::URL::parse(request.url)) {
+        base::console().print("Invalid configuration address");
+        completeLater([block] { block(false, base::Value::object()); });
+        return;
+    }
     auto task = net::URLSession::shared().dataTask(
         std::move(request), [block](std::optional<base::Data> data, std::optional<net::HTTPURLResponse> response,
                                     std::optional<base::Error> error) {

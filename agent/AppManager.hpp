@@ -11,6 +11,7 @@
 #include "base/URL.hpp"
 #include "base/Value.hpp"
 #include "gfx/Image.hpp"
+#include "net/URLRequest.hpp"
 
 namespace velk {
 
@@ -43,6 +44,10 @@ public:
     void fetchGetAgentInfo(const std::string& urlString, const std::string& orgId, const std::string& prodId,
                            const std::string& apiKey, const std::string& version, const std::string& languageCode,
                            ConfigBlock block);
+    // The configuration GET as it is sent.
+    static net::URLRequest configurationRequest(const std::string& urlString, const std::string& orgId,
+                                                const std::string& prodId, const std::string& apiKey,
+                                                const std::string& version, const std::string& languageCode);
 
     // POST "<end point>/feedback/api/temptoken": an upload address and token for a captured file.
     void requestTempToken(const std::string& fileType, const std::string& fileName, const std::string& urlString,

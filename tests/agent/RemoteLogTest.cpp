@@ -1,0 +1,107 @@
+#include "ServiceClientFixture.hpp"
+
+#include <future>
+
+namespace velk {
+namespace {
+
+using base::Value;
+using devserver::Fault;
+using devserver::Route;
+
+class RemoteLogTest : public testing::ServiceClientFixture {
+protected:
+    std::size_t linesStartingWith(std::string_view prefix) const {
+        std::size_t count = 0;
+        for (const auto& line : console.lines()) {
+            count += line.rfind(prefix, 0) == 0;
+        }
+        return count;
+    }
+
+    // Posts a record and turns the main loop until the log send it scheduled has its answer.
+    void postRecord(const std::string& userName) {
+        const std::size_t answered = linesStartingWith("status code--") + linesStartingWith("log api status");
+        testing::Calls<bool, std::string> calls;
+        app().fetchPostSubmitFeedback(Value{{"userName", userName}}, server.baseURL(), devserver::kSampleAPIKey,
+                                      calls.callback());
+        ASSERT_TRUE(waitForCall(calls));
+        ASSERT_TRUE(waitUntil([&] {
+            return linesStartingWith("status code--") + linesStartingWith("log api status") > answered;
+        }));
+    }
+};
+
+TEST_F(RemoteLogTest, UndeliveredEntriesTravelAgainUntilTheLoggerTakesThem) {
+    Fault down = Fault::withBody(500, "down");
+    down.count = 2;
+    server.setFault(Route::logger, down);
+    postRecord("a1@x.com");
+    postRecord("b2@x.com");
+    EXPECT_EQ(app().logArray().size(), 2u);
+    Fault dropOnce = Fault::dropped();
+    dropOnce.count = 1;
+    server.setFault(Route::logger, dropOnce);
+    postRecord("c3@x.com");
+    EXPECT_EQ(app().logArray().size(), 3u);
+    EXPECT_EQ(linesStartingWith("log api failed-------------"), 2u);
+    EXPECT_EQ(linesStartingWith("log api status-------------"), 1u);
+
+    postRecord("d4@x.com");
+    EXPECT_TRUE(app().logArray().empty());
+    EXPECT_EQ(linesStartingWith("log api sucess-------------"), 1u);
+    const auto sends = server.requests(Route::logger);
+    ASSERT_EQ(sends.size(), 4u);
+    const Value last = Value::parse(sends.back().body);
+    ASSERT_EQ(last.size(), 4u);
+    EXPECT_EQ(last[0]["request"]["userName"], "a1@x.c**");
+    EXPECT_EQ(last[3]["request"]["userName"], "d4@x.c**");
+}
+
+TEST_F(RemoteLogTest, SendsThePrettyPrintedBufferWithoutTheAPIKey) {
+    postRecord("someone@example.org");
+    const auto sends = server.requests(Route::logger);
+    ASSERT_EQ(sends.size(), 1u);
+    EXPECT_EQ(sends[0].method, "POST");
+    EXPECT_EQ(sends[0].path, "/development/feedback-logger/api/logger");
+    EXPECT_EQ(sends[0].header("Content-Type"), "application/json");
+    EXPECT_FALSE(sends[0].hasHeader("X-API-Key"));
+    EXPECT_NE(sends[0].body.find("\n"), std::string::npos) << "pretty-printed";
+    EXPECT_TRUE(Value::parse(sends[0].body).is_array());
+    EXPECT_TRUE(consoleShows("log api calleddd-------------"));
+    EXPECT_TRUE(consoleShows("status code--200-----------"));
+}
+
+// A 200 answer removes what that send carried, not what was appended while it was on its way.
+TEST_F(RemoteLogTest, EntriesAppendedDuringASendStay) {
+    RemoteLog log;
+    log.setBaseURL(server.baseURL());
+    log.append(Value{{"n", 1}});
+
+    // Hold the session's callback queue so the logger's answer waits until the second entry is in.
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    net::URLSession::shared().callbackQueue().async([gate] { gate.wait(); });
+    log.send();
+    ASSERT_TRUE(server.waitForRequests(Route::logger, 1, kWaitSeconds));
+    log.append(Value{{"n", 2}});
+    release.set_value();
+    net::URLSession::shared().callbackQueue().sync([] {});
+    ASSERT_TRUE(waitUntil([&] { return consoleShows("log api sucess-------------"); }));
+
+    EXPECT_EQ(log.entries(), std::vector<Value>{(Value{{"n", 2}})});
+    EXPECT_EQ(server.logEntries(), std::vector<Value>{(Value{{"n", 1}})});
+}
+
+TEST_F(RemoteLogTest, AnAddressThatDoesNotParseSendsNothing) {
+    RemoteLog log;
+    log.setBaseURL("not a logger");
+    log.append(Value{{"n", 1}});
+    log.send();
+    EXPECT_EQ(log.entries().size(), 1u);
+    EXPECT_TRUE(consoleShows("Invalid logger address: "));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace
+}  // namespace velk

@@ -1,0 +1,114 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+#include "agent/AppManager.hpp"
+#include "agent/VelkAgentManager.hpp"
+#include "base/RunLoop.hpp"
+#include "devserver/DevServer.hpp"
+#include "net/URLSession.hpp"
+#include "support/ConsoleCapture.hpp"
+#include "support/MainLoopFixture.hpp"
+#include "support/TempDir.hpp"
+
+namespace velk::testing {
+
+// Every call of a completion, with its arguments, from whatever thread it came.
+template <class... Args>
+class Calls {
+public:
+    std::function<void(Args...)> callback() {
+        return [state = state_](Args... args) {
+            std::lock_guard lock(state->mutex);
+            state->calls.emplace_back(std::move(args)...);
+            state->onMainThread.push_back(base::RunLoop::main().isMainThread());
+        };
+    }
+    std::size_t count() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->calls.size();
+    }
+    std::tuple<Args...> last() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->calls.back();
+    }
+    bool lastOnMainThread() const {
+        std::lock_guard lock(state_->mutex);
+        return state_->onMainThread.back();
+    }
+
+private:
+    struct State {
+        mutable std::mutex mutex;
+        std::vector<std::tuple<Args...>> calls;
+        std::vector<bool> onMainThread;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// The service client against a local feedback server on loopback, with the console captured and the
+// main loop on a manual clock. AppManager is process-wide, so each test starts with an empty log buffer.
+class ServiceClientFixture : public MainLoopFixture {
+protected:
+    static constexpr double kWaitSeconds = 20;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.errorMessage();
+        app().setLoggerBaseURL(server.baseURL());
+        VelkAgentManager& manager = *app().velkAgentManager;
+        manager.stringEndPoint = server.baseURL();
+        manager.stringOrgId = "org-1";
+        manager.stringProId = "prod-1";
+        manager.stringVersion = "2.0";
+        manager.stringApiKey = devserver::kSampleAPIKey;
+        drainLog();
+    }
+
+    void TearDown() override { drainLog(); }
+
+    static AppManager& app() { return AppManager::shared(); }
+
+    // Turns the main loop until the condition holds; the network is real, so the bound is wall time.
+    static bool waitUntil(const std::function<bool()>& condition) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWaitSeconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            base::RunLoop::main().runOnce(0.002);
+        }
+        return true;
+    }
+
+    // Waits for the first call, then lets the session's queue finish so that a second call would show.
+    template <class... Args>
+    static bool waitForCall(const Calls<Args...>& calls) {
+        const bool called = waitUntil([&] { return calls.count() > 0; });
+        net::URLSession::shared().callbackQueue().sync([] {});
+        return called;
+    }
+
+    // Sends what an earlier test left in the log buffer and waits until the server took it.
+    void drainLog() {
+        if (app().logArray().empty()) {
+            return;
+        }
+        server.clearFaults();
+        app().sendLogs();
+        EXPECT_TRUE(waitUntil([] { return app().logArray().empty(); }));
+    }
+
+    bool consoleShows(std::string_view text) const { return console.contains(text); }
+
+    TempDir files;
+    ConsoleCapture console;
+    devserver::DevServer server;
+};
+
+}  // namespace velk::testing
