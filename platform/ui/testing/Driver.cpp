@@ -7,6 +7,9 @@
 #include "base/RunLoop.hpp"
 #include "ui/Button.hpp"
 #include "ui/Event.hpp"
+#include "ui/Keyboard.hpp"
+#include "ui/TextInput.hpp"
+#include "ui/UTF16Text.hpp"
 #include "ui/Touch.hpp"
 
 namespace velk::ui::testing {
@@ -77,6 +80,71 @@ void Driver::drag(gfx::Point from, gfx::Point to, int steps, double seconds) {
     }
     touch->update(to, TouchPhase::ended, clock_.now());
     send(touch);
+    runUntilIdle();
+}
+
+void Driver::swipe(const View& view, gfx::Point translation) {
+    gfx::Rect frame = view.convert(view.bounds(), nullptr);
+    gfx::Point from{frame.midX(), frame.midY()};
+    drag(from, {from.x + translation.x, from.y + translation.y});
+}
+
+TextInput* Driver::editingInput() const { return dynamic_cast<TextInput*>(window_->firstResponder().get()); }
+
+bool Driver::typeText(View& input, const std::string& text) {
+    if (!dynamic_cast<TextInput*>(&input)) return false;
+    if (!input.isFirstResponder()) tap(input);
+    if (!input.isFirstResponder()) return false;
+    return typeText(text);
+}
+
+bool Driver::typeText(const std::string& text) {
+    TextInput* input = editingInput();
+    if (!input) return false;
+    // One key press per character a person sees: a flag or an accented letter lands whole.
+    for (const std::string& character : UTF16Text::graphemes(text)) {
+        if (character == "\n") {
+            input->returnKeyPressed();
+        } else {
+            input->insertText(character);
+        }
+        if (!(input = editingInput())) break;
+    }
+    runUntilIdle();
+    return true;
+}
+
+void Driver::deleteBackward(int count) {
+    for (int i = 0; i < count; ++i) {
+        if (TextInput* input = editingInput()) input->deleteBackward();
+    }
+    runUntilIdle();
+}
+
+bool Driver::pressReturn() {
+    TextInput* input = editingInput();
+    if (!input) return false;
+    input->returnKeyPressed();
+    runUntilIdle();
+    return true;
+}
+
+bool Driver::tapDone() {
+    for (const auto& view : findAllByClass("Button")) {
+        auto* button = static_cast<Button*>(view.get());
+        if (button->titleLabel()->text() == "Done") return tap(*button);
+    }
+    return false;
+}
+
+void Driver::showKeyboard() {
+    Keyboard::of(*window_).show();
+    runUntilIdle();
+}
+
+void Driver::hideKeyboard() {
+    window_->endEditing(true);
+    Keyboard::of(*window_).hide();
     runUntilIdle();
 }
 

@@ -9,6 +9,10 @@
 #include "ui/View.hpp"
 #include "ui/Window.hpp"
 
+namespace velk::ui {
+class TextInput;
+}
+
 namespace velk::ui::testing {
 
 // Drives a window as a person would: finds views, taps through real hit testing, answers alerts,
@@ -32,6 +36,24 @@ public:
     // Drags from one window point to another in `steps` moves over `seconds` of clock time.
     void drag(gfx::Point from, gfx::Point to, int steps = 5, double seconds = 0.25);
 
+    // Drags across the view from its centre by `translation` (a scroll view's content moves the other way).
+    void swipe(const View& view, gfx::Point translation);
+
+    // --- Typing, as a person does: each character goes through the input's should-change question
+    // before it lands, and the change is reported after.
+    // Taps the input first when it is not editing yet. False when it is no text input or does not start editing.
+    bool typeText(View& input, const std::string& text);
+    // Into whatever is editing now; false when nothing is.
+    bool typeText(const std::string& text);
+    void deleteBackward(int count = 1);
+    // The keyboard's return key; false when nothing is editing.
+    bool pressReturn();
+    // Taps the Done button of the bar above the keyboard; false when none is on screen.
+    bool tapDone();
+    // The window's simulated keyboard: raised with no input editing, or put away by ending editing.
+    void showKeyboard();
+    void hideKeyboard();
+
     // The alert on screen, if any (the frontmost one).
     std::shared_ptr<AlertController> presentedAlert() const;
     std::vector<std::string> alertActionTitles() const;
@@ -50,6 +72,7 @@ public:
 private:
     std::shared_ptr<View> findFirst(const std::function<bool(const View&)>& match) const;
     void send(const std::shared_ptr<Touch>& touch);
+    TextInput* editingInput() const;
 
     std::shared_ptr<Window> window_;
     base::ManualClock& clock_;

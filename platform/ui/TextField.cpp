@@ -1,0 +1,152 @@
+#include "ui/TextField.hpp"
+
+#include <cmath>
+
+#include "gfx/Canvas.hpp"
+#include "gfx/Path.hpp"
+#include "ui/Keyboard.hpp"
+#include "ui/UTF16Text.hpp"
+
+namespace velk::ui {
+
+namespace {
+
+constexpr double kRoundedInset = 7;
+constexpr double kRoundedExtraHeight = 14;
+const gfx::Color kPlaceholderColor = gfx::Color::rgba(0.24, 0.24, 0.26, 0.3);
+const gfx::Color kBorderColor = gfx::Color::rgba(0.78, 0.78, 0.8);
+
+}  // namespace
+
+TextField::TextField() = default;
+
+TextField::TextField(const gfx::Rect& frame) : TextField() { setFrame(frame); }
+
+void TextField::setText(std::string text) {
+    editor_.setText(std::move(text));
+    invalidateIntrinsicContentSize();
+}
+
+void TextField::setPlaceholder(std::string placeholder) {
+    placeholder_ = std::move(placeholder);
+    attributedPlaceholder_.reset();
+    invalidateIntrinsicContentSize();
+}
+
+void TextField::setAttributedPlaceholder(std::optional<gfx::AttributedString> placeholder) {
+    placeholder_ = placeholder ? placeholder->string() : std::string();
+    attributedPlaceholder_ = std::move(placeholder);
+    invalidateIntrinsicContentSize();
+}
+
+void TextField::setFont(const gfx::Font& font) {
+    font_ = font;
+    invalidateIntrinsicContentSize();
+}
+
+void TextField::setBorderStyle(BorderStyle style) {
+    borderStyle_ = style;
+    invalidateIntrinsicContentSize();
+}
+
+EditableText::ShouldChange TextField::shouldChange() {
+    return [this](TextRange range, const std::string& replacement) {
+        auto d = delegate();
+        return !d || d->textFieldShouldChangeCharactersInRange(*this, range, replacement);
+    };
+}
+
+void TextField::textDidChange() {
+    invalidateIntrinsicContentSize();
+    sendActions(ControlEvent::editingChanged);
+}
+
+void TextField::insertText(const std::string& text) {
+    if (editor_.replaceSelection(text, shouldChange())) textDidChange();
+}
+
+void TextField::deleteBackward() {
+    if (editor_.deleteBackward(shouldChange())) textDidChange();
+}
+
+void TextField::returnKeyPressed() {
+    auto d = delegate();
+    if (!d || d->textFieldShouldReturn(*this)) sendActions(ControlEvent::editingDidEndOnExit);
+}
+
+bool TextField::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (auto d = delegate(); d && canBecomeFirstResponder() && !d->textFieldShouldBeginEditing(*this)) return false;
+    return Keyboard::becomeFirstResponder(*this);
+}
+
+bool TextField::canResignFirstResponder() const {
+    auto d = delegate();
+    return !d || d->textFieldShouldEndEditing(const_cast<TextField&>(*this));
+}
+
+void TextField::didBecomeFirstResponder() {
+    if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
+    sendActions(ControlEvent::editingDidBegin);
+    Keyboard::inputBegan(*this, *this);
+}
+
+void TextField::didResignFirstResponder() {
+    if (auto d = delegate()) d->textFieldDidEndEditing(*this);
+    sendActions(ControlEvent::editingDidEnd);
+    Keyboard::inputEnded(*this);
+}
+
+void TextField::touchesEnded(const TouchSet& touches, const Event& event) {
+    Control::touchesEnded(touches, event);
+    if (isEnabled()) becomeFirstResponder();
+}
+
+gfx::Rect TextField::textRect() const {
+    double inset = borderStyle_ == BorderStyle::none ? 0 : kRoundedInset;
+    double line = font_.lineHeight();
+    return {inset, (bounds().height() - line) / 2, std::max(0.0, bounds().width() - 2 * inset), line};
+}
+
+gfx::Size TextField::intrinsicContentSize() const {
+    gfx::TextAttributes attributes;
+    attributes.font = font_;
+    const std::string& shown = text().empty() ? placeholder_ : text();
+    double width = gfx::AttributedString(shown, attributes).size().width;
+    double extra = borderStyle_ == BorderStyle::none ? 0 : 2 * kRoundedInset;
+    double height = font_.lineHeight() + (borderStyle_ == BorderStyle::roundedRect ? kRoundedExtraHeight : 0);
+    return {std::ceil(width + extra), std::ceil(height)};
+}
+
+void TextField::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
+    gfx::Rect box{{0, 0}, bounds().size};
+    if (borderStyle_ == BorderStyle::roundedRect) {
+        canvas.fill(gfx::Path::roundedRect(box, 5), gfx::Color::whiteColor());
+        canvas.stroke(gfx::Path::roundedRect(box.insetBy(0.25, 0.25), 5), kBorderColor, 0.5);
+    } else if (borderStyle_ == BorderStyle::line) {
+        canvas.stroke(gfx::Path::rect(box.insetBy(0.5, 0.5)), gfx::Color::black(), 1);
+    }
+    gfx::TextOptions options;
+    options.alignment = alignment_;
+    options.numberOfLines = 1;
+    gfx::TextAttributes attributes;
+    attributes.font = font_;
+    if (text().empty()) {
+        if (attributedPlaceholder_) {
+            canvas.drawText(*attributedPlaceholder_, textRect(), options);
+        } else if (!placeholder_.empty()) {
+            attributes.color = kPlaceholderColor;
+            canvas.drawText(gfx::AttributedString(placeholder_, attributes), textRect(), options);
+        }
+        return;
+    }
+    attributes.color = isEnabled() ? textColor_ : textColor_.withAlpha(textColor_.alpha * 0.5);
+    std::string shown = text();
+    if (secure_) {
+        shown.clear();
+        for (std::size_t i = UTF16Text::graphemeCount(text()); i > 0; --i) shown += "\u2022";
+    }
+    canvas.drawText(gfx::AttributedString(shown, attributes), textRect(), options);
+}
+
+}  // namespace velk::ui

@@ -1,0 +1,84 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "gfx/AttributedString.hpp"
+#include "gfx/Font.hpp"
+#include "gfx/TextAlignment.hpp"
+#include "ui/Control.hpp"
+#include "ui/EditableText.hpp"
+#include "ui/TextFieldDelegate.hpp"
+#include "ui/TextInput.hpp"
+
+namespace velk::ui {
+
+// One line of editable text. A tap makes it the first responder and raises the window's keyboard.
+class TextField : public Control, public TextInput {
+public:
+    enum class BorderStyle { none, line, roundedRect };
+
+    TextField();
+    explicit TextField(const gfx::Rect& frame);
+
+    std::string className() const override { return "TextField"; }
+
+    const std::string& text() const { return editor_.text(); }
+    // No delegate question; the caret goes to the end.
+    void setText(std::string text);
+    const std::string& placeholder() const { return placeholder_; }
+    void setPlaceholder(std::string placeholder);
+    const std::optional<gfx::AttributedString>& attributedPlaceholder() const { return attributedPlaceholder_; }
+    void setAttributedPlaceholder(std::optional<gfx::AttributedString> placeholder);
+    const gfx::Font& font() const { return font_; }
+    void setFont(const gfx::Font& font);
+    const gfx::Color& textColor() const { return textColor_; }
+    void setTextColor(const gfx::Color& color) { textColor_ = color; }
+    gfx::TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(gfx::TextAlignment alignment) { alignment_ = alignment; }
+    BorderStyle borderStyle() const { return borderStyle_; }
+    void setBorderStyle(BorderStyle style);
+    bool isSecureTextEntry() const { return secure_; }
+    void setSecureTextEntry(bool secure) { secure_ = secure; }
+    TextRange selectedRange() const { return editor_.selectedRange(); }
+    void setSelectedRange(TextRange range) { editor_.setSelectedRange(range); }
+    bool isEditing() const { return isFirstResponder(); }
+
+    std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<TextFieldDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::shared_ptr<View> inputAccessoryView() const override { return accessory_; }
+    void setInputAccessoryView(std::shared_ptr<View> view) { accessory_ = std::move(view); }
+
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+    void returnKeyPressed() override;
+
+    bool canBecomeFirstResponder() const override { return isEnabled(); }
+    bool becomeFirstResponder() override;
+    bool canResignFirstResponder() const override;
+    void didBecomeFirstResponder() override;
+    void didResignFirstResponder() override;
+
+    std::string accessibilityLabel() const override { return text(); }
+    gfx::Size intrinsicContentSize() const override;
+    void draw(gfx::Canvas& canvas, const gfx::Rect& rect) const override;
+    void touchesEnded(const TouchSet& touches, const Event& event) override;
+
+private:
+    EditableText::ShouldChange shouldChange();
+    void textDidChange();
+    gfx::Rect textRect() const;
+
+    EditableText editor_;
+    std::string placeholder_;
+    std::optional<gfx::AttributedString> attributedPlaceholder_;
+    gfx::Font font_ = gfx::Font::systemFont(gfx::Font::kDefaultSize);
+    gfx::Color textColor_ = gfx::Color::black();
+    gfx::TextAlignment alignment_ = gfx::TextAlignment::natural;
+    BorderStyle borderStyle_ = BorderStyle::none;
+    bool secure_ = false;
+    std::weak_ptr<TextFieldDelegate> delegate_;
+    std::shared_ptr<View> accessory_;
+};
+
+}  // namespace velk::ui

@@ -1,0 +1,25 @@
+#pragma once
+#include <memory>
+#include <string>
+
+namespace velk::ui {
+
+class View;
+
+// What the keyboard types into: text fields and text views. Every change goes through the same
+// delegate questions as a person's typing.
+class TextInput {
+public:
+    virtual ~TextInput() = default;
+
+    // Replaces the selection (the caret) with the text, when the delegate agrees.
+    virtual void insertText(const std::string& text) = 0;
+    // Removes the character before the caret (or the selection), when the delegate agrees.
+    virtual void deleteBackward() = 0;
+    // The return key.
+    virtual void returnKeyPressed() = 0;
+    // Shown above the keyboard while this input edits.
+    virtual std::shared_ptr<View> inputAccessoryView() const = 0;
+};
+
+}  // namespace velk::ui

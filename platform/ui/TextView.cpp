@@ -1,0 +1,113 @@
+#include "ui/TextView.hpp"
+
+#include <cmath>
+
+#include "gfx/AttributedString.hpp"
+#include "gfx/Canvas.hpp"
+#include "ui/Keyboard.hpp"
+
+namespace velk::ui {
+
+TextView::TextView() = default;
+
+TextView::TextView(const gfx::Rect& frame) : TextView() { setFrame(frame); }
+
+void TextView::setText(std::string text) {
+    editor_.setText(std::move(text));
+    invalidateIntrinsicContentSize();
+}
+
+void TextView::setFont(const gfx::Font& font) {
+    font_ = font;
+    invalidateIntrinsicContentSize();
+}
+
+void TextView::setTextContainerInset(const gfx::EdgeInsets& inset) {
+    inset_ = inset;
+    invalidateIntrinsicContentSize();
+}
+
+void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate) {
+    ScrollView::setDelegate(delegate);
+    delegate_ = std::move(delegate);
+}
+
+EditableText::ShouldChange TextView::shouldChange() {
+    return [this](TextRange range, const std::string& replacement) {
+        auto d = delegate();
+        return !d || d->textViewShouldChangeTextInRange(*this, range, replacement);
+    };
+}
+
+void TextView::textDidChange() {
+    invalidateIntrinsicContentSize();
+    if (auto d = delegate()) d->textViewDidChange(*this);
+}
+
+void TextView::insertText(const std::string& text) {
+    if (editor_.replaceSelection(text, shouldChange())) textDidChange();
+}
+
+void TextView::deleteBackward() {
+    if (editor_.deleteBackward(shouldChange())) textDidChange();
+}
+
+void TextView::returnKeyPressed() { insertText("\n"); }
+
+bool TextView::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (auto d = delegate(); d && canBecomeFirstResponder() && !d->textViewShouldBeginEditing(*this)) return false;
+    return Keyboard::becomeFirstResponder(*this);
+}
+
+bool TextView::canResignFirstResponder() const {
+    auto d = delegate();
+    return !d || d->textViewShouldEndEditing(const_cast<TextView&>(*this));
+}
+
+void TextView::didBecomeFirstResponder() {
+    if (auto d = delegate()) d->textViewDidBeginEditing(*this);
+    Keyboard::inputBegan(*this, *this);
+}
+
+void TextView::didResignFirstResponder() {
+    if (auto d = delegate()) d->textViewDidEndEditing(*this);
+    Keyboard::inputEnded(*this);
+}
+
+void TextView::touchesEnded(const TouchSet& touches, const Event& event) {
+    ScrollView::touchesEnded(touches, event);
+    if (editable_) becomeFirstResponder();
+}
+
+gfx::Size TextView::textSize() const {
+    gfx::TextAttributes attributes;
+    attributes.font = font_;
+    double width = bounds().width() - inset_.left - inset_.right;
+    gfx::Size size = editor_.text().empty() ? gfx::Size{0, font_.lineHeight()}
+                                            : gfx::AttributedString(editor_.text(), attributes).boundingSize(width);
+    return {std::ceil(size.width), std::ceil(size.height)};
+}
+
+gfx::Size TextView::intrinsicContentSize() const {
+    if (isScrollEnabled()) return {kNoIntrinsicMetric, kNoIntrinsicMetric};
+    return {kNoIntrinsicMetric, textSize().height + inset_.top + inset_.bottom};
+}
+
+void TextView::layoutSubviews() {
+    ScrollView::layoutSubviews();
+    setContentSize({bounds().width(), textSize().height + inset_.top + inset_.bottom});
+}
+
+void TextView::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
+    if (editor_.text().empty()) return;
+    gfx::TextAttributes attributes;
+    attributes.font = font_;
+    attributes.color = textColor_;
+    gfx::TextOptions options;
+    options.alignment = alignment_;
+    gfx::Rect area{inset_.left, inset_.top, bounds().width() - inset_.left - inset_.right, textSize().height};
+    canvas.drawText(gfx::AttributedString(editor_.text(), attributes), area, options);
+}
+
+}  // namespace velk::ui

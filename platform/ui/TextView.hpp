@@ -1,0 +1,77 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "gfx/Font.hpp"
+#include "gfx/TextAlignment.hpp"
+#include "ui/EditableText.hpp"
+#include "ui/ScrollView.hpp"
+#include "ui/TextInput.hpp"
+#include "ui/TextViewDelegate.hpp"
+
+namespace velk::ui {
+
+// Several lines of editable text that scroll when they outgrow the view. The return key types a line break.
+class TextView : public ScrollView, public TextInput {
+public:
+    TextView();
+    explicit TextView(const gfx::Rect& frame);
+
+    std::string className() const override { return "TextView"; }
+
+    const std::string& text() const { return editor_.text(); }
+    // No delegate question; the caret goes to the end.
+    void setText(std::string text);
+    const gfx::Font& font() const { return font_; }
+    void setFont(const gfx::Font& font);
+    const gfx::Color& textColor() const { return textColor_; }
+    void setTextColor(const gfx::Color& color) { textColor_ = color; }
+    gfx::TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(gfx::TextAlignment alignment) { alignment_ = alignment; }
+    // Between the bounds and the text.
+    const gfx::EdgeInsets& textContainerInset() const { return inset_; }
+    void setTextContainerInset(const gfx::EdgeInsets& inset);
+    bool isEditable() const { return editable_; }
+    void setEditable(bool editable) { editable_ = editable; }
+    TextRange selectedRange() const { return editor_.selectedRange(); }
+    void setSelectedRange(TextRange range) { editor_.setSelectedRange(range); }
+
+    std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
+    // Also the scroll view's delegate.
+    void setDelegate(std::weak_ptr<TextViewDelegate> delegate);
+    std::shared_ptr<View> inputAccessoryView() const override { return accessory_; }
+    void setInputAccessoryView(std::shared_ptr<View> view) { accessory_ = std::move(view); }
+
+    void insertText(const std::string& text) override;
+    void deleteBackward() override;
+    void returnKeyPressed() override;
+
+    bool canBecomeFirstResponder() const override { return editable_; }
+    bool becomeFirstResponder() override;
+    bool canResignFirstResponder() const override;
+    void didBecomeFirstResponder() override;
+    void didResignFirstResponder() override;
+
+    std::string accessibilityLabel() const override { return text(); }
+    // None while it scrolls; otherwise as tall as its text at its width.
+    gfx::Size intrinsicContentSize() const override;
+    void layoutSubviews() override;
+    void draw(gfx::Canvas& canvas, const gfx::Rect& rect) const override;
+    void touchesEnded(const TouchSet& touches, const Event& event) override;
+
+private:
+    EditableText::ShouldChange shouldChange();
+    void textDidChange();
+    gfx::Size textSize() const;
+
+    EditableText editor_;
+    gfx::Font font_ = gfx::Font::systemFont(12);
+    gfx::Color textColor_ = gfx::Color::black();
+    gfx::TextAlignment alignment_ = gfx::TextAlignment::natural;
+    gfx::EdgeInsets inset_{8, 5, 8, 5};
+    bool editable_ = true;
+    std::weak_ptr<TextViewDelegate> delegate_;
+    std::shared_ptr<View> accessory_;
+};
+
+}  // namespace velk::ui

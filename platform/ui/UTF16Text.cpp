@@ -1,0 +1,113 @@
+#include "ui/UTF16Text.hpp"
+
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
+
+#include <memory>
+
+namespace velk::ui {
+
+namespace {
+
+// The code point starting at `i` and its byte length; a malformed byte reads as one replacement character.
+std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t i) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = byte(i);
+    std::size_t size = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (size == 0 || i + size > text.size()) return {0xFFFD, 1};
+    char32_t code = size == 1 ? lead : lead & (0x7F >> size);
+    for (std::size_t k = 1; k < size; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return {0xFFFD, 1};
+        code = (code << 6) | (byte(i + k) & 0x3F);
+    }
+    return {code, size};
+}
+
+std::size_t unitsOf(char32_t code) { return code >= 0x10000 ? 2 : 1; }
+
+// Byte offset of a UTF-16 position; none past the end or inside a surrogate pair.
+std::optional<std::size_t> byteOffset(std::string_view text, std::size_t units) {
+    std::size_t i = 0, counted = 0;
+    while (counted < units) {
+        if (i >= text.size()) return std::nullopt;
+        auto [code, size] = decode(text, i);
+        counted += unitsOf(code);
+        i += size;
+    }
+    if (counted != units) return std::nullopt;
+    return i;
+}
+
+// Grapheme cluster boundaries as byte offsets, the start and the end included.
+std::vector<std::size_t> boundaries(std::string_view text) {
+    std::vector<std::size_t> result{0};
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UText, decltype(&utext_close)> utext(
+        utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status), utext_close);
+    std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> breaks(
+        ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status), ubrk_close);
+    if (U_FAILURE(status)) {
+        // Without ICU's rules, every code point stands alone.
+        for (std::size_t i = 0; i < text.size();) {
+            i += decode(text, i).second;
+            result.push_back(i);
+        }
+        return result;
+    }
+    ubrk_setUText(breaks.get(), utext.get(), &status);
+    for (int32_t b = ubrk_next(breaks.get()); b != UBRK_DONE; b = ubrk_next(breaks.get())) {
+        result.push_back(static_cast<std::size_t>(b));
+    }
+    return result;
+}
+
+}  // namespace
+
+std::size_t UTF16Text::length(std::string_view utf8) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        auto [code, size] = decode(utf8, i);
+        units += unitsOf(code);
+        i += size;
+    }
+    return units;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> UTF16Text::byteRange(std::string_view utf8, TextRange range) {
+    auto start = byteOffset(utf8, range.location);
+    if (!start) return std::nullopt;
+    auto end = byteOffset(utf8.substr(*start), range.length);
+    if (!end) return std::nullopt;
+    return std::make_pair(*start, *start + *end);
+}
+
+std::optional<std::string> UTF16Text::replacing(std::string_view utf8, TextRange range, std::string_view replacement) {
+    auto bytes = byteRange(utf8, range);
+    if (!bytes) return std::nullopt;
+    std::string result(utf8.substr(0, bytes->first));
+    result += replacement;
+    result += utf8.substr(bytes->second);
+    return result;
+}
+
+std::size_t UTF16Text::graphemeCount(std::string_view utf8) { return boundaries(utf8).size() - 1; }
+
+std::vector<std::string> UTF16Text::graphemes(std::string_view utf8) {
+    std::vector<std::size_t> cuts = boundaries(utf8);
+    std::vector<std::string> result;
+    for (std::size_t i = 1; i < cuts.size(); ++i) result.emplace_back(utf8.substr(cuts[i - 1], cuts[i] - cuts[i - 1]));
+    return result;
+}
+
+TextRange UTF16Text::graphemeBefore(std::string_view utf8, std::size_t location) {
+    auto end = byteOffset(utf8, location);
+    if (!end || *end == 0) return {location, 0};
+    std::size_t start = 0;
+    for (std::size_t cut : boundaries(utf8.substr(0, *end))) {
+        if (cut < *end) start = cut;
+    }
+    std::size_t units = length(utf8.substr(start, *end - start));
+    return {location - units, units};
+}
+
+}  // namespace velk::ui

@@ -1,0 +1,29 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/TextRange.hpp"
+
+namespace velk::ui {
+
+// Our text is UTF-8; delegates and ranges speak UTF-16 units as on the phone. Every conversion between
+// the two, and grapheme clusters (what a person sees as one character), are found here.
+class UTF16Text {
+public:
+    // UTF-16 units of the text (a character outside the basic plane counts two).
+    static std::size_t length(std::string_view utf8);
+    // The bytes [first, second) that a UTF-16 range covers; none when it runs past the end or splits a character.
+    static std::optional<std::pair<std::size_t, std::size_t>> byteRange(std::string_view utf8, TextRange range);
+    // The text with the range replaced; none for a range byteRange() refuses.
+    static std::optional<std::string> replacing(std::string_view utf8, TextRange range, std::string_view replacement);
+    // User-perceived characters: a flag or a letter with a combining accent counts one.
+    static std::size_t graphemeCount(std::string_view utf8);
+    static std::vector<std::string> graphemes(std::string_view utf8);
+    // The last grapheme cluster ending at or before `location`, as a UTF-16 range (empty at the start).
+    static TextRange graphemeBefore(std::string_view utf8, std::size_t location);
+};
+
+}  // namespace velk::ui

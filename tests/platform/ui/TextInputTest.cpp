@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/NotificationCenter.hpp"
+#include "platform/ui/GeometryPrinting.hpp"
+#include "support/MainLoopFixture.hpp"
+#include "ui/Keyboard.hpp"
+#include "ui/ScrollView.hpp"
+#include "ui/TextField.hpp"
+#include "ui/TextView.hpp"
+#include "ui/Toolbar.hpp"
+#include "ui/UTF16Text.hpp"
+#include "ui/Window.hpp"
+#include "ui/testing/Driver.hpp"
+
+namespace velk::ui {
+namespace {
+
+std::string rangeText(TextRange r) { return std::to_string(r.location) + "," + std::to_string(r.length); }
+
+// Writes every delegate call and keyboard notification into one log, in order.
+class Recorder : public TextFieldDelegate, public TextViewDelegate, public base::Object {
+public:
+    explicit Recorder(std::vector<std::string>& log) : log_(log) {
+        registerAction("doneTapped:", [this](const std::shared_ptr<base::Object>&) {
+            log_.push_back("done");
+            if (view) view->resignFirstResponder();
+        });
+    }
+
+    bool textFieldShouldBeginEditing(TextField& f) override { return note("shouldBegin " + f.accessibilityIdentifier(), allowBegin); }
+    void textFieldDidBeginEditing(TextField& f) override { note("didBegin " + f.accessibilityIdentifier()); }
+    bool textFieldShouldEndEditing(TextField& f) override { return note("shouldEnd " + f.accessibilityIdentifier(), allowEnd); }
+    void textFieldDidEndEditing(TextField& f) override { note("didEnd " + f.accessibilityIdentifier()); }
+    bool textFieldShouldChangeCharactersInRange(TextField&, TextRange range, const std::string& text) override {
+        return note("shouldChange " + rangeText(range) + " '" + text + "'", text.find_first_of("0123456789") == std::string::npos);
+    }
+    bool textFieldShouldReturn(TextField& f) override {
+        note("shouldReturn " + f.accessibilityIdentifier());
+        f.resignFirstResponder();
+        return false;
+    }
+    void textViewDidBeginEditing(TextView&) override { note("textView didBegin"); }
+    void textViewDidEndEditing(TextView&) override { note("textView didEnd"); }
+    bool textViewShouldChangeTextInRange(TextView&, TextRange range, const std::string& text) override {
+        return note("textView shouldChange " + rangeText(range) + " '" + (text == "\n" ? "\\n" : text) + "'");
+    }
+    void textViewDidChange(TextView& v) override { note("textView didChange '" + (v.text() == "a\n" ? "a\\n" : v.text()) + "'"); }
+
+    bool allowBegin = true;
+    bool allowEnd = true;
+    TextView* view = nullptr;
+
+private:
+    bool note(std::string line, bool answer = true) {
+        log_.push_back(std::move(line));
+        return answer;
+    }
+    std::vector<std::string>& log_;
+};
+
+class TextInputTest : public velk::testing::MainLoopFixture {
+protected:
+    void SetUp() override {
+        window->makeKeyAndVisible();
+        for (const char* name : {Keyboard::kWillShowNotification, Keyboard::kWillHideNotification,
+                                 Keyboard::kDidShowNotification, Keyboard::kDidHideNotification}) {
+            tokens.push_back(base::NotificationCenter::defaultCenter().addObserver(name, [this, name](const base::Notification& n) {
+                auto frame = Keyboard::frameEnd(n.userInfo);
+                auto duration = Keyboard::animationDuration(n.userInfo);
+                log.push_back(std::string(name) + " y " + std::to_string(int(frame ? frame->y() : -1)) + " h " +
+                              std::to_string(int(frame ? frame->height() : -1)) + " " +
+                              std::to_string(duration ? *duration : -1).substr(0, 4));
+            }));
+        }
+        for (const auto& field : {email, name}) {
+            field->setDelegate(recorder);
+            window->addSubview(field);
+        }
+        email->setAccessibilityIdentifier("email");
+        name->setAccessibilityIdentifier("name");
+    }
+
+    std::shared_ptr<Window> window = std::make_shared<Window>(gfx::Rect{0, 0, 390, 844});
+    std::shared_ptr<TextField> email = std::make_shared<TextField>(gfx::Rect{20, 100, 350, 40});
+    std::shared_ptr<TextField> name = std::make_shared<TextField>(gfx::Rect{20, 160, 350, 40});
+    std::vector<std::string> log;
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>(log);
+    std::vector<std::shared_ptr<base::NotificationCenter::Token>> tokens;
+    ui::testing::Driver driver{window, loop.clock()};
+};
+
+TEST_F(TextInputTest, DelegateCallsAndKeyboardNotificationsComeInThePhonesOrder) {
+    ASSERT_TRUE(driver.typeText(*email, "a1b"));
+    EXPECT_EQ(email->text(), "ab");  // the digit was refused
+    EXPECT_TRUE(Keyboard::of(*window).isVisible());
+    driver.tap(*name);
+    driver.pressReturn();
+    driver.advance(1);
+    const std::vector<std::string> expected = {
+        "shouldBegin email",
+        "didBegin email",
+        "UIKeyboardWillShowNotification y 553 h 291 0.25",
+        "shouldChange 0,0 'a'",
+        "shouldChange 1,0 '1'",
+        "shouldChange 1,0 'b'",
+        "shouldBegin name",
+        "shouldEnd email",
+        "didEnd email",
+        "didBegin name",
+        "UIKeyboardWillShowNotification y 553 h 291 0.25",  // again for the new input, never hidden between
+        "shouldReturn name",
+        "shouldEnd name",
+        "didEnd name",
+        "UIKeyboardWillHideNotification y 844 h 291 0.25",
+        "UIKeyboardDidHideNotification y 844 h 291 0.25",
+    };
+    EXPECT_EQ(log, expected);
+    EXPECT_FALSE(Keyboard::of(*window).isVisible());
+}
+
+TEST_F(TextInputTest, RefusalsKeepEditingUnlessForced) {
+    recorder->allowBegin = false;
+    EXPECT_FALSE(driver.typeText(*email, "x"));
+    recorder->allowBegin = true;
+    ASSERT_TRUE(email->becomeFirstResponder());
+    recorder->allowEnd = false;
+    EXPECT_FALSE(window->endEditing(false));
+    EXPECT_TRUE(email->isFirstResponder());
+    EXPECT_TRUE(window->endEditing(true));
+    EXPECT_FALSE(email->isFirstResponder());
+    EXPECT_FALSE(Keyboard::of(*window).isVisible());
+}
+
+TEST_F(TextInputTest, RangesCountUTF16UnitsAndDeletionTakesAWholeCharacter) {
+    email->setText("né");
+    ASSERT_TRUE(email->becomeFirstResponder());
+    log.clear();
+    driver.typeText("\U0001F600\U0001F1EB\U0001F1F7");  // an emoji (2 units), a flag (4 units, one character)
+    driver.deleteBackward();
+    EXPECT_EQ(email->text(), "né\U0001F600");
+    const std::vector<std::string> expected = {"shouldChange 2,0 '\U0001F600'", "shouldChange 4,0 '\U0001F1EB\U0001F1F7'",
+                                               "shouldChange 4,4 ''"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST(UTF16TextTest, CountsUnitsAndCharacters) {
+    struct Case {
+        std::string text;
+        std::size_t units, graphemes;
+    };
+    const Case cases[] = {
+        {"", 0, 0},
+        {"abc", 3, 3},
+        {"e\u0301", 2, 1},                       // a letter with a combining accent
+        {"\U0001F1EB\U0001F1F7", 4, 1},          // a flag
+        {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 8, 1},  // a family joined by zero-width joiners
+        {"\xFF" "a", 2, 2},                      // a stray byte reads as one replacement character
+    };
+    for (const Case& item : cases) {
+        EXPECT_EQ(UTF16Text::length(item.text), item.units) << item.text;
+        EXPECT_EQ(UTF16Text::graphemeCount(item.text), item.graphemes) << item.text;
+    }
+    EXPECT_EQ(UTF16Text::replacing("a\U0001F600b", {1, 2}, "-"), "a-b");
+    EXPECT_FALSE(UTF16Text::replacing("a\U0001F600b", {2, 1}, "-"));  // would split the emoji
+    EXPECT_FALSE(UTF16Text::replacing("ab", {1, 5}, "-"));
+}
+
+TEST_F(TextInputTest, TextViewTypesLinesAndItsDoneBarEndsEditing) {
+    auto comment = std::make_shared<TextView>(gfx::Rect{20, 220, 350, 200});
+    window->addSubview(comment);
+    comment->setDelegate(recorder);
+    recorder->view = comment.get();
+    auto bar = std::make_shared<Toolbar>();
+    bar->sizeToFit();
+    bar->setItems({std::make_shared<BarButtonItem>(BarButtonItem::SystemItem::flexibleSpace),
+                   std::make_shared<BarButtonItem>("Done", BarButtonItem::Style::done, recorder, "doneTapped:")});
+    comment->setInputAccessoryView(bar);
+    EXPECT_EQ(bar->frame().size, (gfx::Size{390, 44}));
+
+    ASSERT_TRUE(driver.typeText(*comment, "a\n"));
+    EXPECT_EQ(comment->text(), "a\n");
+    // The bar sits on the keyboard and the end frame covers both.
+    EXPECT_EQ(bar->frame(), (gfx::Rect{0, 509, 390, 44}));
+    EXPECT_EQ(Keyboard::of(*window).frame(), (gfx::Rect{0, 509, 390, 335}));
+    EXPECT_TRUE(driver.tapDone());
+    EXPECT_FALSE(comment->isFirstResponder());
+    EXPECT_EQ(bar->superviewPtr(), nullptr);
+    const std::vector<std::string> expected = {
+        "textView didBegin",
+        "UIKeyboardWillShowNotification y 509 h 335 0.25",
+        "textView shouldChange 0,0 'a'",
+        "textView didChange 'a'",
+        "textView shouldChange 1,0 '\\n'",
+        "textView didChange 'a\\n'",
+        "done",
+        "textView didEnd",
+        "UIKeyboardWillHideNotification y 844 h 335 0.25",
+    };
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(TextInputTest, DraggingAScrollViewThatDismissesOnDragEndsEditing) {
+    auto scroll = std::make_shared<ScrollView>(gfx::Rect{0, 300, 390, 400});
+    scroll->setContentSize({390, 1200});
+    scroll->setKeyboardDismissMode(ScrollView::KeyboardDismissMode::onDrag);
+    window->addSubview(scroll);
+    ASSERT_TRUE(email->becomeFirstResponder());
+    driver.swipe(*scroll, {0, -150});
+    EXPECT_FALSE(email->isFirstResponder());
+    EXPECT_EQ(scroll->contentOffset().y, 150);
+    driver.showKeyboard();
+    EXPECT_TRUE(Keyboard::of(*window).isVisible());
+    driver.hideKeyboard();
+    EXPECT_FALSE(Keyboard::of(*window).isVisible());
+}
+
+}  // namespace
+}  // namespace velk::ui
