@@ -58,7 +58,7 @@ protected:
     }
 
     using TokenCalls = testing::Calls<std::optional<TempTokenResponseModel>, std::string, bool>;
-    const std::string contents = std::string("\xff\xd8\xff\xe0 jpeg bytes \r\n--not a boundary\r\n", 40) + std::string(5000, 'j');
+    const std::string contents = std::string("\xff\xd8\xff\xe0 jpeg bytes \r\n--not a boundary\r\n") + std::string(5000, 'j');
     std::string path;
     TempTokenResponseModel reply;
 };

@@ -27,7 +27,7 @@ protected:
         return calls.last();
     }
 
-    const std::string contents = std::string("%PDF-1.4\n") + std::string(70000, '\x01') + "\0end";
+    const std::string contents = std::string("%PDF-1.4\n") + std::string(70000, '\x01') + std::string("\0end", 4);
     std::string path;
     std::string target;
 };
