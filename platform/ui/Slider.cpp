@@ -1,0 +1,111 @@
+#include "ui/Slider.hpp"
+
+#include <algorithm>
+
+#include "gfx/Canvas.hpp"
+#include "gfx/Path.hpp"
+#include "ui/Touch.hpp"
+
+namespace velk::ui {
+
+namespace {
+constexpr double kTrackHeight = 4;
+constexpr double kTrackInset = 2;
+const gfx::Color kMaximumTrackColor = gfx::Color::rgba(0.47, 0.47, 0.5, 0.2);
+const gfx::Color kThumbBorder = gfx::Color::rgba(0, 0, 0, 0.15);
+}  // namespace
+
+Slider::Slider() = default;
+
+Slider::Slider(const gfx::Rect& frame) : Slider() { setFrame(frame); }
+
+void Slider::setMinimumValue(double value) {
+    minimumValue_ = value;
+    maximumValue_ = std::max(maximumValue_, value);
+    setValue(value_);
+}
+
+void Slider::setMaximumValue(double value) {
+    maximumValue_ = value;
+    minimumValue_ = std::min(minimumValue_, value);
+    setValue(value_);
+}
+
+void Slider::setValue(double value, bool) { value_ = std::clamp(value, minimumValue_, maximumValue_); }
+
+void Slider::setThumbImage(std::optional<gfx::Image> image, ControlState state) {
+    if (image) {
+        thumbImages_[state] = std::move(*image);
+    } else {
+        thumbImages_.erase(state);
+    }
+}
+
+std::optional<gfx::Image> Slider::thumbImage(ControlState state) const {
+    auto it = thumbImages_.find(state);
+    if (it == thumbImages_.end()) it = thumbImages_.find(ControlState::normal);
+    if (it == thumbImages_.end()) return std::nullopt;
+    return it->second;
+}
+
+gfx::Size Slider::thumbSize() const {
+    auto image = currentThumbImage();
+    return image ? image->size() : gfx::Size{kThumbSize, kThumbSize};
+}
+
+gfx::Rect Slider::trackRect(const gfx::Rect& bounds) const {
+    return {bounds.x() + kTrackInset, bounds.midY() - kTrackHeight / 2, std::max(0.0, bounds.width() - 2 * kTrackInset),
+            kTrackHeight};
+}
+
+gfx::Rect Slider::thumbRect(const gfx::Rect&, const gfx::Rect& track, double value) const {
+    gfx::Size size = thumbSize();
+    double range = maximumValue_ - minimumValue_;
+    double fraction = range > 0 ? (value - minimumValue_) / range : 0;
+    double travel = std::max(0.0, track.width() - size.width);
+    return {track.minX() + travel * fraction, track.midY() - size.height / 2, size.width, size.height};
+}
+
+void Slider::track(const Touch& touch) {
+    gfx::Rect track = trackRect(bounds());
+    double width = thumbSize().width;
+    double travel = track.width() - width;
+    double fraction = travel > 0 ? (touch.locationIn(this).x - track.minX() - width / 2) / travel : 0;
+    double value = std::clamp(minimumValue_ + fraction * (maximumValue_ - minimumValue_), minimumValue_, maximumValue_);
+    if (value == value_) return;
+    value_ = value;
+    if (continuous_) sendActions(ControlEvent::valueChanged);
+}
+
+bool Slider::beginTracking(const Touch& touch) {
+    valueAtTouchStart_ = value_;
+    track(touch);
+    return true;
+}
+
+bool Slider::continueTracking(const Touch& touch) {
+    track(touch);
+    return true;
+}
+
+void Slider::endTracking(const Touch& touch) {
+    track(touch);
+    if (!continuous_ && value_ != valueAtTouchStart_) sendActions(ControlEvent::valueChanged);
+}
+
+void Slider::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
+    gfx::Rect track = trackRect(bounds());
+    gfx::Rect thumb = thumbRect(bounds(), track, value_);
+    double radius = track.height() / 2;
+    canvas.fill(gfx::Path::roundedRect(track, radius), maximumTrackTint_.value_or(kMaximumTrackColor));
+    gfx::Rect filled{track.x(), track.y(), std::max(0.0, thumb.midX() - track.x()), track.height()};
+    canvas.fill(gfx::Path::roundedRect(filled, radius), minimumTrackTint_.value_or(tintColor()));
+    if (auto image = currentThumbImage()) {
+        canvas.drawImage(*image, thumb);
+        return;
+    }
+    canvas.fill(gfx::Path::ellipse(thumb), thumbTint_.value_or(gfx::Color::whiteColor()));
+    canvas.stroke(gfx::Path::ellipse(thumb.insetBy(0.25, 0.25)), kThumbBorder, 0.5);
+}
+
+}  // namespace velk::ui

@@ -1,0 +1,69 @@
+#pragma once
+#include <map>
+#include <optional>
+
+#include "gfx/Image.hpp"
+#include "ui/Control.hpp"
+
+namespace velk::ui {
+
+// A thumb on a track between a minimum and a maximum. Dragging moves the value and sends valueChanged
+// (while moving when continuous, otherwise once at the end). Subclasses may move the track and thumb.
+class Slider : public Control {
+public:
+    static constexpr double kThumbSize = 28;
+    static constexpr double kHeight = 31;
+
+    Slider();
+    explicit Slider(const gfx::Rect& frame);
+
+    std::string className() const override { return "Slider"; }
+
+    double minimumValue() const { return minimumValue_; }
+    void setMinimumValue(double value);
+    double maximumValue() const { return maximumValue_; }
+    void setMaximumValue(double value);
+    double value() const { return value_; }
+    // Kept within the bounds; sends nothing. `animated` is taken for the phone's signature: the thumb moves at once.
+    void setValue(double value, bool animated = false);
+    bool isContinuous() const { return continuous_; }
+    void setContinuous(bool continuous) { continuous_ = continuous; }
+
+    // The filled part (the tint colour when unset), the rest of the track, and the drawn thumb.
+    std::optional<gfx::Color> minimumTrackTintColor() const { return minimumTrackTint_; }
+    void setMinimumTrackTintColor(std::optional<gfx::Color> color) { minimumTrackTint_ = color; }
+    std::optional<gfx::Color> maximumTrackTintColor() const { return maximumTrackTint_; }
+    void setMaximumTrackTintColor(std::optional<gfx::Color> color) { maximumTrackTint_ = color; }
+    std::optional<gfx::Color> thumbTintColor() const { return thumbTint_; }
+    void setThumbTintColor(std::optional<gfx::Color> color) { thumbTint_ = color; }
+
+    // Per state, falling back to normal; none draws the default round thumb.
+    void setThumbImage(std::optional<gfx::Image> image, ControlState state = ControlState::normal);
+    std::optional<gfx::Image> thumbImage(ControlState state) const;
+    std::optional<gfx::Image> currentThumbImage() const { return thumbImage(state()); }
+
+    virtual gfx::Rect trackRect(const gfx::Rect& bounds) const;
+    virtual gfx::Rect thumbRect(const gfx::Rect& bounds, const gfx::Rect& track, double value) const;
+
+    gfx::Size intrinsicContentSize() const override { return {kNoIntrinsicMetric, kHeight}; }
+    void draw(gfx::Canvas& canvas, const gfx::Rect& rect) const override;
+
+protected:
+    bool beginTracking(const Touch& touch) override;
+    bool continueTracking(const Touch& touch) override;
+    void endTracking(const Touch& touch) override;
+
+private:
+    void track(const Touch& touch);
+    gfx::Size thumbSize() const;
+
+    double minimumValue_ = 0;
+    double maximumValue_ = 1;
+    double value_ = 0;
+    double valueAtTouchStart_ = 0;
+    bool continuous_ = true;
+    std::optional<gfx::Color> minimumTrackTint_, maximumTrackTint_, thumbTint_;
+    std::map<ControlState, gfx::Image> thumbImages_;
+};
+
+}  // namespace velk::ui
