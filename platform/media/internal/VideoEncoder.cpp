@@ -23,10 +23,9 @@ std::unique_ptr<VideoEncoder> VideoEncoder::open(const VideoSettings& settings, 
     context->gop_size = std::max(1, static_cast<int>(std::lround(frameRate * settings.keyFrameIntervalSeconds)));
     context->thread_count = 1;
     context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // MP4 keeps the parameter sets in its index
+    // What the colour converter produces from screen pixels: limited range, the BT.601 matrix.
     context->color_range = AVCOL_RANGE_MPEG;
-    context->colorspace = AVCOL_SPC_BT709;
-    context->color_primaries = AVCOL_PRI_BT709;
-    context->color_trc = AVCOL_TRC_BT709;
+    context->colorspace = AVCOL_SPC_SMPTE170M;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "preset", settings.preset.c_str(), 0);
     if (settings.averageBitRate > 0) {
