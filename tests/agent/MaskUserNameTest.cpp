@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "agent/RemoteLog.hpp"
 
 namespace velk {
@@ -54,8 +57,15 @@ TEST(RemoteLogEntryTest, CarriesTheEightKeys) {
     EXPECT_EQ(failed["errorMessage"], "Submit feedback api got failed");
 }
 
-TEST(RemoteLogAddressTest, BaseAddressPlusTheFixedPath) {
+TEST(RemoteLogAddressTest, BuildSettingEnvironmentAndSetterInThatOrder) {
+    ::unsetenv("VELK_LOGGER_URL");
+    EXPECT_EQ(RemoteLog().address(), std::string(VELK_TEST_LOGGER_URL) + "/development/feedback-logger/api/logger");
+
+    ::setenv("VELK_LOGGER_URL", "http://127.0.0.1:9", 1);
     RemoteLog log;
+    ::unsetenv("VELK_LOGGER_URL");
+    EXPECT_EQ(log.address(), "http://127.0.0.1:9/development/feedback-logger/api/logger");
+
     log.setBaseURL("http://127.0.0.1:8080/");
     EXPECT_EQ(log.address(), "http://127.0.0.1:8080/development/feedback-logger/api/logger");
 }
