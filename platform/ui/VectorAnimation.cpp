@@ -1,0 +1,78 @@
+#include "ui/VectorAnimation.hpp"
+
+#include <rlottie.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "base/RunLoop.hpp"
+#include "net/URLSession.hpp"
+
+namespace velk::ui {
+
+struct VectorAnimation::Impl {
+    std::unique_ptr<rlottie::Animation> animation;
+    // rlottie keeps per-document render state.
+    mutable std::mutex mutex;
+};
+
+VectorAnimation::VectorAnimation(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+VectorAnimation::~VectorAnimation() = default;
+
+std::shared_ptr<VectorAnimation> VectorAnimation::fromJSON(const std::string& json, const std::string& cacheKey) {
+    // Caching inside rlottie stays off: our own cache decides what is kept.
+    auto animation = rlottie::Animation::loadFromData(json, cacheKey, "", false);
+    if (!animation || animation->totalFrame() == 0) return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->animation = std::move(animation);
+    return std::shared_ptr<VectorAnimation>(new VectorAnimation(std::move(impl)));
+}
+
+void VectorAnimation::loadedFrom(const base::URL& url, Completion completion, AnimationCache& cache) {
+    std::string key = url.absoluteString();
+    if (auto cached = cache.animation(key)) {
+        completion(std::move(cached));
+        return;
+    }
+    auto task = net::URLSession::shared().dataTask(
+        net::URLRequest(key), [key, completion = std::move(completion), &cache](std::optional<base::Data> data,
+                                                                              std::optional<net::HTTPURLResponse> response,
+                                                                              std::optional<base::Error> error) {
+            std::shared_ptr<VectorAnimation> animation;
+            if (!error && data && response && response->isSuccess()) animation = fromJSON(*data, key);
+            if (animation) cache.setAnimation(animation, key);
+            base::RunLoop::main().async([completion, animation] { completion(animation); });
+        });
+    task->resume();
+}
+
+gfx::Size VectorAnimation::size() const {
+    std::size_t width = 0, height = 0;
+    impl_->animation->size(width, height);
+    return {static_cast<double>(width), static_cast<double>(height)};
+}
+
+double VectorAnimation::frameRate() const { return impl_->animation->frameRate(); }
+
+double VectorAnimation::totalFrames() const { return static_cast<double>(impl_->animation->totalFrame()); }
+
+double VectorAnimation::duration() const {
+    // Every frame shown for its whole frame time (rlottie's own figure stops at the last frame's start).
+    return totalFrames() / frameRate();
+}
+
+gfx::Image VectorAnimation::render(double frame, int pixelWidth, int pixelHeight, double scale) const {
+    gfx::Image image(std::max(1, pixelWidth), std::max(1, pixelHeight), scale);
+    auto last = static_cast<std::size_t>(std::max(0.0, totalFrames() - 1));
+    auto index = std::min(last, static_cast<std::size_t>(std::max(0.0, std::floor(frame))));
+    // Both sides speak premultiplied 32-bit ARGB in native order.
+    rlottie::Surface surface(reinterpret_cast<std::uint32_t*>(image.mutableBytes()), static_cast<std::size_t>(image.pixelWidth()),
+                             static_cast<std::size_t>(image.pixelHeight()), static_cast<std::size_t>(image.stride()));
+    std::lock_guard lock(impl_->mutex);
+    impl_->animation->renderSync(index, surface, false);
+    return image;
+}
+
+}  // namespace velk::ui
