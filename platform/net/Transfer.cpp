@@ -13,7 +13,6 @@ namespace velk::net {
 namespace {
 
 constexpr int kMaxRedirects = 16;
-constexpr long kUploadBufferSize = 1 << 20;
 constexpr const char* kAllowedProtocols = "http,https";
 // Headers that carry credentials and must not reach a host the caller did not name.
 constexpr const char* kCredentialHeaders[] = {"X-API-Key", "Authorization", "Proxy-Authorization", "Cookie"};
@@ -242,7 +241,6 @@ CURL* Transfer::begin() {
         curl_easy_setopt(easy, CURLOPT_READDATA, this);
         curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, seekCallback);
         curl_easy_setopt(easy, CURLOPT_SEEKDATA, this);
-        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
         if (method != "PUT") {
             curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
         }
