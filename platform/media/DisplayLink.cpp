@@ -7,25 +7,21 @@
 namespace velk::media {
 
 std::shared_ptr<DisplayLink> DisplayLink::create(Handler handler, double framesPerSecond) {
-    return std::shared_ptr<DisplayLink>(new DisplayLink(std::move(handler), framesPerSecond > 0 ? framesPerSecond : 60));
-}
-
-DisplayLink::~DisplayLink() {
-    if (pending_) base::RunLoop::main().cancel(pending_);
+    const double rate = framesPerSecond > 0 ? framesPerSecond : 60;
+    return std::shared_ptr<DisplayLink>(new DisplayLink(std::move(handler), rate));
 }
 
 void DisplayLink::start() {
     if (!valid_ || started_) return;
     started_ = true;
-    retainedByLoop_ = shared_from_this();
     scheduleNext();
 }
 
 void DisplayLink::invalidate() {
     valid_ = false;
-    if (pending_) base::RunLoop::main().cancel(pending_);
+    const std::uint64_t pending = pending_;
     pending_ = 0;
-    retainedByLoop_.reset();  // may release this link: touch nothing after it
+    if (pending) base::RunLoop::main().cancel(pending);  // may release this link: touch nothing after it
 }
 
 void DisplayLink::scheduleNext() {
@@ -34,16 +30,12 @@ void DisplayLink::scheduleNext() {
     const double period = duration();
     // The next refresh strictly after now; a small margin keeps a refresh due right now from firing twice.
     const double refresh = (std::floor(now / period + 1e-9) + 1) * period;
-    std::weak_ptr<DisplayLink> weak = weak_from_this();
-    pending_ = loop.asyncAfter(refresh - now, [weak, refresh] {
-        if (auto link = weak.lock()) link->fire(refresh);
-    });
+    pending_ = loop.asyncAfter(refresh - now, [self = shared_from_this(), refresh] { self->fire(refresh); });
 }
 
 void DisplayLink::fire(double refresh) {
     pending_ = 0;
     if (!valid_) return;
-    auto keep = shared_from_this();  // the handler may invalidate the link
     if (!paused_) {
         timestamp_ = refresh;
         handler_(*this);

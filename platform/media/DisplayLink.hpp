@@ -13,7 +13,6 @@ public:
     using Handler = std::function<void(DisplayLink& link)>;
 
     static std::shared_ptr<DisplayLink> create(Handler handler, double framesPerSecond = 60);
-    ~DisplayLink();
 
     // The loop holds a started link until invalidate().
     void start();
@@ -30,7 +29,8 @@ public:
     double duration() const { return 1 / framesPerSecond_; }
 
 private:
-    DisplayLink(Handler handler, double framesPerSecond) : handler_(std::move(handler)), framesPerSecond_(framesPerSecond) {}
+    DisplayLink(Handler handler, double framesPerSecond)
+        : handler_(std::move(handler)), framesPerSecond_(framesPerSecond) {}
     void scheduleNext();
     void fire(double refresh);
 
@@ -40,8 +40,7 @@ private:
     bool started_ = false;
     bool paused_ = false;
     double timestamp_ = 0;
-    std::uint64_t pending_ = 0;
-    std::shared_ptr<DisplayLink> retainedByLoop_;
+    std::uint64_t pending_ = 0;  // the loop's next call, which holds the link
 };
 
 }  // namespace velk::media
