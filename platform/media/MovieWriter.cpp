@@ -159,7 +159,8 @@ void MovieWriter::openTracks() {
         }
     }
     if (!muxer->begin(indexAtFront, &error)) return failOnQueue(error);
-    state_->muxer = std::move(muxer);
+    std::lock_guard lock(state_->mutex);
+    if (state_->status == Status::writing) state_->muxer = std::move(muxer);  // a cancelled movie's file goes
 }
 
 void MovieWriter::startSession(MediaTime sourceTime) {

@@ -174,5 +174,20 @@ TEST_F(MovieWriterTest, RefusesBuffersBeforeTheSessionAndAfterFinishing) {
     EXPECT_EQ(writer->status(), MovieWriter::Status::completed);
 }
 
+TEST_F(MovieWriterTest, ACancelledMovieLeavesNoFile) {
+    auto writer = makeWriter("cancelled.mp4");
+    auto input = MovieWriterInput::makeVideo({.width = 64, .height = 64});
+    writer->addInput(input);
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSession(MediaTime::zero());
+    auto pool = PixelBufferPool::create(64, 64);
+    EXPECT_TRUE(input->append(SampleBuffer::makeVideo(makeFrame(*pool, 0), MediaTime::zero())));
+    writer->cancelWriting();
+    EXPECT_FALSE(input->append(SampleBuffer::makeVideo(makeFrame(*pool, 1), MediaTime::make(1, 30))));
+    finish(*writer);
+    EXPECT_EQ(writer->status(), MovieWriter::Status::cancelled);
+    EXPECT_FALSE(base::FileManager::defaultManager().fileExists(dir.file("cancelled.mp4")));
+}
+
 }  // namespace
 }  // namespace velk::media
