@@ -8,6 +8,7 @@
 #include "ui/Label.hpp"
 #include "ui/PanGestureRecognizer.hpp"
 #include "ui/TapGestureRecognizer.hpp"
+#include "ui/ToolkitExtensions.hpp"
 #include "ui/View.hpp"
 #include "ui/ViewController.hpp"
 
@@ -29,6 +30,7 @@ ClassRegistry::ClassRegistry() {
     add<PanGestureRecognizer>("PanGestureRecognizer");
     add<ViewController>("ViewController");
     add<AlertController>("AlertController");
+    ToolkitExtensions::registerAll(*this);
 }
 
 void ClassRegistry::add(const std::string& name, const std::type_info& type, Factory factory) {
