@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "net/BodySource.hpp"
 #include "net/TransferEngine.hpp"
@@ -213,7 +212,6 @@ CURL* Transfer::begin() {
     lastDownloaded_ = lastUploaded_ = 0;
 
     curl_easy_setopt(easy, CURLOPT_URL, request_.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer_);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);

@@ -19,9 +19,8 @@ namespace velk::net {
 class BodySource;
 class TransferEngine;
 
-// One task of the session: its request, the body it sends and the reply it gathers, across the
-// redirects it follows itself (so that credentials never travel to another host). Everything but
-// resume() and cancel() runs on the engine's worker thread.
+// One task: its request, body and reply, across redirects it follows itself so that credentials stay on
+// their host. Everything but resume() and cancel() runs on the engine's worker thread.
 class Transfer final : public URLSessionTask, public std::enable_shared_from_this<Transfer> {
 public:
     using Clock = std::chrono::steady_clock;

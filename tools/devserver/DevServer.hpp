@@ -10,6 +10,7 @@
 #include "devserver/Fault.hpp"
 #include "devserver/ReceivedRequest.hpp"
 #include "devserver/Route.hpp"
+#include "devserver/StoredRecord.hpp"
 
 namespace velk::devserver {
 
@@ -20,27 +21,10 @@ inline constexpr const char* kSampleAPIKey = "velk-sample-api-key";
 inline constexpr const char* kCheckAnimationPath = "/animations/thanks-check.json";
 inline constexpr const char* kConfettiAnimationPath = "/animations/thanks-confetti.json";
 
-// A report record the server stored: its folder, the parsed record.json and the media copied beside it.
-struct StoredRecord {
-    std::string folder;
-    base::Value record;
-    std::vector<std::string> mediaFiles;  // full paths inside the folder
-};
-
 // A local feedback server on 127.0.0.1 (cpp-httplib), for tests, the demo and the velk-devserver tool.
-// Routes:
-//   GET  /feedback/api/config?version=&orgId=&prodId=&lang=   the configuration (checks "X-API-Key")
-//   POST /feedback/api/temptoken                               {"token", "url"} for a multipart upload
-//   POST /storage/upload                                       multipart upload -> {"s3Url"}
-//   POST /feedback/api/post-media                              {"url", "fields": {"key", ...}} (checks "X-API-Key")
-//   PUT  /storage/<key>                                        the signed upload target; GET serves stored files
-//   POST /feedback/api/db                                      the report record (checks "X-API-Key")
-//   POST /development/feedback-logger/api/logger               remote log entries (a JSON array)
-//   GET  /survey/api/get/questions/<prodId>                    survey questions (checks "X-API-Key")
-//   POST /survey/api/save/answers/<prodId>                     survey answers (checks "X-API-Key")
-//   GET  kCheckAnimationPath, kConfettiAnimationPath           the thank-you animations
-// Store layout: STORE/records/0001-<kind>/record.json (+ media), STORE/uploads/<key>, STORE/logger/entries.jsonl,
-// STORE/survey/0001-answers.json.
+// Its routes are listed in Route.hpp; configuration, post-media, record and survey routes check "X-API-Key".
+// Texts of the configuration may hold "{{baseURL}}", answered as the address the client used.
+// Store layout: records/0001-<kind>/record.json (+ media), uploads/<key>, logger/entries.jsonl, survey/0001-answers.json.
 class DevServer {
 public:
     struct Options {

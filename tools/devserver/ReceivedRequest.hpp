@@ -5,18 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "devserver/ReceivedPart.hpp"
 #include "devserver/Route.hpp"
 
 namespace velk::devserver {
-
-// One part of a multipart body as the server parsed it.
-struct ReceivedPart {
-    std::string name;
-    std::string filename;
-    std::string contentType;
-    std::string content;      // empty when larger than the server's maxKeptBody
-    std::uint64_t size = 0;
-};
 
 // One request as the server received it.
 struct ReceivedRequest {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/Value.hpp"
-#include "devserver/DevServer.hpp"
+#include "devserver/StoredRecord.hpp"
 
 namespace velk::devserver {
 

@@ -10,10 +10,8 @@
 
 namespace velk::devserver {
 
-// Stands in front of the HTTP library on the public port and passes each connection through to it,
-// keeping every request head exactly as it came over the wire (header order, empty values), which the
-// library's parser drops. Each passed-on connection is known by the local port of its inner side,
-// which the library reports as the request's remote port.
+// Passes each connection on the public port through to the HTTP library, keeping the raw request head
+// (header order, empty values), which the library's parser drops; known by its inner side's local port.
 class WireTap {
 public:
     WireTap() = default;
