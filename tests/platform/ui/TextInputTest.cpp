@@ -7,6 +7,7 @@
 #include "platform/ui/GeometryPrinting.hpp"
 #include "support/MainLoopFixture.hpp"
 #include "ui/Keyboard.hpp"
+#include "ui/KeyboardAvoiding.hpp"
 #include "ui/ScrollView.hpp"
 #include "ui/TextField.hpp"
 #include "ui/TextView.hpp"
@@ -215,6 +216,24 @@ TEST_F(TextInputTest, DraggingAScrollViewThatDismissesOnDragEndsEditing) {
     EXPECT_TRUE(Keyboard::of(*window).isVisible());
     driver.hideKeyboard();
     EXPECT_FALSE(Keyboard::of(*window).isVisible());
+}
+
+TEST_F(TextInputTest, AnAvoidingViewRisesClearOfTheKeyboardWhileItsTriggerEdits) {
+    auto panel = std::make_shared<View>(gfx::Rect{0, 500, 390, 300});
+    auto field = std::make_shared<TextField>(gfx::Rect{20, 200, 350, 40});
+    panel->addSubview(field);
+    window->addSubview(panel);
+    KeyboardAvoiding::shared().setAvoidingView(panel, panel);
+
+    ASSERT_TRUE(email->becomeFirstResponder());  // outside the trigger: nothing moves
+    EXPECT_TRUE(panel->transform().isIdentity());
+    ASSERT_TRUE(field->becomeFirstResponder());
+    // The keyboard's top is at 553: the trigger's bottom (800) goes 8 above it.
+    EXPECT_EQ(panel->transform().ty, -(800 + 8 - 553));
+    EXPECT_EQ(panel->frame().y(), 500 - 255);
+    window->endEditing(true);
+    EXPECT_TRUE(panel->transform().isIdentity());
+    KeyboardAvoiding::shared().removeAvoidingView(panel.get());
 }
 
 }  // namespace
