@@ -11,9 +11,9 @@
 namespace velk::ui {
 
 ViewLayout::ViewLayout() {
-    // Every tree solves its constraints with our engine unless the host installs another.
+    // Every tree solves its constraints with our engine unless the host installed another first.
     static const bool registered = [] {
-        LayoutEngine::setFactory([] { return std::make_shared<ConstraintLayoutEngine>(); });
+        if (!LayoutEngine::make()) LayoutEngine::setFactory([] { return std::make_shared<ConstraintLayoutEngine>(); });
         return true;
     }();
     (void)registered;
