@@ -149,10 +149,13 @@ struct ConstraintLayoutEngine::Impl {
         }
     }
 
-    // Between a scroll view and what it contains, the scroll view's edges stand for its content.
-    static LayoutItem* resolve(LayoutItem* item, LayoutItem* other) {
+    // Between a scroll view and what it contains, the scroll view's edges stand for its content
+    // (its width and height stay its own, so content can be sized to the scroll view).
+    static LayoutItem* resolve(LayoutItem* item, LayoutAttribute attribute, LayoutItem* other) {
+        bool edge = attribute != LayoutAttribute::width && attribute != LayoutAttribute::height &&
+                    attribute != LayoutAttribute::centerX && attribute != LayoutAttribute::centerY;
         auto* scroll = dynamic_cast<ScrollView*>(item);
-        if (!scroll || !other) return item;
+        if (!scroll || !other || !edge) return item;
         View* otherView = other->layoutOwnerView();
         if (otherView != scroll && otherView->isDescendantOf(scroll)) return &scroll->contentLayoutGuide();
         return item;
@@ -184,8 +187,8 @@ struct ConstraintLayoutEngine::Impl {
             collected.push_back(&entry);
             LayoutItem* first = constraint->firstItem();
             LayoutItem* second = constraint->secondItem();
-            includeItem(*resolve(first, second));
-            if (second) includeItem(*resolve(second, first));
+            includeItem(*resolve(first, constraint->firstAttribute(), second));
+            if (second) includeItem(*resolve(second, constraint->secondAnchor()->attribute(), first));
         }
         for (const auto& sub : view.subviews()) collect(*sub);
     }
@@ -317,11 +320,12 @@ struct ConstraintLayoutEngine::Impl {
         if (!entry.solverConstraint) {
             LayoutItem* first = constraint.firstItem();
             LayoutItem* second = constraint.secondItem();
-            Expression lhs = attributeExpression(resolve(first, second)->layoutVariables(), constraint.firstAttribute());
+            Expression lhs = attributeExpression(resolve(first, constraint.firstAttribute(), second)->layoutVariables(),
+                                                 constraint.firstAttribute());
             Expression rhs(constraint.constant());
             if (second) {
-                rhs.add(attributeExpression(resolve(second, first)->layoutVariables(),
-                                            constraint.secondAnchor()->attribute()),
+                LayoutAttribute attribute = constraint.secondAnchor()->attribute();
+                rhs.add(attributeExpression(resolve(second, attribute, first)->layoutVariables(), attribute),
                         constraint.multiplier());
             }
             Constraint solverConstraint(lhs, toRelation(constraint.relation()), rhs, constraint.priority());

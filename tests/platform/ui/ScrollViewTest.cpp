@@ -35,7 +35,8 @@ protected:
         for (double height : {300.0, 400.0, 280.0}) column->addArrangedSubview(std::make_shared<SizedView>(gfx::Size{50, height}));
         scroll->addSubview(column);
         LayoutHelper::pinEdgesToSuperview(*column, {20, 0, 30, 0});
-        column->widthAnchor().constraintEqualTo(scroll->frameLayoutGuide().widthAnchor())->setActive(true);
+        // The scroll view's own width: the common way to scroll in one direction only.
+        column->widthAnchor().constraintEqualTo(scroll->widthAnchor())->setActive(true);
         content = column;
     }
 
