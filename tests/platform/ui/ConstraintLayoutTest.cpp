@@ -8,6 +8,7 @@
 #include "ui/Window.hpp"
 #include "ui/layout/LayoutConstraint.hpp"
 #include "ui/layout/LayoutGuide.hpp"
+#include "ui/layout/LayoutHelper.hpp"
 
 namespace velk::ui {
 namespace {
@@ -218,6 +219,33 @@ TEST_F(ConstraintLayoutTest, FittingSizeComesFromTheSubtreeConstraints) {
     });
     EXPECT_EQ(card->systemLayoutSizeFitting({0, 0}), (gfx::Size{166, 100}));
     EXPECT_EQ(card->systemLayoutSizeFitting({320, 0}, kLayoutPriorityRequired), (gfx::Size{320, 100}));
+}
+
+TEST_F(ConstraintLayoutTest, HelperPinsStacksAndSizes) {
+    window->setSafeAreaInsets({47, 0, 34, 0});
+    auto card = std::make_shared<View>();
+    auto first = std::make_shared<SizedView>(gfx::Size{10, 30});
+    auto second = std::make_shared<SizedView>(gfx::Size{10, 20});
+    window->addSubview(card);
+    card->addSubview(first);
+    card->addSubview(second);
+    // Safe area, insets, no bottom edge: the card's height comes from its content.
+    auto pins = LayoutHelper::pinEdgesToSuperview(*card, {10, 20, 0, 30}, LayoutHelper::Edge::bottom,
+                                                  kLayoutPriorityRequired, true);
+    EXPECT_EQ(pins.size(), 3u);
+    LayoutHelper::pinEdges(*first, *card, {5, 5, 0, 5}, LayoutHelper::Edge::bottom);
+    LayoutHelper::stackTopToBottom({first.get(), second.get()}, 8);
+    LayoutHelper::setSize(*second, {100, 40});
+    second->leadingAnchor().constraintEqualTo(card->leadingAnchor())->setActive(true);
+    card->bottomAnchor().constraintEqualTo(second->bottomAnchor(), 6)->setActive(true);
+    // A low-priority pin gives way to a required size.
+    auto weak = LayoutHelper::pinEdges(*second, *card, {}, LayoutHelper::Edge::leading, 300);
+    window->layoutIfNeeded();
+    EXPECT_EQ(card->frame(), (gfx::Rect{20, 57, 340, 89}));
+    EXPECT_EQ(first->frame(), (gfx::Rect{5, 5, 330, 30}));
+    EXPECT_EQ(second->frame(), (gfx::Rect{0, 43, 100, 40}));
+    EXPECT_EQ(weak.front()->priority(), 300);
+    EXPECT_FALSE(card->translatesAutoresizingMaskIntoConstraints());
 }
 
 }  // namespace
