@@ -100,6 +100,10 @@ std::vector<bool> StackView::visibility() const {
     return visible;
 }
 
+gfx::Size StackView::sizeThatFits(gfx::Size) const {
+    return const_cast<StackView&>(*this).systemLayoutSizeFitting({0, 0});
+}
+
 void StackView::prepareConstraintsForLayout() {
     // A view shown or hidden since the last pass changes the arrangement as well.
     std::vector<bool> visible = visibility();

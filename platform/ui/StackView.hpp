@@ -37,6 +37,8 @@ public:
     bool isLayoutMarginsRelativeArrangement() const { return marginsRelative_; }
     void setLayoutMarginsRelativeArrangement(bool relative);
 
+    // As small as its arranged views allow.
+    gfx::Size sizeThatFits(gfx::Size size) const override;
     void prepareConstraintsForLayout() override;
     void willRemoveSubview(View& subview) override;
 

@@ -115,5 +115,16 @@ TEST_F(StackViewTest, FillEquallyInsertRemoveAndMargins) {
     EXPECT_EQ(row->frame().height(), 30);
 }
 
+TEST_F(StackViewTest, SizedToFitItHugsItsArrangedViews) {
+    auto column = std::make_shared<StackView>();
+    column->setAxis(LayoutAxis::vertical);
+    column->setSpacing(1);
+    column->setAlignment(StackView::Alignment::leading);
+    column->addArrangedSubview(std::make_shared<SizedView>(gfx::Size{120, 20}));
+    column->addArrangedSubview(std::make_shared<SizedView>(gfx::Size{80, 18}));
+    column->sizeToFit();
+    EXPECT_EQ(column->frame().size, (gfx::Size{120, 39}));
+}
+
 }  // namespace
 }  // namespace velk::ui
