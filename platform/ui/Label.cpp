@@ -65,8 +65,16 @@ gfx::Size Label::measure(double width) const {
 }
 
 gfx::Size Label::intrinsicContentSize() const {
-    double width = options_.numberOfLines == 1 ? 0 : preferredMaxLayoutWidth_;
+    double width = options_.numberOfLines == 1 ? 0 : preferredMaxLayoutWidth_ > 0 ? preferredMaxLayoutWidth_ : wrapWidth_;
     return measure(width);
+}
+
+void Label::layoutSubviews() {
+    View::layoutSubviews();
+    if (options_.numberOfLines == 1 || preferredMaxLayoutWidth_ > 0 || wrapWidth_ == bounds().width()) return;
+    // Measured again at the new width; the layout pass goes round once more with the new height.
+    wrapWidth_ = bounds().width();
+    invalidateIntrinsicContentSize();
 }
 
 gfx::Size Label::sizeThatFits(gfx::Size size) const {

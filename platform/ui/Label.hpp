@@ -46,6 +46,8 @@ public:
 
     std::string accessibilityLabel() const override { return text_; }
     gfx::Size intrinsicContentSize() const override;
+    // A wrapping label without a preferred width wraps at the width layout gave it.
+    void layoutSubviews() override;
     // Wrapped at size.width for multi-line labels, never wider than the text.
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) const override;
@@ -60,6 +62,7 @@ private:
     gfx::Color textColor_ = gfx::Color::black();
     gfx::TextOptions options_{gfx::TextAlignment::natural, 1, gfx::LineBreakMode::byTruncatingTail};
     double preferredMaxLayoutWidth_ = 0;
+    double wrapWidth_ = 0;  // the width the last layout gave a wrapping label
     bool enabled_ = true;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/ui/LayoutTestViews.hpp"
 #include "support/ConsoleCapture.hpp"
 #include "support/MainLoopFixture.hpp"
+#include "ui/Label.hpp"
 #include "ui/View.hpp"
 #include "ui/Window.hpp"
 #include "ui/layout/LayoutConstraint.hpp"
@@ -219,6 +220,26 @@ TEST_F(ConstraintLayoutTest, FittingSizeComesFromTheSubtreeConstraints) {
     });
     EXPECT_EQ(card->systemLayoutSizeFitting({0, 0}), (gfx::Size{166, 100}));
     EXPECT_EQ(card->systemLayoutSizeFitting({320, 0}, kLayoutPriorityRequired), (gfx::Size{320, 100}));
+}
+
+TEST_F(ConstraintLayoutTest, WrappingLabelsGrowToTheHeightOfTheirLinesAtTheirWidth) {
+    auto label = std::make_shared<Label>();
+    label->setNumberOfLines(0);
+    label->setText("A label long enough to need several lines in a narrow column of the screen");
+    auto below = constrainedView();
+    window->addSubview(label);
+    window->addSubview(below);
+    label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    LayoutConstraint::activate({label->topAnchor().constraintEqualTo(window->topAnchor(), 10),
+                                label->leadingAnchor().constraintEqualTo(window->leadingAnchor(), 20),
+                                label->widthAnchor().constraintEqualToConstant(150),
+                                below->topAnchor().constraintEqualTo(label->bottomAnchor()),
+                                below->leadingAnchor().constraintEqualTo(label->leadingAnchor())});
+    window->layoutIfNeeded();
+    double oneLine = label->font().lineHeight();
+    EXPECT_EQ(label->frame().width(), 150);
+    EXPECT_GT(label->frame().height(), 2.5 * oneLine);
+    EXPECT_EQ(below->frame().y(), label->frame().maxY());
 }
 
 TEST_F(ConstraintLayoutTest, HelperPinsStacksAndSizes) {
