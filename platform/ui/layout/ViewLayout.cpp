@@ -31,9 +31,11 @@ std::string ViewLayout::layoutDescription() const {
     char address[32];
     std::snprintf(address, sizeof address, "%p", static_cast<const void*>(this));
     const View& v = view();
-    std::string text = "<" + v.className() + " " + address;
-    if (!v.accessibilityIdentifier().empty()) text += " '" + v.accessibilityIdentifier() + "'";
-    return text + ">";
+    // Appended piece by piece: GCC 12 misreads chains of operator+ on temporaries (-Wrestrict).
+    std::string text = "<";
+    text.append(v.className()).append(" ").append(address);
+    if (!v.accessibilityIdentifier().empty()) text.append(" '").append(v.accessibilityIdentifier()).append("'");
+    return text.append(">");
 }
 
 void ViewLayout::addConstraint(const std::shared_ptr<LayoutConstraint>& constraint) {
