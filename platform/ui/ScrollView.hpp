@@ -54,6 +54,7 @@ public:
     LayoutGuide& contentLayoutGuide() const { return contentGuide_; }
     // The scroll view's own frame, whatever the content does.
     LayoutGuide& frameLayoutGuide() const { return frameGuide_; }
+    LayoutItem* edgesForDescendants() override { return &contentGuide_; }
 
 protected:
     // Subclasses follow the offset (a table places its visible rows).

@@ -138,7 +138,7 @@ struct ConstraintLayoutEngine::Impl {
     }
 
     void includeItem(LayoutItem& item) {
-        if (auto* guide = dynamic_cast<LayoutGuide*>(&item)) {
+        if (LayoutGuide* guide = item.asLayoutGuide()) {
             ItemEntry& entry = entryFor(item);
             if (entry.seen != generation) included.push_back(&entry);
             entry.seen = generation;
@@ -154,11 +154,11 @@ struct ConstraintLayoutEngine::Impl {
     static LayoutItem* resolve(LayoutItem* item, LayoutAttribute attribute, LayoutItem* other) {
         bool edge = attribute != LayoutAttribute::width && attribute != LayoutAttribute::height &&
                     attribute != LayoutAttribute::centerX && attribute != LayoutAttribute::centerY;
-        auto* scroll = dynamic_cast<ScrollView*>(item);
-        if (!scroll || !other || !edge) return item;
+        LayoutItem* content = item->edgesForDescendants();
+        if (!content || !other || !edge) return item;
         View* otherView = other->layoutOwnerView();
-        if (otherView != scroll && otherView->isDescendantOf(scroll)) return &scroll->contentLayoutGuide();
-        return item;
+        View* view = item->layoutOwnerView();
+        return otherView != view && otherView->isDescendantOf(view) ? content : item;
     }
 
     static bool usable(const LayoutConstraint& constraint, const View& owner) {

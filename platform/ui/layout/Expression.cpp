@@ -1,7 +1,7 @@
 #include "ui/layout/Expression.hpp"
 
 #include <cstdio>
-#include <unordered_map>
+#include <algorithm>
 
 namespace velk::ui::layout {
 
@@ -32,14 +32,15 @@ Expression& Expression::add(const Expression& other, double factor) {
 }
 
 Expression Expression::reduced() const {
+    // Expressions hold a handful of terms: a linear search beats a map.
     Expression result(constant_);
-    std::unordered_map<std::uintptr_t, std::size_t> index;
     for (const Term& term : terms_) {
-        auto [it, inserted] = index.try_emplace(term.variable.id(), result.terms_.size());
-        if (inserted) {
+        auto same = std::find_if(result.terms_.begin(), result.terms_.end(),
+                                 [&](const Term& held) { return held.variable == term.variable; });
+        if (same == result.terms_.end()) {
             result.terms_.push_back(term);
         } else {
-            result.terms_[it->second].coefficient += term.coefficient;
+            same->coefficient += term.coefficient;
         }
     }
     std::erase_if(result.terms_, [](const Term& term) { return term.coefficient == 0; });

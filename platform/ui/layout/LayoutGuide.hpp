@@ -28,6 +28,7 @@ public:
 
     View* layoutOwnerView() const override { return owningView(); }
     std::string layoutDescription() const override;
+    LayoutGuide* asLayoutGuide() override { return this; }
 
 private:
     std::shared_ptr<LayoutItemReference> owner_;

@@ -7,12 +7,8 @@ LayoutItem::LayoutItem() : reference_(std::make_shared<LayoutItemReference>(Layo
 LayoutItem::~LayoutItem() { reference_->item = nullptr; }
 
 const LayoutItem::Variables& LayoutItem::layoutVariables() const {
-    if (!variables_) {
-        std::string name = layoutDescription();
-        variables_ = std::make_unique<Variables>(Variables{layout::Variable(name + ".left"), layout::Variable(name + ".top"),
-                                                           layout::Variable(name + ".width"),
-                                                           layout::Variable(name + ".height")});
-    }
+    // Unnamed: reports describe constraints through their items, not through these.
+    if (!variables_) variables_ = std::make_unique<Variables>();
     return *variables_;
 }
 

@@ -9,6 +9,7 @@
 
 namespace velk::ui {
 
+class LayoutGuide;
 class View;
 
 // Something constraints can place: a view or a layout guide. Anchors and constraints refer to it
@@ -40,6 +41,11 @@ public:
     virtual View* layoutOwnerView() const = 0;
     // How the item appears in constraint reports.
     virtual std::string layoutDescription() const = 0;
+    // The item as a guide; none for a view.
+    virtual LayoutGuide* asLayoutGuide() { return nullptr; }
+    // What the item's edges stand for in constraints with its descendants: none but for a scroll
+    // view, whose edges are those of its content.
+    virtual LayoutItem* edgesForDescendants() { return nullptr; }
 
     const Variables& layoutVariables() const;
     const std::shared_ptr<LayoutItemReference>& layoutReference() const { return reference_; }
