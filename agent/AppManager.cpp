@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "agent/ConfigurationDocument.hpp"
 #include "agent/ServerReply.hpp"
 #include "agent/UTF8Text.hpp"
 #include "agent/VelkAgentManager.hpp"
@@ -10,6 +11,9 @@
 #include "base/RunLoop.hpp"
 #include "base/Text.hpp"
 #include "net/URLSession.hpp"
+#include "ui/AlertController.hpp"
+#include "ui/Application.hpp"
+#include "ui/Window.hpp"
 
 namespace velk {
 namespace {
@@ -36,6 +40,29 @@ net::URLRequest jsonRequest(const std::string& address, std::string body, const 
     }
     request.httpBody = std::move(body);
     return request;
+}
+
+// An alert with an empty title (not an absent one) and the message.
+std::shared_ptr<ui::AlertController> messageAlert(const std::string& message) {
+    return std::make_shared<ui::AlertController>(std::string(), message, ui::AlertController::Style::alert);
+}
+
+// Presented by the window's root controller; nothing without one (or while it presents something else).
+void presentAlert(const std::shared_ptr<ui::AlertController>& alert, const std::shared_ptr<ui::Window>& window) {
+    if (auto root = window ? window->rootViewController() : nullptr) {
+        root->present(alert, true);
+    }
+}
+
+void openSettings() {
+    const std::optional<base::URL> settings = base::URL::parse(ui::Application::kOpenSettingsURLString);
+    auto& application = ui::Application::shared();
+    if (!settings || !application.canOpenURL(*settings)) {
+        return;
+    }
+    application.open(*settings, [](bool opened) {
+        base::console().print(std::string("Settings opened: ") + (opened ? "true" : "false"));
+    });
 }
 
 }  // namespace
@@ -348,6 +375,27 @@ void AppManager::downloadImage(const std::string& urlString, ImageCompletion com
 void AppManager::sendLogs() { remoteLog_.send(); }
 
 std::vector<base::Value> AppManager::logArray() const { return remoteLog_.entries(); }
+
+void AppManager::showAlert(const std::string& message, std::shared_ptr<ui::Window> window) {
+    base::RunLoop::main().async([this, message, window = std::move(window)] {
+        auto alert = messageAlert(message);
+        alert->addAction(std::make_shared<ui::AlertAction>(
+            ConfigurationDocument::localizedText(localization, "velk_ok_button_title"),
+            ui::AlertAction::Style::defaultStyle));
+        presentAlert(alert, window);
+    });
+}
+
+void AppManager::showPermissionAlert(const std::string& message, const std::shared_ptr<ui::Window>& window) {
+    auto alert = messageAlert(message);
+    alert->addAction(std::make_shared<ui::AlertAction>(
+        ConfigurationDocument::localizedText(localization, "velk_recording_permission_alert_settings_title"),
+        ui::AlertAction::Style::defaultStyle, [](ui::AlertAction&) { openSettings(); }));
+    alert->addAction(std::make_shared<ui::AlertAction>(
+        ConfigurationDocument::localizedText(localization, "cancel_button_title"),
+        ui::AlertAction::Style::defaultStyle));
+    presentAlert(alert, window);
+}
 
 void AppManager::setLoggerBaseURL(std::string baseURL) { remoteLog_.setBaseURL(std::move(baseURL)); }
 

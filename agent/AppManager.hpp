@@ -13,6 +13,10 @@
 #include "gfx/Image.hpp"
 #include "net/URLRequest.hpp"
 
+namespace velk::ui {
+class Window;
+}
+
 namespace velk {
 
 class VelkAgentManager;
@@ -69,6 +73,13 @@ public:
     // a log entry with the masked record is buffered and the log is sent from the main queue.
     void fetchPostSubmitFeedback(const base::Value& param, const std::string& urlString, const std::string& apiKey,
                                  TextBlock block);
+
+    // A one-button alert (empty title, the text table's "velk_ok_button_title") presented by the window's root
+    // controller. Callable from any queue: the alert is made on the main queue, later.
+    void showAlert(const std::string& message, std::shared_ptr<ui::Window> window);
+    // The microphone alert: "Settings" opens the application's settings page, the other button closes it.
+    // Main queue only; shown at once.
+    void showPermissionAlert(const std::string& message, const std::shared_ptr<ui::Window>& window);
 
     // GET an http(s) image address (the server's logo) and decode it.
     void downloadImage(const std::string& urlString, ImageCompletion completion);

@@ -1,8 +1,333 @@
 #include "agent/VelkAgentManager.hpp"
 
+#include <algorithm>
+#include <numbers>
+
+#include "agent/AgentClasses.hpp"
+#include "agent/AppManager.hpp"
+#include "agent/ColorHex.hpp"
+#include "agent/CustomButtonView.hpp"
+#include "agent/FeedbackOpener.hpp"
 #include "agent/UserDefaultManager.hpp"
+#include "agent/WindowSnapshot.hpp"
+#include "base/Console.hpp"
+#include "base/RunLoop.hpp"
+#include "capture/ScreenRecordCoordinator.hpp"
+#include "gfx/Font.hpp"
+#include "screens/FeedbackFormViewController.hpp"
+#include "ui/Application.hpp"
+#include "ui/Button.hpp"
+#include "ui/ImageView.hpp"
+#include "ui/InterfaceFileError.hpp"
+#include "ui/Label.hpp"
+#include "ui/ShapeLayer.hpp"
+#include "ui/Window.hpp"
 
 namespace velk {
+namespace {
+
+constexpr const char* kButtonTitleKey = "velk_main_button_text";
+constexpr double kTitledWidth = 84;
+constexpr double kTitledHeight = 18;
+constexpr double kUntitledSide = 30;
+constexpr double kEdgeX = -30;
+constexpr double kTopCornerRadius = 12;
+constexpr double kButtonFontSize = 13;
+
+std::shared_ptr<VelkAgentManager> sharedManager() { return AppManager::shared().velkAgentManager; }
+
+}  // namespace
+
+std::string_view VelkAgentManager::rawValue(VelkModule module) {
+    switch (module) {
+        case VelkModule::BUGS: return "reportBug";
+        case VelkModule::FEEDBACK: return "feedback";
+        case VelkModule::FEATURE_REQUEST: return "featureFeedback";
+    }
+    return {};
+}
+
+std::optional<VelkAgentManager::VelkModule> VelkAgentManager::moduleFromRawValue(std::string_view raw) {
+    for (VelkModule module : {VelkModule::BUGS, VelkModule::FEEDBACK, VelkModule::FEATURE_REQUEST}) {
+        if (rawValue(module) == raw) {
+            return module;
+        }
+    }
+    return std::nullopt;
+}
+
+VelkAgentManager::VelkAgentManager() : screenRecord(std::make_shared<ScreenRecordCoordinator>()) {
+    // The token goes with the manager, so a manager the host drops leaves no callback behind.
+    backgroundObserver_ = base::NotificationCenter::defaultCenter().addObserver(
+        ui::Application::kDidEnterBackgroundNotification, [this](const base::Notification&) { appDidEnterBackground(); });
+    registerAction("openFeedbackInfo", [this](const std::shared_ptr<base::Object>&) { openFeedbackInfo(); });
+    registerAction("appDidEnterBackground", [this](const std::shared_ptr<base::Object>&) { appDidEnterBackground(); });
+    registerAction("stopScreenRecordingTimer",
+                   [this](const std::shared_ptr<base::Object>&) { stopScreenRecordingTimer(); });
+}
+
+VelkAgentManager::~VelkAgentManager() = default;
+
+void VelkAgentManager::updateAgentDetail(std::shared_ptr<ui::Window> keyWindow, bool isDarkTheme, bool isCustomButton,
+                                         const std::string& ordId, const std::string& prodId,
+                                         const std::string& productVersion, const std::string& endPoint,
+                                         const std::string& apiKey, const std::string& fontName,
+                                         const std::string& languageCode, Completion completion) {
+    isDark = isDarkTheme;
+    const std::string requestAddress = endPoint + "/feedback/api/config?";
+    stringEndPoint = endPoint;
+    stringOrgId = ordId;
+    stringProId = prodId;
+    stringVersion = productVersion;
+    stringApiKey = apiKey;
+    AppManager& app = AppManager::shared();
+    app.languageCode = languageCode;
+    app.fontName = fontName;
+    base::console().print("fontName---------" + fontName);
+    auto self = std::static_pointer_cast<VelkAgentManager>(shared_from_this());
+    app.fetchGetAgentInfo(requestAddress, ordId, prodId, apiKey, productVersion, languageCode,
+                          [self, isCustomButton, keyWindow, isDarkTheme, completion](bool success, base::Value reply) {
+                              self->handleConfigResponse(success, std::move(reply), isCustomButton, keyWindow,
+                                                         isDarkTheme, completion);
+                          });
+}
+
+void VelkAgentManager::handleConfigResponse(bool success, base::Value reply, bool isCustomButton,
+                                            std::shared_ptr<ui::Window> keyWindow, bool isDarkTheme,
+                                            Completion completion) {
+    const auto finish = [completion](bool result) {
+        if (completion) {
+            completion(result);
+        }
+    };
+    auto& loop = base::RunLoop::main();
+    if (!success) {
+        loop.async([finish] { finish(false); });
+        return;
+    }
+    base::console().print("DetailDictionary ------ " +
+                          reply.dump(-1, ' ', false, base::Value::error_handler_t::replace));
+    auto self = std::static_pointer_cast<VelkAgentManager>(shared_from_this());
+    loop.async([self, reply = std::move(reply), isCustomButton, keyWindow, isDarkTheme, finish]() mutable {
+        finish(self->applyAgentConfiguration(std::move(reply), isCustomButton, keyWindow, isDarkTheme));
+    });
+}
+
+bool VelkAgentManager::applyAgentConfiguration(base::Value reply, bool isCustomButton,
+                                               std::shared_ptr<ui::Window> keyWindow, bool isDarkTheme) {
+    auto& console = base::console();
+    const ConfigurationDocument document(std::move(reply));
+    if (document.isEmpty()) {
+        return true;
+    }
+    const auto technologies = document.enabledTechnology();
+    if (!technologies) {
+        return true;
+    }
+    if (std::find(technologies->begin(), technologies->end(), ConfigurationDocument::kTechnology) ==
+        technologies->end()) {
+        console.print("Button Removed");
+        if (customButtonView) {
+            customButtonView->removeFromSuperview();
+        }
+        return true;
+    }
+    if (!isCustomButton) {
+        return true;
+    }
+    std::optional<base::Value> table = document.localeString();
+    if (!table) {
+        console.print("The configuration has no \"localeString\" text table; the feedback button is not placed");
+        return false;
+    }
+    if (!keyWindow) {
+        console.print("No key window was given; the feedback button is not placed");
+        return false;
+    }
+    AppManager::shared().localization = *table;
+    localization = std::move(*table);
+    mainWindow = std::move(keyWindow);
+    detailDictionay = document.value();
+    showSurvey = document.showNPSPage();
+    const std::string title = ConfigurationDocument::localizedText(localization, kButtonTitleKey);
+    // Restyle only this manager's own button; a button another manager placed gets company.
+    if (findButtonView(*mainWindow, kButtonTag) && customButtonView &&
+        customButtonView->superviewPtr() == mainWindow.get()) {
+        console.print("Button already exist");
+        restyleButton(document, title);
+        return true;
+    }
+    console.print("Adding button");
+    try {
+        addButton(document, title, isDarkTheme);
+    } catch (const ui::InterfaceFileError& error) {
+        console.print(std::string("The feedback button could not be built: ") + error.what());
+        return false;
+    }
+    return true;
+}
+
+void VelkAgentManager::restyleButton(const ConfigurationDocument& document, const std::string& title) {
+    if (auto button = customButtonView->buttonFeedback.lock()) {
+        button->setTitle(title);
+    }
+    customButtonView->setBackgroundColor(colorFromHex(document.lookAndFeelColor(ConfigurationDocument::kBgColor)));
+    if (auto label = customButtonView->labelFeedback.lock()) {
+        label->setTextColor(colorFromHex(document.lookAndFeelColor(ConfigurationDocument::kFgColor)));
+    }
+    customButtonView->detailDictionay = document.value();
+}
+
+void VelkAgentManager::addButton(const ConfigurationDocument& document, const std::string& title, bool isDarkTheme) {
+    circularViewDuration = document.videoAudioMaxDurationMinutes() * 60;
+    AgentClasses::registerAll();
+    auto view = ui::View::loadFromNib<CustomButtonView>();
+    customButtonView = view;
+    auto button = view->buttonFeedback.lock();
+    button->setTitle(title);
+    if (const auto& family = AppManager::shared().fontName) {
+        if (auto font = gfx::Font::named(*family + "-Medium", kButtonFontSize)) {
+            button->titleLabel()->setFont(*font);
+        }
+    }
+    const gfx::Rect window = mainWindow->frame();
+    if (title.empty()) {
+        view->setFrame({kEdgeX, (window.height() - kUntitledSide) / 2, kUntitledSide, kUntitledSide});
+    } else {
+        view->setFrame({kEdgeX, (window.height() - kTitledHeight) / 2, kTitledWidth, kTitledHeight});
+    }
+    view->setTransform(gfx::AffineTransform::rotation(std::numbers::pi / 2));
+    view->delegate = shared_from_this();
+    view->isDark = isDarkTheme;
+    view->setBackgroundColor(colorFromHex(document.lookAndFeelColor(ConfigurationDocument::kBgColor)));
+    if (auto label = view->labelFeedback.lock()) {
+        label->setTransform(gfx::AffineTransform::rotation(-std::numbers::pi / 2));
+        label->setTextColor(colorFromHex(document.lookAndFeelColor(ConfigurationDocument::kFgColor)));
+    }
+    view->mainWindow = mainWindow;
+    view->detailDictionay = document.value();
+    view->stringVersion = stringVersion;
+    view->stringProId = stringProId;
+    view->stringOrgId = stringOrgId;
+    view->setTag(kButtonTag);
+    mainWindow->addSubview(view);
+    auto mask = std::make_shared<ui::ShapeLayer>();
+    mask->frame = view->bounds();
+    mask->path = gfx::Path::roundedRect(view->bounds(), gfx::CornerRadii{kTopCornerRadius, kTopCornerRadius, 0, 0});
+    view->layer().mask = mask;
+    if (auto icon = view->iconFeedback.lock()) {
+        icon->setHidden(true);
+    }
+}
+
+bool VelkAgentManager::findButtonView(const ui::View& view, int tag) {
+    for (const auto& subview : view.subviews()) {
+        if (subview->tag() == tag && std::dynamic_pointer_cast<CustomButtonView>(subview)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void VelkAgentManager::openFeedbackInfo() {
+    if (!mainWindow) {
+        return;
+    }
+    const std::optional<std::string> type = FeedbackOpener::singleOfferedType(detailDictionay);
+    if (type) {
+        const ConfigurationDocument::Kind* kind = FeedbackOpener::kindForType(*type);
+        const std::optional<base::URL> snapshot = WindowSnapshot::write(*mainWindow);
+        FeedbackOpener::openForm(openingContext(), kind, snapshot);
+    } else {
+        FeedbackOpener::openChooser(openingContext(), true);
+    }
+}
+
+FeedbackOpener::Context VelkAgentManager::openingContext() {
+    return {mainWindow, detailDictionay, shared_from_this(), isDark, stringOrgId, stringProId, stringVersion};
+}
+
+void VelkAgentManager::open(VelkModule module) {
+    auto manager = sharedManager();
+    if (!manager->mainWindow) {
+        return;
+    }
+    const ConfigurationDocument::Kind* kind = ConfigurationDocument::kindForKindWord(rawValue(module));
+    if (!manager->detailDictionay.is_object() || !manager->detailDictionay.contains(kind->settingsKey)) {
+        return;
+    }
+    const std::optional<base::URL> snapshot = WindowSnapshot::write(*manager->mainWindow);
+    FeedbackOpener::openForm(manager->openingContext(), kind, snapshot);
+}
+
+void VelkAgentManager::close() {
+    if (auto form = sharedManager()->feedbackFormViewController) {
+        form->dismiss();
+    }
+}
+
+void VelkAgentManager::hide() { setAgentViewsHidden(true); }
+
+void VelkAgentManager::show() { setAgentViewsHidden(false); }
+
+void VelkAgentManager::setAgentViewsHidden(bool hidden) {
+    const auto& window = sharedManager()->mainWindow;
+    if (!window) {
+        return;
+    }
+    for (int tag : {kButtonTag, kRecorderTag}) {
+        if (auto view = window->viewWithTag(tag)) {
+            view->setHidden(hidden);
+        }
+    }
+}
+
+void VelkAgentManager::switchWindow(std::shared_ptr<ui::Window> window) {
+    mainWindow = window;
+    if (!window) {
+        return;
+    }
+    auto self = std::static_pointer_cast<VelkAgentManager>(shared_from_this());
+    base::RunLoop::main().async([self, window] { self->attachButton(window); });
+    if (auto overlay = window->viewWithTag(kRecorderTag)) {
+        overlay->removeFromSuperview();
+        window->addSubview(overlay);
+    }
+    if (feedbackFormViewController && feedbackFormViewController->isDescendantOf(window.get())) {
+        feedbackFormViewController->removeFromSuperview();
+        window->addSubview(feedbackFormViewController);
+    }
+}
+
+void VelkAgentManager::attachButton(const std::shared_ptr<ui::Window>& window) {
+    mainWindow = window;
+    auto tagged = window->viewWithTag(kButtonTag);
+    if (!tagged || !customButtonView) {
+        return;
+    }
+    tagged->removeFromSuperview();
+    customButtonView->setTag(kButtonTag);
+    // The button opens its screens in the window it now sits in.
+    customButtonView->mainWindow = window;
+    window->addSubview(customButtonView);
+}
+
+void VelkAgentManager::appDidEnterBackground() {
+    if (isRecordingInProgress) {
+        isRecordingInterupted = true;
+        stopScreenRecordingTimer();
+    }
+}
+
+void VelkAgentManager::stopScreenRecordingTimer() {
+    if (recordingTimer) {
+        recordingTimer->invalidate();
+        recordingTimer.reset();
+    }
+    if (recorderView) {
+        recorderView->removeFromSuperview();
+    }
+}
 
 void VelkAgentManager::setUserDetails(const base::Value& details) { UserDefaultManager::setUserDetails(details); }
 

@@ -1,27 +1,117 @@
 #pragma once
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "agent/ConfigurationDocument.hpp"
+#include "agent/FeedbackOpener.hpp"
 #include "agent/MultipartUpload.hpp"
+#include "base/NotificationCenter.hpp"
 #include "base/Object.hpp"
+#include "base/Timer.hpp"
 #include "base/Value.hpp"
+
+namespace velk::ui {
+class Button;
+class View;
+class Window;
+}  // namespace velk::ui
 
 namespace velk {
 
-// The agent's state object: the host's identifiers and the server's configuration.
+class CircularProgressBarView;
+class CustomButtonView;
+class FeatureFeedbackView;
+class FeedbackFormView;
+class FeedbackFormViewController;
+class FeedbackView;
+class ReportBugFormView;
+class ScreenRecordCoordinator;
+class ViewLoadingIndicator;
+class ViewThanks;
+
+// The agent's state object and the target of the host's start-up call: the host's identifiers, the server's
+// configuration and text table, the host's window and every view the agent puts into it. Main queue only.
 class VelkAgentManager : public base::Object {
 public:
+    using Completion = std::function<void(bool)>;
+
+    // A feedback kind the host can open directly; raw values "reportBug", "feedback", "featureFeedback".
+    enum class VelkModule { BUGS, FEEDBACK, FEATURE_REQUEST };
+    static std::string_view rawValue(VelkModule module);
+    static std::optional<VelkModule> moduleFromRawValue(std::string_view raw);
+
+    // Window tags of the floating button and of the recording overlay.
+    static constexpr int kButtonTag = 100123;
+    static constexpr int kRecorderTag = 100200;
+
+    VelkAgentManager();
+    ~VelkAgentManager() override;
+
     std::string className() const override { return "VelkAgentManager"; }
 
-    // The host's values from the start-up call; read and written on the main queue.
+    std::shared_ptr<ui::Window> mainWindow;
+    bool isDark = false;
+    std::shared_ptr<CustomButtonView> customButtonView;
+    std::shared_ptr<FeedbackView> feedbackView;
+    // The older single-kind forms; only they set these.
+    std::shared_ptr<FeedbackFormView> feedbackFormView;
+    std::shared_ptr<ReportBugFormView> reportBugFormView;
+    std::shared_ptr<FeatureFeedbackView> featureFeedbackView;
+    std::shared_ptr<ui::View> recorderView;
+    std::shared_ptr<ui::View> startView;
+    std::shared_ptr<ui::Button> startButton;
+    std::shared_ptr<ui::View> screenCaptureView;
+    std::shared_ptr<ViewThanks> viewThanks;
+    std::shared_ptr<ViewLoadingIndicator> viewLoadingIndicator;
+    std::shared_ptr<base::Timer> recordingTimer;
+    std::shared_ptr<CircularProgressBarView> circularProgressBarView;
+    double circularViewDuration = 60.0;
     std::string stringEndPoint;
     std::string stringOrgId;
     std::string stringProId;
     std::string stringVersion;
     std::string stringApiKey;
     std::string stringUploadUrl;
-    std::string email;
+    std::string stringFeedbackType;
     base::Value detailDictionay = base::Value::object();
+    std::string email;
+    bool showSurvey = false;
+    std::shared_ptr<FeedbackFormViewController> feedbackFormViewController;
+    const std::shared_ptr<ScreenRecordCoordinator> screenRecord;
     base::Value localization = base::Value::object();
+    bool isRecordingInterupted = false;
+    bool isRecordingInProgress = false;
+
+    // Stores the identifiers, fetches the configuration and applies it: the floating button appears in the
+    // window, or is restyled. The completion runs once, on the main queue: false when no configuration could
+    // be read (no reply, a reply that is no JSON object, no "localeString" text table), otherwise true.
+    void updateAgentDetail(std::shared_ptr<ui::Window> keyWindow, bool isDarkTheme, bool isCustomButton,
+                           const std::string& ordId, const std::string& prodId, const std::string& productVersion,
+                           const std::string& endPoint, const std::string& apiKey, const std::string& fontName,
+                           const std::string& languageCode, Completion completion);
+
+    // Opens the report form for the single offered kind, else the kind chooser, in this manager's window.
+    void openFeedbackInfo();
+    // Moves the agent's views to another window; later screens open there.
+    void switchWindow(std::shared_ptr<ui::Window> window);
+
+    // The shared manager's operations (never a manager the host made itself).
+    static void open(VelkModule module);
+    static void close();
+    static void hide();
+    static void show();
+    // Hides or shows the floating button and the recording overlay in the shared manager's window.
+    static void setAgentViewsHidden(bool hidden);
+
+    // True when one of the view's own subviews is a floating button carrying the tag.
+    static bool findButtonView(const ui::View& view, int tag);
+
+    // Cut a running recording short when the application leaves the foreground.
+    void appDidEnterBackground();
+    void stopScreenRecordingTimer();
 
     // Stores the host's user details under "velk-user-info" in the standard user defaults, as given.
     static void setUserDetails(const base::Value& details);
@@ -31,6 +121,22 @@ public:
     void uploadMultipart(const std::string& uploadURL, const std::string& token, const std::string& path,
                          const std::string& fileName, const std::string& mimeType,
                          MultipartUpload::Continuation continuation);
+
+private:
+    // The configuration reply, on the network's queue; hops to the main queue.
+    void handleConfigResponse(bool success, base::Value reply, bool isCustomButton,
+                              std::shared_ptr<ui::Window> keyWindow, bool isDarkTheme, Completion completion);
+    // Applies a configuration reply in its fixed order; the result is what the host's completion gets.
+    bool applyAgentConfiguration(base::Value reply, bool isCustomButton, std::shared_ptr<ui::Window> keyWindow,
+                                 bool isDarkTheme);
+    void restyleButton(const ConfigurationDocument& document, const std::string& title);
+    void addButton(const ConfigurationDocument& document, const std::string& title, bool isDarkTheme);
+    // Re-attaches the floating button to the window the manager moved to.
+    void attachButton(const std::shared_ptr<ui::Window>& window);
+    // What this manager opens its screens with.
+    FeedbackOpener::Context openingContext();
+
+    std::shared_ptr<base::NotificationCenter::Token> backgroundObserver_;
 };
 
 }  // namespace velk

@@ -1,0 +1,15 @@
+#include "agent/AgentClasses.hpp"
+
+#include <mutex>
+
+#include "agent/CustomButtonView.hpp"
+#include "ui/ClassRegistry.hpp"
+
+namespace velk {
+
+void AgentClasses::registerAll() {
+    static std::once_flag once;
+    std::call_once(once, [] { ui::ClassRegistry::shared().add<CustomButtonView>("CustomButtonView"); });
+}
+
+}  // namespace velk

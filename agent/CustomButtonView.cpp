@@ -1,0 +1,61 @@
+#include "agent/CustomButtonView.hpp"
+
+#include "agent/FeedbackOpener.hpp"
+#include "agent/WindowSnapshot.hpp"
+#include "base/RunLoop.hpp"
+#include "gfx/Bundle.hpp"
+#include "ui/Button.hpp"
+#include "ui/ImageView.hpp"
+#include "ui/Label.hpp"
+#include "ui/Screen.hpp"
+#include "ui/Window.hpp"
+
+namespace velk {
+
+CustomButtonView::CustomButtonView() {
+    declareOutlet("buttonFeedback", buttonFeedback);
+    declareOutlet("labelFeedback", labelFeedback);
+    declareOutlet("iconFeedback", iconFeedback);
+    registerAction("openFeedbackPage:", [this](const std::shared_ptr<base::Object>&) { openFeedbackPage(); });
+}
+
+void CustomButtonView::awakeFromNib() {
+    ui::View::awakeFromNib();
+    auto icon = iconFeedback.lock();
+    if (auto image = gfx::Bundle::framework().image("feedback_icon_new", ui::Screen::main().scale()); icon && image) {
+        icon->setImage(*image);
+    }
+}
+
+void CustomButtonView::openFeedbackPage() {
+    auto button = buttonFeedback.lock();
+    if (!mainWindow || !button) {
+        return;
+    }
+    button->setUserInteractionEnabled(false);
+    const FeedbackOpener::Context context{mainWindow, detailDictionay, delegate, isDark,
+                                          stringOrgId, stringProId, stringVersion};
+    const std::optional<std::string> type = FeedbackOpener::singleOfferedType(detailDictionay);
+    if (!type) {
+        FeedbackOpener::openChooser(context, false);
+        button->setUserInteractionEnabled(true);
+        return;
+    }
+    const ConfigurationDocument::Kind* kind = FeedbackOpener::kindForType(*type);
+    std::optional<base::URL> snapshot;
+    if (FeedbackOpener::wantsDefaultScreenshot(detailDictionay, kind)) {
+        // The picture shows the host's screen, not the agent's own button.
+        setHidden(true);
+        snapshot = WindowSnapshot::write(*mainWindow);
+        setHidden(false);
+    }
+    FeedbackOpener::openForm(context, kind, snapshot);
+    std::weak_ptr<ui::Button> weakButton = button;
+    base::RunLoop::main().asyncAfter(kReenableDelay, [weakButton] {
+        if (auto again = weakButton.lock()) {
+            again->setUserInteractionEnabled(true);
+        }
+    });
+}
+
+}  // namespace velk

@@ -1,0 +1,44 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "base/Value.hpp"
+#include "ui/View.hpp"
+
+namespace velk::ui {
+class Button;
+class ImageView;
+class Label;
+class Window;
+}  // namespace velk::ui
+
+namespace velk {
+
+// The floating feedback button the agent puts at the edge of the host's window (interface file
+// "CustomButtonView"). A tap opens the report form for the one offered kind, else the kind chooser.
+class CustomButtonView : public ui::View {
+public:
+    // How long a tap that opens the form keeps the button from taking another.
+    static constexpr double kReenableDelay = 1.0;
+
+    CustomButtonView();
+    std::string className() const override { return "CustomButtonView"; }
+
+    std::shared_ptr<ui::Window> mainWindow;
+    base::Value detailDictionay = base::Value::object();
+    // The manager that made the button; it holds the button too, for the life of the process.
+    std::shared_ptr<base::Object> delegate;
+    bool isDark = false;
+    std::weak_ptr<ui::Button> buttonFeedback;
+    std::weak_ptr<ui::Label> labelFeedback;
+    std::weak_ptr<ui::ImageView> iconFeedback;
+    std::string stringOrgId;
+    std::string stringProId;
+    std::string stringVersion;
+
+    void awakeFromNib() override;
+    // The tap of `buttonFeedback` ("openFeedbackPage:").
+    void openFeedbackPage();
+};
+
+}  // namespace velk

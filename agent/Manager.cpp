@@ -1,0 +1,51 @@
+#include "agent/Manager.hpp"
+
+#include "agent/AppManager.hpp"
+#include "agent/CustomButtonView.hpp"
+#include "base/Console.hpp"
+#include "base/RunLoop.hpp"
+#include "ui/Window.hpp"
+
+namespace velk {
+namespace {
+
+VelkAgentManager& sharedManager() { return *AppManager::shared().velkAgentManager; }
+
+void setChatButtonHidden(bool hidden) {
+    if (const auto& button = sharedManager().customButtonView) {
+        button->setHidden(hidden);
+    }
+}
+
+}  // namespace
+
+Manager::Manager() {
+    registerAction("showChatButton", [this](const std::shared_ptr<base::Object>&) { showChatButton(); });
+    registerAction("hideChatButton", [this](const std::shared_ptr<base::Object>&) { hideChatButton(); });
+    registerAction("openvelkFeedbBackView", [this](const std::shared_ptr<base::Object>&) { openvelkFeedbBackView(); });
+}
+
+void Manager::updateAgentDetail(std::shared_ptr<ui::Window> keyWindow, bool isDarkTheme, bool isCustomButton,
+                                const std::string& ordId, const std::string& prodId,
+                                const std::string& productVersion, const std::string& endPoint,
+                                const std::string& apiKey, const std::string& fontName,
+                                const std::string& languageCode, VelkAgentManager::Completion completion) {
+    base::console().print("updateAgentDetail --------");
+    sharedManager().updateAgentDetail(std::move(keyWindow), isDarkTheme, isCustomButton, ordId, prodId,
+                                      productVersion, endPoint, apiKey, fontName, languageCode,
+                                      std::move(completion));
+}
+
+void Manager::showChatButton() { setChatButtonHidden(false); }
+
+void Manager::hideChatButton() { setChatButtonHidden(true); }
+
+void Manager::openvelkFeedbBackView() {
+    base::RunLoop::main().async([] { sharedManager().openFeedbackInfo(); });
+}
+
+void Manager::updateWindow(std::shared_ptr<ui::Window> window) { sharedManager().switchWindow(std::move(window)); }
+
+void Manager::updateEmail(const std::string& email) { sharedManager().email = email; }
+
+}  // namespace velk

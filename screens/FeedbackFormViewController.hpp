@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+#include "ui/View.hpp"
+
+namespace velk {
+
+// The report form, a full-window view. Only what the agent manager calls on an open form is here;
+// the form itself arrives with the feedback screens.
+class FeedbackFormViewController : public ui::View {
+public:
+    std::string className() const override { return "FeedbackFormViewController"; }
+
+    // Closes the form.
+    virtual void dismiss() = 0;
+};
+
+}  // namespace velk
