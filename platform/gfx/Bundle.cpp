@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "base/FileManager.hpp"
+#include "base/StringsFile.hpp"
 
 namespace velk::gfx {
 namespace {
@@ -87,6 +88,27 @@ std::optional<std::string> Bundle::pathForResource(const std::string& name, cons
     std::error_code ignored;
     if (!fs::is_regular_file(file, ignored)) return std::nullopt;
     return file.lexically_normal().string();
+}
+
+std::optional<std::string> Bundle::pathForDirectory(const std::string& name, const std::string& extension,
+                                                    const std::string& subdirectory) const {
+    std::string root = path();
+    if (root.empty() || name.empty()) return std::nullopt;
+    fs::path folder = fs::path(root) / subdirectory / fileName(name, extension);
+    if (!isDirectory(folder)) return std::nullopt;
+    return folder.lexically_normal().string();
+}
+
+std::string Bundle::localizedString(const std::string& key, const std::string& value, const std::string& table) const {
+    const std::string fallback = value.empty() ? key : value;
+    auto file = pathForResource(table, "strings");
+    if (!file) return fallback;
+    auto bytes = base::FileManager::defaultManager().contents(*file);
+    if (!bytes) return fallback;
+    auto entries = base::StringsFile::parse(*bytes);
+    if (!entries) return fallback;
+    auto found = entries->find(key);
+    return found == entries->end() ? fallback : found->second;
 }
 
 std::optional<Image> Bundle::image(const std::string& name, double screenScale) const {

@@ -27,6 +27,13 @@ public:
     // <name>.<extension> in the subdirectory (or the top); none when absent. `extension` may be empty.
     std::optional<std::string> pathForResource(const std::string& name, const std::string& extension,
                                                const std::string& subdirectory = {}) const;
+    // The folder <name>.<extension> in the subdirectory (or the top), such as a language's "en.lproj".
+    std::optional<std::string> pathForDirectory(const std::string& name, const std::string& extension,
+                                                const std::string& subdirectory = {}) const;
+    // The text for the key in <table>.strings at the bundle's top (a language folder opened as a bundle).
+    // When the table lacks the key or cannot be read: `value`, or the key itself when `value` is empty.
+    std::string localizedString(const std::string& key, const std::string& value = {},
+                                const std::string& table = "Localizable") const;
     // name.png, name@2x.png, name@3x.png (in images/ or at the top): the file for `screenScale`
     // first, then larger ones, then smaller; the image gets the file's scale. None when absent or unreadable.
     std::optional<Image> image(const std::string& name, double screenScale = 1) const;
