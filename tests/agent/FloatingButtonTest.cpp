@@ -1,0 +1,196 @@
+#include <filesystem>
+
+#include "AgentFixture.hpp"
+#include "agent/AppManager.hpp"
+#include "agent/Manager.hpp"
+#include "agent/WindowSnapshot.hpp"
+#include "gfx/Image.hpp"
+#include "ui/Button.hpp"
+#include "ui/testing/Driver.hpp"
+
+namespace velk {
+namespace {
+
+using base::Value;
+
+class FloatingButtonTest : public testing::AgentFixture {
+protected:
+    VelkAgentManager& shared() { return *app().velkAgentManager; }
+
+    // The shared manager started in `window` with the sample configuration changed at the top level.
+    void startShared(const Value& changes = Value::object()) {
+        server.setConfig(sampleWith(changes));
+        ASSERT_TRUE(std::get<0>(start(shared(), window).last()));
+        shared().stringFeedbackType.clear();
+        std::filesystem::remove(snapshotPath());
+    }
+
+    std::string snapshotPath() const { return files.file(WindowSnapshot::kFileName); }
+    bool snapshotWritten() const { return std::filesystem::exists(snapshotPath()); }
+
+    // The recording overlay as the capture screens put it in the window.
+    std::shared_ptr<ui::View> addOverlay(ui::Window& in) {
+        auto overlay = std::make_shared<ui::View>(gfx::Rect{0, 0, 390, 100});
+        overlay->setTag(VelkAgentManager::kRecorderTag);
+        in.addSubview(overlay);
+        return overlay;
+    }
+
+    ui::testing::Driver driver{window, loop.clock()};
+};
+
+TEST_F(FloatingButtonTest, ATapOnASingleKindTakesTheSnapshotWithoutTheButtonAndWaitsASecond) {
+    startShared({{"feedbackTypes", {"BUGS"}}});  // the bug settings ask for the snapshot
+    window->setBackgroundColor(gfx::Color::rgba(0, 1, 0));
+    const auto view = shared().customButtonView;
+    const auto button = view->buttonFeedback.lock();
+
+    ASSERT_TRUE(driver.tap(*button));
+    EXPECT_EQ(shared().stringFeedbackType, "reportBug");
+    ASSERT_TRUE(snapshotWritten());
+    EXPECT_FALSE(view->isHidden());
+    const auto picture = gfx::Image::contentsOfFile(snapshotPath());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelWidth(), 390 * 3);
+    // Where the button stands, the picture shows the host's window.
+    const gfx::Color underButton = picture->colorAt(12 * 3, 422 * 3);
+    EXPECT_LT(underButton.blue, 0.2);
+    EXPECT_GT(underButton.green, 0.8);
+
+    EXPECT_FALSE(button->isUserInteractionEnabled());
+    std::filesystem::remove(snapshotPath());
+    EXPECT_FALSE(driver.tap(*button));  // a second tap within the second opens nothing
+    EXPECT_FALSE(snapshotWritten());
+    driver.advance(CustomButtonView::kReenableDelay);
+    EXPECT_TRUE(button->isUserInteractionEnabled());
+    EXPECT_TRUE(driver.tap(*button));
+    EXPECT_TRUE(snapshotWritten());
+}
+
+TEST_F(FloatingButtonTest, ATapTakesNoSnapshotWhenTheKindDoesNotAskForIt) {
+    startShared({{"feedbackTypes", {"FEATURE_REQUEST"}}});
+    const auto button = shared().customButtonView->buttonFeedback.lock();
+    ASSERT_TRUE(driver.tap(*button));
+    EXPECT_EQ(shared().stringFeedbackType, "featureFeedback");
+    EXPECT_FALSE(snapshotWritten());
+}
+
+TEST_F(FloatingButtonTest, SeveralKindsOpenTheChooserAndTheButtonStaysLive) {
+    for (const Value& types : {Value{"FEEDBACK", "BUGS"}, Value::array(), Value("BUGS")}) {
+        SCOPED_TRACE(types.dump());
+        startShared({{"feedbackTypes", types}});
+        const auto button = shared().customButtonView->buttonFeedback.lock();
+        ASSERT_TRUE(driver.tap(*button));
+        EXPECT_TRUE(button->isUserInteractionEnabled());
+        EXPECT_EQ(shared().stringFeedbackType, "");
+        EXPECT_FALSE(snapshotWritten());
+    }
+}
+
+TEST_F(FloatingButtonTest, TheManagersOpenersAttachTheSnapshotWithTheButtonInIt) {
+    // Before any configuration there is no window to open in.
+    shared().openFeedbackInfo();
+    VelkAgentManager::open(VelkAgentManager::VelkModule::BUGS);
+    EXPECT_FALSE(snapshotWritten());
+
+    startShared({{"feedbackTypes", {"FEEDBACK"}}});
+    window->setBackgroundColor(gfx::Color::rgba(0, 1, 0));
+    shared().openFeedbackInfo();
+    EXPECT_EQ(shared().stringFeedbackType, "feedback");
+    ASSERT_TRUE(snapshotWritten());
+    const gfx::Color underButton = gfx::Image::contentsOfFile(snapshotPath())->colorAt(12 * 3, 422 * 3);
+    EXPECT_GT(underButton.blue, 0.6);  // the button's own blue
+
+    // An unknown kind opens a general form and leaves the kind word as it was.
+    startShared({{"feedbackTypes", {"SURVEY"}}});
+    shared().stringFeedbackType = "reportBug";
+    shared().openFeedbackInfo();
+    EXPECT_EQ(shared().stringFeedbackType, "reportBug");
+    EXPECT_TRUE(snapshotWritten());
+}
+
+TEST_F(FloatingButtonTest, OpeningAModuleNeedsItsSettings) {
+    startShared();
+    shared().detailDictionay.erase("featureReqSettings");
+    VelkAgentManager::open(VelkAgentManager::VelkModule::FEATURE_REQUEST);
+    EXPECT_FALSE(snapshotWritten());
+    EXPECT_EQ(shared().stringFeedbackType, "");
+
+    shared().detailDictionay["featureReqSettings"] = nullptr;  // present, whatever its type
+    VelkAgentManager::open(VelkAgentManager::VelkModule::FEATURE_REQUEST);
+    EXPECT_TRUE(snapshotWritten());
+    EXPECT_EQ(shared().stringFeedbackType, "featureFeedback");
+}
+
+TEST_F(FloatingButtonTest, HideAndShowTakeTheTaggedViewsChatButtonOnlyTheButton) {
+    shared().mainWindow.reset();
+    VelkAgentManager::hide();  // nothing configured: nothing to do
+
+    startShared();
+    const auto button = shared().customButtonView;
+    const auto overlay = addOverlay(*window);
+    VelkAgentManager::hide();
+    EXPECT_TRUE(button->isHidden());
+    EXPECT_TRUE(overlay->isHidden());
+    VelkAgentManager::show();
+    EXPECT_FALSE(button->isHidden());
+    EXPECT_FALSE(overlay->isHidden());
+
+    Manager().hideChatButton();
+    EXPECT_TRUE(button->isHidden());
+    EXPECT_FALSE(overlay->isHidden());
+    Manager().showChatButton();
+    EXPECT_FALSE(button->isHidden());
+    // A button taken out of the window still answers the chat-button calls.
+    button->removeFromSuperview();
+    Manager().hideChatButton();
+    EXPECT_TRUE(button->isHidden());
+}
+
+TEST_F(FloatingButtonTest, AHostsOwnManagerIsLeftAloneByTheTypeLevelOperations) {
+    startShared();
+    auto ownWindow = makeWindow();
+    ASSERT_TRUE(std::get<0>(start(*manager, ownWindow).last()));
+    const auto own = manager->customButtonView;
+    const auto ownOverlay = addOverlay(*ownWindow);
+
+    VelkAgentManager::hide();
+    Manager().hideChatButton();
+    Manager().updateEmail("someone@example.com");
+    EXPECT_TRUE(shared().customButtonView->isHidden());
+    EXPECT_FALSE(own->isHidden());
+    EXPECT_FALSE(ownOverlay->isHidden());
+    EXPECT_EQ(shared().email, "someone@example.com");
+    EXPECT_EQ(manager->email, "");
+}
+
+TEST_F(FloatingButtonTest, SwitchingWindowsMovesTheButtonWhereATaggedViewStands) {
+    startShared();
+    const auto button = shared().customButtonView;
+    auto second = makeWindow();
+    auto placeholder = std::make_shared<ui::View>();
+    placeholder->setTag(VelkAgentManager::kButtonTag);
+    second->addSubview(placeholder);
+    const auto overlay = addOverlay(*second);
+    second->addSubview(std::make_shared<ui::View>());  // something in front of the overlay
+
+    Manager().updateWindow(second);
+    EXPECT_EQ(shared().mainWindow, second);
+    EXPECT_EQ(second->subviews().back(), overlay);  // brought to the front at once
+    EXPECT_EQ(button->superview(), window);          // the button moves on the main queue
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(placeholder->superview(), nullptr);
+    EXPECT_EQ(button->superview(), second);
+    EXPECT_EQ(button->tag(), VelkAgentManager::kButtonTag);
+    EXPECT_EQ(button->mainWindow, second);
+
+    // A window without the button leaves it where it is; later screens open in the new window.
+    auto third = makeWindow();
+    Manager().updateWindow(third);
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(button->superview(), second);
+    EXPECT_EQ(shared().mainWindow, third);
+}
+
+}  // namespace
+}  // namespace velk
