@@ -155,6 +155,17 @@ TEST_F(AgentStartUpTest, ASecondStartUpRestylesTheButtonInPlace) {
     EXPECT_EQ(manager->circularViewDuration, duration);  // refreshed only when a button is added
 }
 
+TEST_F(AgentStartUpTest, AManagerWithoutAButtonAddsItsOwnBesideAnotherManagersButton) {
+    start();
+    auto other = std::make_shared<VelkAgentManager>();
+    const auto calls = start(*other, window);
+    EXPECT_TRUE(std::get<0>(calls.last()));
+    ASSERT_TRUE(other->customButtonView);
+    EXPECT_NE(other->customButtonView, manager->customButtonView);
+    EXPECT_EQ(buttonsIn(*window), 2);
+    other->customButtonView->delegate.reset();
+}
+
 TEST_F(AgentStartUpTest, RecordingLimitComesFromTheConfigurationInMinutes) {
     const std::pair<Value, double> cases[] = {
         {5, 300}, {0.5, 30}, {"5", 120}, {nullptr, 120}, {Value::array(), 120},
