@@ -1,6 +1,7 @@
 # The two commands of the README (make test, make demo), plus make bench.
 BUILD    ?= build
 JOBS     ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
 SANITIZE ?= 0
 CMAKE_FLAGS ?=
 

@@ -20,13 +20,7 @@ protected:
     // Runs the main loop until the log send that the post scheduled has been answered.
     void waitForLogSend(std::size_t sends) {
         EXPECT_TRUE(waitUntil([&] { return server.requests(Route::logger).size() >= sends; }));
-        EXPECT_TRUE(waitUntil([&] {
-            std::size_t answered = 0;
-            for (const auto& line : console.lines()) {
-                answered += line.rfind("status code--", 0) == 0;
-            }
-            return answered >= sends;
-        }));
+        EXPECT_TRUE(waitForLogAnswers(sends));
     }
 
     const Value record{{"userName", "johndoe@gmail.com"},

@@ -11,14 +11,6 @@ using devserver::Route;
 
 class RemoteLogTest : public testing::ServiceClientFixture {
 protected:
-    std::size_t linesStartingWith(std::string_view prefix) const {
-        std::size_t count = 0;
-        for (const auto& line : console.lines()) {
-            count += line.rfind(prefix, 0) == 0;
-        }
-        return count;
-    }
-
     // Posts a record and turns the main loop until the log send it scheduled has its answer.
     void postRecord(const std::string& userName) {
         const std::size_t answered = linesStartingWith("status code--") + linesStartingWith("log api status");
@@ -26,9 +18,7 @@ protected:
         app().fetchPostSubmitFeedback(Value{{"userName", userName}}, server.baseURL(), devserver::kSampleAPIKey,
                                       calls.callback());
         ASSERT_TRUE(waitForCall(calls));
-        ASSERT_TRUE(waitUntil([&] {
-            return linesStartingWith("status code--") + linesStartingWith("log api status") > answered;
-        }));
+        ASSERT_TRUE(waitForLogAnswers(answered + 1));
     }
 };
 

@@ -106,6 +106,24 @@ protected:
 
     bool consoleShows(std::string_view text) const { return console.contains(text); }
 
+    std::size_t linesStartingWith(std::string_view prefix) const {
+        std::size_t count = 0;
+        for (const auto& line : console.lines()) {
+            count += line.rfind(prefix, 0) == 0;
+        }
+        return count;
+    }
+
+    // Waits until `sends` log sends have their answer (a status line, or none for no reply) and their
+    // completions have finished on the session's queue.
+    bool waitForLogAnswers(std::size_t sends) const {
+        const bool answered = waitUntil([&] {
+            return linesStartingWith("status code--") + linesStartingWith("log api status") >= sends;
+        });
+        net::URLSession::shared().callbackQueue().sync([] {});
+        return answered;
+    }
+
     TempDir files;
     ConsoleCapture console;
     devserver::DevServer server;
