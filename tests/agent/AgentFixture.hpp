@@ -28,16 +28,20 @@ protected:
     }
 
     void TearDown() override {
-        // Manager and button hold each other for the life of a process; a test lets both go.
-        for (VelkAgentManager* each : {manager.get(), app().velkAgentManager.get()}) {
-            if (each->customButtonView) {
-                each->customButtonView->delegate.reset();
-                each->customButtonView->removeFromSuperview();
-                each->customButtonView.reset();
-            }
-            each->mainWindow.reset();
-        }
+        release(*manager);
+        release(*app().velkAgentManager);
         ServiceClientFixture::TearDown();
+    }
+
+    // Manager, button and window hold each other for the life of a process; a test lets them go.
+    static void release(VelkAgentManager& who) {
+        if (const auto& button = who.customButtonView) {
+            button->delegate.reset();
+            button->mainWindow.reset();
+            button->removeFromSuperview();
+        }
+        who.customButtonView.reset();
+        who.mainWindow.reset();
     }
 
     // Runs a start-up of `who` and waits for its completion (and for a second call, which must not come).

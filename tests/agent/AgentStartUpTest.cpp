@@ -64,7 +64,7 @@ TEST_F(AgentStartUpTest, CompletesOnceOnTheMainQueueForEveryReply) {
         EXPECT_EQ(std::get<0>(calls.last()), c.expected);
         EXPECT_TRUE(calls.lastOnMainThread());
         EXPECT_EQ(buttonsIn(*in), c.placesButton ? 1 : 0);
-        if (host->customButtonView) host->customButtonView->delegate.reset();
+        release(*host);
     }
 }
 
@@ -126,7 +126,6 @@ TEST_F(AgentStartUpTest, OtherTechnologiesRemoveTheButtonAndANewOneComesBack) {
     EXPECT_NE(manager->customButtonView, first);
     EXPECT_EQ(manager->customButtonView->superview(), window);
     EXPECT_EQ(buttonsIn(*window), 1);
-    first->delegate.reset();
 }
 
 TEST_F(AgentStartUpTest, ASecondStartUpRestylesTheButtonInPlace) {
@@ -163,7 +162,7 @@ TEST_F(AgentStartUpTest, AManagerWithoutAButtonAddsItsOwnBesideAnotherManagersBu
     ASSERT_TRUE(other->customButtonView);
     EXPECT_NE(other->customButtonView, manager->customButtonView);
     EXPECT_EQ(buttonsIn(*window), 2);
-    other->customButtonView->delegate.reset();
+    release(*other);
 }
 
 TEST_F(AgentStartUpTest, RecordingLimitComesFromTheConfigurationInMinutes) {
@@ -177,7 +176,7 @@ TEST_F(AgentStartUpTest, RecordingLimitComesFromTheConfigurationInMinutes) {
         EXPECT_EQ(host->circularViewDuration, 60);
         start(*host, makeWindow());
         EXPECT_DOUBLE_EQ(host->circularViewDuration, seconds);
-        host->customButtonView->delegate.reset();
+        release(*host);
     }
 }
 
@@ -235,7 +234,7 @@ TEST_F(AgentStartUpTest, TheButtonStandsRotatedAtTheLeftEdgeWithRoundedTopCorner
         EXPECT_EQ(view->stringOrgId, "org-1");
         EXPECT_EQ(view->stringProId, "prod-1");
         EXPECT_EQ(view->stringVersion, "2.0");
-        view->delegate.reset();
+        release(*host);
     }
 }
 
