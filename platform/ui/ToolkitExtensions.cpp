@@ -92,27 +92,27 @@ LayoutItem& resolve(const std::string& reference, View& self, Context& c) {
     c.fail("a constraint names the unknown guide \"" + reference + "\"");
 }
 
-std::shared_ptr<LayoutConstraint> makeConstraint(const base::Value& spec, View& self, Context& c) {
-    if (!spec.is_object()) c.fail("each of \"constraints\" must be an object");
-    auto attribute = named(spec.value("attribute", base::Value()), c, "attribute", kAttributes);
-    LayoutItem& item = resolve(base::textOr(spec, "item", "self"), self, c);
-    auto relation = spec.contains("relation") ? named(spec["relation"], c, "relation", kRelations) : LayoutRelation::equal;
-    double constant = spec.contains("constant") ? V::number(spec["constant"], c, "constant") : 0;
+std::shared_ptr<LayoutConstraint> makeConstraint(const base::Value& entry, View& self, Context& c) {
+    if (!entry.is_object()) c.fail("each of \"constraints\" must be an object");
+    auto attribute = named(entry.value("attribute", base::Value()), c, "attribute", kAttributes);
+    LayoutItem& item = resolve(base::textOr(entry, "item", "self"), self, c);
+    auto relation = entry.contains("relation") ? named(entry["relation"], c, "relation", kRelations) : LayoutRelation::equal;
+    double constant = entry.contains("constant") ? V::number(entry["constant"], c, "constant") : 0;
     std::optional<LayoutAnchor> second;
     double multiplier = 0;
-    if (spec.contains("to")) {
-        LayoutItem& to = resolve(V::text(spec["to"], c, "to"), self, c);
-        auto toAttribute = spec.contains("toAttribute") ? named(spec["toAttribute"], c, "toAttribute", kAttributes) : attribute;
+    if (entry.contains("to")) {
+        LayoutItem& to = resolve(V::text(entry["to"], c, "to"), self, c);
+        auto toAttribute = entry.contains("toAttribute") ? named(entry["toAttribute"], c, "toAttribute", kAttributes) : attribute;
         if (kindOf(attribute) != kindOf(toAttribute)) c.fail("a constraint relates attributes of different kinds");
         second = LayoutAnchor(to.layoutReference(), toAttribute);
-        multiplier = spec.contains("multiplier") ? V::number(spec["multiplier"], c, "multiplier") : 1;
+        multiplier = entry.contains("multiplier") ? V::number(entry["multiplier"], c, "multiplier") : 1;
     } else if (kindOf(attribute) != AnchorKind::dimension) {
         c.fail("only a width or a height can be set without \"to\"");
     }
     auto constraint = std::make_shared<LayoutConstraint>(LayoutAnchor(item.layoutReference(), attribute), relation, second,
                                                          multiplier, constant);
-    if (spec.contains("priority")) constraint->setPriority(V::number(spec["priority"], c, "priority"));
-    if (spec.contains("identifier")) constraint->setIdentifier(V::text(spec["identifier"], c, "identifier"));
+    if (entry.contains("priority")) constraint->setPriority(V::number(entry["priority"], c, "priority"));
+    if (entry.contains("identifier")) constraint->setIdentifier(V::text(entry["identifier"], c, "identifier"));
     // A view constrained inside the file is placed by constraints; the file's top view keeps its frame.
     if (auto* view = dynamic_cast<View*>(&item); view && view->superviewPtr()) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -128,7 +128,7 @@ void registerLayoutProperties() {
         // Other nodes of the file may not exist yet.
         c.defer([list, self = view.sharedView(), &c] {
             std::vector<std::shared_ptr<LayoutConstraint>> made;
-            for (const auto& spec : list) made.push_back(makeConstraint(spec, *self, c));
+            for (const auto& entry : list) made.push_back(makeConstraint(entry, *self, c));
             LayoutConstraint::activate(made);
         });
     });
