@@ -20,6 +20,15 @@ const ConfigurationDocument::Kind* ConfigurationDocument::kindForKindWord(std::s
     return nullptr;
 }
 
+const ConfigurationDocument::Kind* ConfigurationDocument::kindForTypeWord(std::string_view typeWord) {
+    for (const Kind& kind : kinds()) {
+        if (kind.typeWord == typeWord) {
+            return &kind;
+        }
+    }
+    return nullptr;
+}
+
 ConfigurationDocument::ConfigurationDocument(base::Value document) : document_(std::move(document)) {}
 
 bool ConfigurationDocument::isEmpty() const { return !document_.is_object() || document_.empty(); }
@@ -55,10 +64,8 @@ double ConfigurationDocument::videoAudioMaxDurationMinutes() const {
 std::vector<ConfigurationDocument::Kind> ConfigurationDocument::feedbackTypes() const {
     std::vector<Kind> offered;
     for (const std::string& word : base::listOfTexts(document_, kFeedbackTypes).value_or(std::vector<std::string>{})) {
-        for (const Kind& kind : kinds()) {
-            if (kind.typeWord == word) {
-                offered.push_back(kind);
-            }
+        if (const Kind* kind = kindForTypeWord(word)) {
+            offered.push_back(*kind);
         }
     }
     return offered;

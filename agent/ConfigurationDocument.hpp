@@ -96,6 +96,8 @@ public:
     static const std::vector<Kind>& kinds();
     // The kind for a kind word ("feedback", "reportBug", "featureFeedback"); none for another text.
     static const Kind* kindForKindWord(std::string_view kindWord);
+    // The kind a "feedbackTypes" word names; none for another word, which opens a general feedback form.
+    static const Kind* kindForTypeWord(std::string_view typeWord);
 
     ConfigurationDocument() = default;
     explicit ConfigurationDocument(base::Value document);

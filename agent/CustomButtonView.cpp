@@ -41,7 +41,7 @@ void CustomButtonView::openFeedbackPage() {
         button->setUserInteractionEnabled(true);
         return;
     }
-    const ConfigurationDocument::Kind* kind = FeedbackOpener::kindForType(*type);
+    const ConfigurationDocument::Kind* kind = ConfigurationDocument::kindForTypeWord(*type);
     std::optional<base::URL> snapshot;
     if (FeedbackOpener::wantsDefaultScreenshot(detailDictionay, kind)) {
         // The picture shows the host's screen, not the agent's own button.

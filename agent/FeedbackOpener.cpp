@@ -12,15 +12,6 @@ std::optional<std::string> FeedbackOpener::singleOfferedType(const base::Value& 
     return types->front();
 }
 
-const ConfigurationDocument::Kind* FeedbackOpener::kindForType(std::string_view typeWord) {
-    for (const auto& kind : ConfigurationDocument::kinds()) {
-        if (kind.typeWord == typeWord) {
-            return &kind;
-        }
-    }
-    return nullptr;
-}
-
 bool FeedbackOpener::wantsDefaultScreenshot(const base::Value& configuration,
                                             const ConfigurationDocument::Kind* kind) {
     const std::string_view key = kind ? kind->settingsKey : ConfigurationDocument::kFeedbackSettings;

@@ -32,8 +32,6 @@ public:
 
     // The entry of "feedbackTypes" when it offers exactly one kind; none for zero, several or no list.
     static std::optional<std::string> singleOfferedType(const base::Value& configuration);
-    // The kind a "feedbackTypes" word names; none for another word, which opens a general feedback form.
-    static const ConfigurationDocument::Kind* kindForType(std::string_view typeWord);
     // Whether a kind's settings ask for the window snapshot ("defaultScreenshot").
     static bool wantsDefaultScreenshot(const base::Value& configuration, const ConfigurationDocument::Kind* kind);
 

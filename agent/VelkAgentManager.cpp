@@ -235,7 +235,7 @@ void VelkAgentManager::openFeedbackInfo() {
     }
     const std::optional<std::string> type = FeedbackOpener::singleOfferedType(detailDictionay);
     if (type) {
-        const ConfigurationDocument::Kind* kind = FeedbackOpener::kindForType(*type);
+        const ConfigurationDocument::Kind* kind = ConfigurationDocument::kindForTypeWord(*type);
         const std::optional<base::URL> snapshot = WindowSnapshot::write(*mainWindow);
         FeedbackOpener::openForm(openingContext(), kind, snapshot);
     } else {
