@@ -317,6 +317,14 @@ struct DevServer::Impl {
         return false;
     }
 
+    // The key check, then the JSON object body; none once either has answered.
+    std::optional<base::Value> keyedObjectBody(const httplib::Request& req, httplib::Response& res) const {
+        if (!checkKey(req, res)) {
+            return std::nullopt;
+        }
+        return jsonObjectBody(req, res);
+    }
+
     void installRoutes(httplib::Server& http);
     void receiveMultipart(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader,
                           ReceivedRequest& request);
@@ -361,10 +369,7 @@ void DevServer::Impl::installRoutes(httplib::Server& http) {
 
     route(http, "POST", "/feedback/api/post-media", Route::signedAddress,
           [this](const httplib::Request& req, httplib::Response& res, ReceivedRequest&) {
-              if (!checkKey(req, res)) {
-                  return;
-              }
-              auto body = jsonObjectBody(req, res);
+              auto body = keyedObjectBody(req, res);
               if (!body) {
                   return;
               }
@@ -396,10 +401,7 @@ void DevServer::Impl::installRoutes(httplib::Server& http) {
 
     route(http, "POST", "/feedback/api/db", Route::record,
           [this](const httplib::Request& req, httplib::Response& res, ReceivedRequest&) {
-              if (!checkKey(req, res)) {
-                  return;
-              }
-              auto body = jsonObjectBody(req, res);
+              auto body = keyedObjectBody(req, res);
               if (!body) {
                   return;
               }
@@ -445,10 +447,7 @@ void DevServer::Impl::installRoutes(httplib::Server& http) {
 
     route(http, "POST", R"(/survey/api/save/answers/(.*))", Route::surveyAnswers,
           [this](const httplib::Request& req, httplib::Response& res, ReceivedRequest&) {
-              if (!checkKey(req, res)) {
-                  return;
-              }
-              auto body = jsonObjectBody(req, res);
+              auto body = keyedObjectBody(req, res);
               if (!body) {
                   return;
               }
