@@ -4,7 +4,6 @@
 
 #include "gfx/Canvas.hpp"
 #include "gfx/Path.hpp"
-#include "ui/Touch.hpp"
 
 namespace velk::ui {
 
@@ -19,19 +18,19 @@ Slider::Slider() = default;
 
 Slider::Slider(const gfx::Rect& frame) : Slider() { setFrame(frame); }
 
-void Slider::setMinimumValue(double value) {
-    minimumValue_ = value;
-    maximumValue_ = std::max(maximumValue_, value);
-    setValue(value_);
+void Slider::setMinimumValue(double minimum) {
+    minimumValue_ = minimum;
+    maximumValue_ = std::max(maximumValue_, minimum);
+    setValue(value());
 }
 
-void Slider::setMaximumValue(double value) {
-    maximumValue_ = value;
-    minimumValue_ = std::min(minimumValue_, value);
-    setValue(value_);
+void Slider::setMaximumValue(double maximum) {
+    maximumValue_ = maximum;
+    minimumValue_ = std::min(minimumValue_, maximum);
+    setValue(value());
 }
 
-void Slider::setValue(double value, bool) { value_ = std::clamp(value, minimumValue_, maximumValue_); }
+void Slider::setValue(double value, bool) { storeValue(std::clamp(value, minimumValue_, maximumValue_)); }
 
 void Slider::setThumbImage(std::optional<gfx::Image> image, ControlState state) {
     if (image) {
@@ -66,36 +65,17 @@ gfx::Rect Slider::thumbRect(const gfx::Rect&, const gfx::Rect& track, double val
     return {track.minX() + travel * fraction, track.midY() - size.height / 2, size.width, size.height};
 }
 
-void Slider::track(const Touch& touch) {
+double Slider::valueAt(gfx::Point point) const {
     gfx::Rect track = trackRect(bounds());
     double width = thumbSize().width;
     double travel = track.width() - width;
-    double fraction = travel > 0 ? (touch.locationIn(this).x - track.minX() - width / 2) / travel : 0;
-    double value = std::clamp(minimumValue_ + fraction * (maximumValue_ - minimumValue_), minimumValue_, maximumValue_);
-    if (value == value_) return;
-    value_ = value;
-    if (continuous_) sendActions(ControlEvent::valueChanged);
-}
-
-bool Slider::beginTracking(const Touch& touch) {
-    valueAtTouchStart_ = value_;
-    track(touch);
-    return true;
-}
-
-bool Slider::continueTracking(const Touch& touch) {
-    track(touch);
-    return true;
-}
-
-void Slider::endTracking(const Touch& touch) {
-    track(touch);
-    if (!continuous_ && value_ != valueAtTouchStart_) sendActions(ControlEvent::valueChanged);
+    double fraction = travel > 0 ? (point.x - track.minX() - width / 2) / travel : 0;
+    return std::clamp(minimumValue_ + fraction * (maximumValue_ - minimumValue_), minimumValue_, maximumValue_);
 }
 
 void Slider::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
     gfx::Rect track = trackRect(bounds());
-    gfx::Rect thumb = thumbRect(bounds(), track, value_);
+    gfx::Rect thumb = thumbRect(bounds(), track, value());
     double radius = track.height() / 2;
     canvas.fill(gfx::Path::roundedRect(track, radius), maximumTrackTint_.value_or(kMaximumTrackColor));
     gfx::Rect filled{track.x(), track.y(), std::max(0.0, thumb.midX() - track.x()), track.height()};

@@ -3,13 +3,13 @@
 #include <optional>
 
 #include "gfx/Image.hpp"
-#include "ui/Control.hpp"
+#include "ui/ValueControl.hpp"
 
 namespace velk::ui {
 
 // A thumb on a track between a minimum and a maximum. Dragging moves the value and sends valueChanged
 // (while moving when continuous, otherwise once at the end). Subclasses may move the track and thumb.
-class Slider : public Control {
+class Slider : public ValueControl {
 public:
     static constexpr double kThumbSize = 28;
     static constexpr double kHeight = 31;
@@ -23,11 +23,8 @@ public:
     void setMinimumValue(double value);
     double maximumValue() const { return maximumValue_; }
     void setMaximumValue(double value);
-    double value() const { return value_; }
     // Kept within the bounds; sends nothing. `animated` is taken for the phone's signature: the thumb moves at once.
     void setValue(double value, bool animated = false);
-    bool isContinuous() const { return continuous_; }
-    void setContinuous(bool continuous) { continuous_ = continuous; }
 
     // The filled part (the tint colour when unset), the rest of the track, and the drawn thumb.
     std::optional<gfx::Color> minimumTrackTintColor() const { return minimumTrackTint_; }
@@ -44,24 +41,17 @@ public:
 
     virtual gfx::Rect trackRect(const gfx::Rect& bounds) const;
     virtual gfx::Rect thumbRect(const gfx::Rect& bounds, const gfx::Rect& track, double value) const;
+    // Where the thumb's centre would stand under the finger.
+    double valueAt(gfx::Point point) const override;
 
     gfx::Size intrinsicContentSize() const override { return {kNoIntrinsicMetric, kHeight}; }
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) const override;
 
-protected:
-    bool beginTracking(const Touch& touch) override;
-    bool continueTracking(const Touch& touch) override;
-    void endTracking(const Touch& touch) override;
-
 private:
-    void track(const Touch& touch);
     gfx::Size thumbSize() const;
 
     double minimumValue_ = 0;
     double maximumValue_ = 1;
-    double value_ = 0;
-    double valueAtTouchStart_ = 0;
-    bool continuous_ = true;
     std::optional<gfx::Color> minimumTrackTint_, maximumTrackTint_, thumbTint_;
     std::map<ControlState, gfx::Image> thumbImages_;
 };

@@ -6,7 +6,6 @@
 
 #include "gfx/Canvas.hpp"
 #include "gfx/Path.hpp"
-#include "ui/Touch.hpp"
 
 namespace velk::ui {
 
@@ -37,15 +36,15 @@ StarRatingView::StarRatingView() = default;
 
 StarRatingView::StarRatingView(const gfx::Rect& frame) : StarRatingView() { setFrame(frame); }
 
-void StarRatingView::setMinimumValue(double value) {
-    minimumValue_ = std::clamp(value, 0.0, static_cast<double>(maximumValue_));
-    setValue(value_);
+void StarRatingView::setMinimumValue(double minimum) {
+    minimumValue_ = std::clamp(minimum, 0.0, static_cast<double>(maximumValue_));
+    setValue(value());
 }
 
 void StarRatingView::setMaximumValue(int stars) {
     maximumValue_ = std::max(1, stars);
     minimumValue_ = std::min(minimumValue_, static_cast<double>(maximumValue_));
-    setValue(value_);
+    setValue(value());
     invalidateIntrinsicContentSize();
 }
 
@@ -55,11 +54,11 @@ double StarRatingView::snapped(double value) const {
     return std::clamp(rounded, minimumValue_, static_cast<double>(maximumValue_));
 }
 
-void StarRatingView::setValue(double value) { value_ = snapped(value); }
+void StarRatingView::setValue(double value) { storeValue(snapped(value)); }
 
 void StarRatingView::setAllowsHalfStars(bool allows) {
     allowsHalfStars_ = allows;
-    setValue(value_);
+    setValue(value());
 }
 
 void StarRatingView::setSpacing(double spacing) {
@@ -86,29 +85,6 @@ double StarRatingView::valueAt(gfx::Point point) const {
     return std::clamp(value, minimumValue_, static_cast<double>(maximumValue_));
 }
 
-void StarRatingView::track(const Touch& touch, bool send) {
-    double value = valueAt(touch.locationIn(this));
-    if (value == value_) return;
-    value_ = value;
-    if (send) sendActions(ControlEvent::valueChanged);
-}
-
-bool StarRatingView::beginTracking(const Touch& touch) {
-    valueAtTouchStart_ = value_;
-    track(touch, continuous_);
-    return true;
-}
-
-bool StarRatingView::continueTracking(const Touch& touch) {
-    track(touch, continuous_);
-    return true;
-}
-
-void StarRatingView::endTracking(const Touch& touch) {
-    track(touch, continuous_);
-    if (!continuous_ && value_ != valueAtTouchStart_) sendActions(ControlEvent::valueChanged);
-}
-
 gfx::Size StarRatingView::intrinsicContentSize() const {
     return {kStarSize * maximumValue_ + spacing_ * (maximumValue_ - 1), kStarSize};
 }
@@ -117,7 +93,7 @@ void StarRatingView::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
     gfx::Color tint = tintColor();
     for (int i = 0; i < maximumValue_; ++i) {
         gfx::Rect box = starRect(i);
-        double fill = std::clamp(value_ - i, 0.0, 1.0);
+        double fill = std::clamp(value() - i, 0.0, 1.0);
         const std::optional<gfx::Image>& image = fill >= 1 ? filledImage_ : fill >= 0.5 ? halfImage_ : emptyImage_;
         if (image) {
             canvas.drawImage(*image, box, gfx::ContentMode::scaleAspectFit);

@@ -2,14 +2,14 @@
 #include <optional>
 
 #include "gfx/Image.hpp"
-#include "ui/Control.hpp"
+#include "ui/ValueControl.hpp"
 
 namespace velk::ui {
 
 // A row of stars for a rating: a touch or drag sets the value (whole or half stars) and sends
 // valueChanged. The value always lies between the minimum and the maximum (the number of stars).
 // Without images the stars are drawn in the tint colour.
-class StarRatingView : public Control {
+class StarRatingView : public ValueControl {
 public:
     static constexpr double kStarSize = 30;
 
@@ -23,16 +23,12 @@ public:
     // The number of stars; at least one, whole.
     int maximumValue() const { return maximumValue_; }
     void setMaximumValue(int stars);
-    double value() const { return value_; }
     // Kept within the bounds and rounded to the nearest whole (or half) star; sends nothing.
     void setValue(double value);
     bool allowsHalfStars() const { return allowsHalfStars_; }
     void setAllowsHalfStars(bool allows);
     double spacing() const { return spacing_; }
     void setSpacing(double spacing);
-    // Sends valueChanged while the finger moves; otherwise once at the end.
-    bool isContinuous() const { return continuous_; }
-    void setContinuous(bool continuous) { continuous_ = continuous; }
 
     const std::optional<gfx::Image>& emptyStarImage() const { return emptyImage_; }
     void setEmptyStarImage(std::optional<gfx::Image> image) { emptyImage_ = std::move(image); }
@@ -41,29 +37,20 @@ public:
     const std::optional<gfx::Image>& filledStarImage() const { return filledImage_; }
     void setFilledStarImage(std::optional<gfx::Image> image) { filledImage_ = std::move(image); }
 
-    // The value a touch at this point (in the view's coordinates) stands for.
-    double valueAt(gfx::Point point) const;
+    // A touch on a star's left half stands for the half star when half stars are allowed.
+    double valueAt(gfx::Point point) const override;
     // Where star `index` (from 0) is drawn.
     gfx::Rect starRect(int index) const;
 
     gfx::Size intrinsicContentSize() const override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) const override;
 
-protected:
-    bool beginTracking(const Touch& touch) override;
-    bool continueTracking(const Touch& touch) override;
-    void endTracking(const Touch& touch) override;
-
 private:
     double snapped(double value) const;
-    void track(const Touch& touch, bool send);
 
     double minimumValue_ = 0;
     int maximumValue_ = 5;
-    double value_ = 0;
-    double valueAtTouchStart_ = 0;
     bool allowsHalfStars_ = false;
-    bool continuous_ = true;
     double spacing_ = 5;
     std::optional<gfx::Image> emptyImage_, halfImage_, filledImage_;
 };

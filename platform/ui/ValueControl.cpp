@@ -1,0 +1,30 @@
+#include "ui/ValueControl.hpp"
+
+#include "ui/Touch.hpp"
+
+namespace velk::ui {
+
+void ValueControl::track(const Touch& touch) {
+    double value = valueAt(touch.locationIn(this));
+    if (value == value_) return;
+    value_ = value;
+    if (continuous_) sendActions(ControlEvent::valueChanged);
+}
+
+bool ValueControl::beginTracking(const Touch& touch) {
+    valueAtTouchStart_ = value_;
+    track(touch);
+    return true;
+}
+
+bool ValueControl::continueTracking(const Touch& touch) {
+    track(touch);
+    return true;
+}
+
+void ValueControl::endTracking(const Touch& touch) {
+    track(touch);
+    if (!continuous_ && value_ != valueAtTouchStart_) sendActions(ControlEvent::valueChanged);
+}
+
+}  // namespace velk::ui
