@@ -17,9 +17,7 @@ protected:
                                   const std::string& languageCode = "en") {
         testing::Calls<bool, Value> calls;
         app().fetchGetAgentInfo(urlString, orgId, "p1", apiKey, version, languageCode, calls.callback());
-        EXPECT_TRUE(waitForCall(calls));
-        EXPECT_EQ(calls.count(), 1u);
-        return calls.count() ? calls.last() : std::tuple<bool, Value>{};
+        return onlyCall(calls);
     }
 };
 

@@ -16,8 +16,7 @@ protected:
     ImageCalls download(const std::string& address) {
         ImageCalls calls;
         app().downloadImage(address, calls.callback());
-        EXPECT_TRUE(waitForCall(calls));
-        EXPECT_EQ(calls.count(), 1u);
+        expectOneCall(calls);
         return calls;
     }
 };

@@ -52,9 +52,7 @@ protected:
         UploadCalls calls;
         app().velkAgentManager->uploadMultipart(address, reply.token, filePath, "velk_image_1.jpg", "image/jpg",
                                                 calls.callback());
-        EXPECT_TRUE(waitForCall(calls));
-        EXPECT_EQ(calls.count(), 1u);
-        return calls.last();
+        return onlyCall(calls);
     }
 
     using TokenCalls = testing::Calls<std::optional<TempTokenResponseModel>, std::string, bool>;

@@ -22,9 +22,7 @@ protected:
         testing::Calls<bool, std::string> calls;
         app().uploadMediaFile(Value{{"orgId", "org-1"}}, videoUrl, urlString, "application/pdf", urlString,
                               calls.callback());
-        EXPECT_TRUE(waitForCall(calls));
-        EXPECT_EQ(calls.count(), 1u);
-        return calls.last();
+        return onlyCall(calls);
     }
 
     const std::string contents = std::string("%PDF-1.4\n") + std::string(70000, '\x01') + std::string("\0end", 4);

@@ -12,9 +12,7 @@ protected:
     std::tuple<bool, std::string> post(const Value& record, const std::string& endPoint) {
         testing::Calls<bool, std::string> calls;
         app().fetchPostSubmitFeedback(record, endPoint, devserver::kSampleAPIKey, calls.callback());
-        EXPECT_TRUE(waitForCall(calls));
-        EXPECT_EQ(calls.count(), 1u);
-        return calls.last();
+        return onlyCall(calls);
     }
 
     // Runs the main loop until the log send that the post scheduled has been answered.

@@ -13,7 +13,7 @@ class RemoteLogTest : public testing::ServiceClientFixture {
 protected:
     // Posts a record and turns the main loop until the log send it scheduled has its answer.
     void postRecord(const std::string& userName) {
-        const std::size_t answered = linesStartingWith("status code--") + linesStartingWith("log api status");
+        const std::size_t answered = logAnswers();
         testing::Calls<bool, std::string> calls;
         app().fetchPostSubmitFeedback(Value{{"userName", userName}}, server.baseURL(), devserver::kSampleAPIKey,
                                       calls.callback());

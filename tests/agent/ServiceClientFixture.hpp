@@ -94,6 +94,20 @@ protected:
         return called;
     }
 
+    // Waits for a completion that should be called exactly once.
+    template <class... Args>
+    static void expectOneCall(const Calls<Args...>& calls) {
+        EXPECT_TRUE(waitForCall(calls));
+        EXPECT_EQ(calls.count(), 1u);
+    }
+
+    // The arguments of that one call; empty ones when it never came, so the test fails without a crash.
+    template <class... Args>
+    static std::tuple<Args...> onlyCall(const Calls<Args...>& calls) {
+        expectOneCall(calls);
+        return calls.count() ? calls.last() : std::tuple<Args...>{};
+    }
+
     // Sends what an earlier test left in the log buffer and waits until the server took it.
     void drainLog() {
         if (app().logArray().empty()) {
@@ -114,12 +128,13 @@ protected:
         return count;
     }
 
+    // Log sends answered so far: each prints its status code, or a bare status line when no reply came.
+    std::size_t logAnswers() const { return linesStartingWith("status code--") + linesStartingWith("log api status"); }
+
     // Waits until `sends` log sends have their answer (a status line, or none for no reply) and their
     // completions have finished on the session's queue.
     bool waitForLogAnswers(std::size_t sends) const {
-        const bool answered = waitUntil([&] {
-            return linesStartingWith("status code--") + linesStartingWith("log api status") >= sends;
-        });
+        const bool answered = waitUntil([&] { return logAnswers() >= sends; });
         net::URLSession::shared().callbackQueue().sync([] {});
         return answered;
     }

@@ -14,9 +14,7 @@ protected:
         app().fetchPostAgentInfo("application/pdf", "velk_attachment_1.PDF", endPoint, "org-1", "prod-1",
                                  devserver::kSampleAPIKey, "2.0", base::URL::fileURL("/tmp/Report.PDF"),
                                  calls.callback());
-        EXPECT_TRUE(waitForCall(calls));
-        EXPECT_EQ(calls.count(), 1u);
-        return calls.last();
+        return onlyCall(calls);
     }
 };
 

@@ -14,9 +14,7 @@ protected:
     std::tuple<std::optional<TempTokenResponseModel>, std::string, bool> request(const std::string& endPoint) {
         TokenCalls calls;
         app().requestTempToken("image/jpg", "velk_image_1.jpg", endPoint, "org-1", "prod-1", "2.0", calls.callback());
-        EXPECT_TRUE(waitForCall(calls));
-        EXPECT_EQ(calls.count(), 1u);
-        return calls.last();
+        return onlyCall(calls);
     }
 };
 
