@@ -147,14 +147,8 @@ void AppManager::requestTempToken(const std::string& fileType, const std::string
         jsonRequest(address, std::move(*body), nullptr),
         [completion](std::optional<base::Data> data, std::optional<net::HTTPURLResponse> response,
                      std::optional<base::Error> error) {
-            const std::optional<base::Data> reply = ServerReply::successBody(data, response, error);
-            std::optional<TempTokenResponseModel> model;
-            if (reply) {
-                model = TempTokenResponseModel::decode(*reply);
-                if (!model) {
-                    base::console().print("Failed to decode response");
-                }
-            }
+            std::optional<TempTokenResponseModel> model =
+                ServerReply::decoded<TempTokenResponseModel>(data, response, error);
             if (completion) {
                 const bool success = model.has_value();
                 completion(std::move(model), success ? "Success" : "Failed", success);

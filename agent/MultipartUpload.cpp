@@ -121,14 +121,8 @@ void MultipartUpload::upload(const std::string& uploadURL, const std::string& to
     auto task = session.dataTask(std::move(request), [continuation, start, clock](std::optional<base::Data> data,
                                                                                     std::optional<net::HTTPURLResponse> response,
                                                                                     std::optional<base::Error> error) {
-        const std::optional<base::Data> body = ServerReply::successBody(data, response, error);
-        std::optional<AssetUploadResponseModel> reply;
-        if (body) {
-            reply = AssetUploadResponseModel::decode(*body);
-            if (!reply) {
-                base::console().print("Failed to decode response");
-            }
-        }
+        std::optional<AssetUploadResponseModel> reply =
+            ServerReply::decoded<AssetUploadResponseModel>(data, response, error);
         if (reply) {
             continuation(std::move(reply->s3Url), "Success", true);
         } else {

@@ -22,4 +22,6 @@ std::optional<base::Data> ServerReply::successBody(const std::optional<base::Dat
     return std::nullopt;
 }
 
+void ServerReply::reportUndecodable() { base::console().print("Failed to decode response"); }
+
 }  // namespace velk

@@ -14,6 +14,25 @@ public:
     static std::optional<base::Data> successBody(const std::optional<base::Data>& data,
                                                  const std::optional<net::HTTPURLResponse>& response,
                                                  const std::optional<base::Error>& error);
+
+    // The 2xx body decoded by `Model::decode`; none, after a console line, when either step fails.
+    template <class Model>
+    static std::optional<Model> decoded(const std::optional<base::Data>& data,
+                                        const std::optional<net::HTTPURLResponse>& response,
+                                        const std::optional<base::Error>& error) {
+        const std::optional<base::Data> body = successBody(data, response, error);
+        if (!body) {
+            return std::nullopt;
+        }
+        std::optional<Model> model = Model::decode(*body);
+        if (!model) {
+            reportUndecodable();
+        }
+        return model;
+    }
+
+private:
+    static void reportUndecodable();
 };
 
 }  // namespace velk
