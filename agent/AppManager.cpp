@@ -25,10 +25,6 @@ void completeLater(std::function<void()> completion) {
     net::URLSession::shared().callbackQueue().async(std::move(completion));
 }
 
-std::string describe(const base::Value& value) {
-    return value.dump(-1, ' ', false, base::Value::error_handler_t::replace);
-}
-
 std::string byteCount(std::size_t count) { return std::to_string(count) + " bytes"; }
 
 net::URLRequest jsonRequest(const std::string& address, std::string body, const std::string* apiKey) {
@@ -136,7 +132,7 @@ void AppManager::requestTempToken(const std::string& fileType, const std::string
         fail();
         return;
     }
-    console.print("param--------" + describe(parameters));
+    console.print("param--------" + base::describeJSON(parameters));
     std::optional<std::string> body = base::writeJSON(parameters);
     if (!body) {
         console.print("failed--------1");
@@ -171,7 +167,7 @@ void AppManager::fetchPostAgentInfo(const std::string& fileType, const std::stri
         fail();
         return;
     }
-    console.print(describe(parameters));
+    console.print(base::describeJSON(parameters));
     std::optional<std::string> body = base::writeJSON(parameters);
     if (!body) {
         fail();
@@ -201,7 +197,7 @@ void AppManager::fetchPostAgentInfo(const std::string& fileType, const std::stri
                 block(false, std::string());
                 return;
             }
-            console.print("JSON Response: " + describe(*reply));
+            console.print("JSON Response: " + base::describeJSON(*reply));
             std::string storage = base::textOr(*reply, "url");
             if (!endPoint.empty()) {
                 storage = base::replaceAll(std::move(storage), endPoint, "");
@@ -294,7 +290,7 @@ void AppManager::fetchPostSubmitFeedback(const base::Value& param, const std::st
     }
     // Only the masked copy is ever shown or logged.
     base::Value masked = RemoteLog::maskUserName(param);
-    const std::string shown = describe(masked);
+    const std::string shown = base::describeJSON(masked);
     console.print("record------------" + shown);
     console.print("request--------POST " + address);
     console.print("httpBody--------" + shown);
@@ -318,7 +314,7 @@ void AppManager::fetchPostSubmitFeedback(const base::Value& param, const std::st
             base::Value entry = RemoteLog::makeEntry(success, identity, masked);
             if (success) {
                 console.print(shown);
-                console.print(describe(entry));
+                console.print(base::describeJSON(entry));
             }
             remoteLog_.append(std::move(entry));
             base::RunLoop::main().async([this] { sendLogs(); });

@@ -116,7 +116,7 @@ void MultipartUpload::upload(const std::string& uploadURL, const std::string& to
         shown[name] = name == "token" ? "<redacted>" : value;
     }
     console.print("body----------" + byteCount(request.httpBody->size()));
-    console.print(shown.dump(-1, ' ', false, base::Value::error_handler_t::replace));
+    console.print(base::describeJSON(shown));
 
     auto task = session.dataTask(std::move(request), [continuation, start, clock](std::optional<base::Data> data,
                                                                                     std::optional<net::HTTPURLResponse> response,

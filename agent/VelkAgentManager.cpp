@@ -105,8 +105,7 @@ void VelkAgentManager::handleConfigResponse(bool success, base::Value reply, boo
         loop.async([finish] { finish(false); });
         return;
     }
-    base::console().print("DetailDictionary ------ " +
-                          reply.dump(-1, ' ', false, base::Value::error_handler_t::replace));
+    base::console().print("DetailDictionary ------ " + base::describeJSON(reply));
     auto self = std::static_pointer_cast<VelkAgentManager>(shared_from_this());
     loop.async([self, reply = std::move(reply), isCustomButton, keyWindow, isDarkTheme, finish]() mutable {
         finish(self->applyAgentConfiguration(std::move(reply), isCustomButton, keyWindow, isDarkTheme));

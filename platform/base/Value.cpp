@@ -133,4 +133,6 @@ std::optional<std::string> writeJSON(const Value& value, bool pretty, Error* err
     }
 }
 
+std::string describeJSON(const Value& value) { return value.dump(-1, ' ', false, Value::error_handler_t::replace); }
+
 }  // namespace velk::base

@@ -32,4 +32,7 @@ std::optional<Value> parseJSON(std::string_view bytes, Error* error = nullptr);
 // JSON writing never aborts: invalid UTF-8 or a non-finite number reports failure.
 std::optional<std::string> writeJSON(const Value& value, bool pretty = false, Error* error = nullptr);
 
+// One line of JSON for the console: never fails; invalid UTF-8 shows as U+FFFD.
+std::string describeJSON(const Value& value);
+
 }  // namespace velk::base

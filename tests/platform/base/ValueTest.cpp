@@ -113,5 +113,10 @@ TEST(WriteJSON, ReportsWhatJSONCannotHoldInsteadOfAborting) {
     }
 }
 
+TEST(DescribeJSON, WritesOneLineEvenOfWhatJSONCannotHold) {
+    EXPECT_EQ(describeJSON(Value::parse(R"({"a": [1, "ü"], "b": {"c": null}})")), R"({"a":[1,"ü"],"b":{"c":null}})");
+    EXPECT_EQ(describeJSON(Value{{"bad", std::string("x\xff")}}), "{\"bad\":\"x\xef\xbf\xbd\"}");
+}
+
 }  // namespace
 }  // namespace velk::base
