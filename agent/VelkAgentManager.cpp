@@ -182,8 +182,8 @@ void VelkAgentManager::addButton(const ConfigurationDocument& document, const st
     AgentClasses::registerAll();
     auto view = ui::View::loadFromNib<CustomButtonView>();
     customButtonView = view;
+    restyleButton(document, title);
     auto button = view->buttonFeedback.lock();
-    button->setTitle(title);
     if (const auto& family = AppManager::shared().fontName) {
         if (auto font = gfx::Font::named(*family + "-Medium", kButtonFontSize)) {
             button->titleLabel()->setFont(*font);
@@ -198,13 +198,10 @@ void VelkAgentManager::addButton(const ConfigurationDocument& document, const st
     view->setTransform(gfx::AffineTransform::rotation(std::numbers::pi / 2));
     view->delegate = shared_from_this();
     view->isDark = isDarkTheme;
-    view->setBackgroundColor(colorFromHex(document.lookAndFeelColor(ConfigurationDocument::kBgColor)));
     if (auto label = view->labelFeedback.lock()) {
         label->setTransform(gfx::AffineTransform::rotation(-std::numbers::pi / 2));
-        label->setTextColor(colorFromHex(document.lookAndFeelColor(ConfigurationDocument::kFgColor)));
     }
     view->mainWindow = mainWindow;
-    view->detailDictionay = document.value();
     view->stringVersion = stringVersion;
     view->stringProId = stringProId;
     view->stringOrgId = stringOrgId;

@@ -129,6 +129,7 @@ private:
     // Applies a configuration reply in its fixed order; the result is what the host's completion gets.
     bool applyAgentConfiguration(base::Value reply, bool isCustomButton, std::shared_ptr<ui::Window> keyWindow,
                                  bool isDarkTheme);
+    // The button's configured title, colours and configuration; a new button gets them the same way.
     void restyleButton(const ConfigurationDocument& document, const std::string& title);
     void addButton(const ConfigurationDocument& document, const std::string& title, bool isDarkTheme);
     // Re-attaches the floating button to the window the manager moved to.
