@@ -237,17 +237,22 @@ void registerScrollAndTableProperties() {
     });
 }
 
+// The text and its look, alike for fields and text views.
+template <class T>
+void registerEditableTextProperties() {
+    property<T>("text", [](T& t, const base::Value& x, Context& c, const std::string& k) { t.setText(V::text(x, c, k)); });
+    property<T>("font", [](T& t, const base::Value& x, Context& c, const std::string& k) { t.setFont(V::font(x, c, k)); });
+    property<T>("textColor", [](T& t, const base::Value& x, Context& c, const std::string& k) { t.setTextColor(V::color(x, c, k)); });
+    property<T>("textAlignment", [](T& t, const base::Value& x, Context& c, const std::string& k) {
+        t.setTextAlignment(V::textAlignment(x, c, k));
+    });
+}
+
 void registerTextProperties() {
-    property<TextField>("text", [](TextField& f, const base::Value& x, Context& c, const std::string& k) { f.setText(V::text(x, c, k)); });
+    registerEditableTextProperties<TextField>();
+    registerEditableTextProperties<TextView>();
     property<TextField>("placeholder", [](TextField& f, const base::Value& x, Context& c, const std::string& k) {
         f.setPlaceholder(V::text(x, c, k));
-    });
-    property<TextField>("font", [](TextField& f, const base::Value& x, Context& c, const std::string& k) { f.setFont(V::font(x, c, k)); });
-    property<TextField>("textColor", [](TextField& f, const base::Value& x, Context& c, const std::string& k) {
-        f.setTextColor(V::color(x, c, k));
-    });
-    property<TextField>("textAlignment", [](TextField& f, const base::Value& x, Context& c, const std::string& k) {
-        f.setTextAlignment(V::textAlignment(x, c, k));
     });
     property<TextField>("borderStyle", [](TextField& f, const base::Value& x, Context& c, const std::string& k) {
         using B = TextField::BorderStyle;
@@ -255,14 +260,6 @@ void registerTextProperties() {
     });
     property<TextField>("secureTextEntry", [](TextField& f, const base::Value& x, Context& c, const std::string& k) {
         f.setSecureTextEntry(V::flag(x, c, k));
-    });
-    property<TextView>("text", [](TextView& t, const base::Value& x, Context& c, const std::string& k) { t.setText(V::text(x, c, k)); });
-    property<TextView>("font", [](TextView& t, const base::Value& x, Context& c, const std::string& k) { t.setFont(V::font(x, c, k)); });
-    property<TextView>("textColor", [](TextView& t, const base::Value& x, Context& c, const std::string& k) {
-        t.setTextColor(V::color(x, c, k));
-    });
-    property<TextView>("textAlignment", [](TextView& t, const base::Value& x, Context& c, const std::string& k) {
-        t.setTextAlignment(V::textAlignment(x, c, k));
     });
     property<TextView>("editable", [](TextView& t, const base::Value& x, Context& c, const std::string& k) { t.setEditable(V::flag(x, c, k)); });
     property<TextView>("textContainerInset", [](TextView& t, const base::Value& x, Context& c, const std::string& k) {

@@ -13,6 +13,8 @@
 #include "ui/Label.hpp"
 #include "ui/Storyboard.hpp"
 #include "ui/TapGestureRecognizer.hpp"
+#include "ui/TextField.hpp"
+#include "ui/TextView.hpp"
 #include "ui/ViewController.hpp"
 #include "ui/Window.hpp"
 #include "ui/testing/Driver.hpp"
@@ -146,6 +148,34 @@ TEST_F(InterfaceFiles, StoryboardScenesConnectToTheirController) {
     EXPECT_EQ(screen->submits, 1);
     EXPECT_TRUE(std::dynamic_pointer_cast<SurveyScreen>(storyboard->instantiateInitialViewController()));
     EXPECT_THROW(storyboard->instantiateViewController("Missing"), ui::InterfaceFileError);
+}
+
+TEST_F(InterfaceFiles, TextFieldsAndTextViewsTakeTheirTextAndLook) {
+    write("TextInputs", R"({"class": "View", "subviews": [
+      {"class": "TextField", "tag": 1, "text": "Ada", "placeholder": "Name", "font": {"size": 17}, "textColor": "#FF0000",
+       "textAlignment": "center", "borderStyle": "line", "secureTextEntry": true},
+      {"class": "TextView", "tag": 2, "text": "Long", "font": {"size": 15}, "textColor": "#0000FF",
+       "textAlignment": "right", "editable": false, "textContainerInset": [1, 2, 3, 4]}]})");
+    auto root = std::dynamic_pointer_cast<ui::View>(ui::InterfaceLoader::load("TextInputs", bundle));
+    ASSERT_TRUE(root);
+    auto field = std::dynamic_pointer_cast<ui::TextField>(root->viewWithTag(1));
+    auto text = std::dynamic_pointer_cast<ui::TextView>(root->viewWithTag(2));
+    ASSERT_TRUE(field && text);
+
+    EXPECT_EQ(field->text(), "Ada");
+    EXPECT_EQ(field->placeholder(), "Name");
+    EXPECT_EQ(field->font().pointSize(), 17);
+    EXPECT_EQ(field->textColor(), gfx::Color::rgba(1, 0, 0));
+    EXPECT_EQ(field->textAlignment(), gfx::TextAlignment::center);
+    EXPECT_EQ(field->borderStyle(), ui::TextField::BorderStyle::line);
+    EXPECT_TRUE(field->isSecureTextEntry());
+
+    EXPECT_EQ(text->text(), "Long");
+    EXPECT_EQ(text->font().pointSize(), 15);
+    EXPECT_EQ(text->textColor(), gfx::Color::rgba(0, 0, 1));
+    EXPECT_EQ(text->textAlignment(), gfx::TextAlignment::right);
+    EXPECT_FALSE(text->isEditable());
+    EXPECT_EQ(text->textContainerInset(), (gfx::EdgeInsets{1, 2, 3, 4}));
 }
 
 struct ErrorCase {
