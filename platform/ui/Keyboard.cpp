@@ -78,16 +78,21 @@ void Keyboard::post(const char* name, const gfx::Rect& frame) {
     base::NotificationCenter::defaultCenter().post(name, nullptr, info);
 }
 
+void Keyboard::announce(const char* will, const char* did, const gfx::Rect& end) {
+    post(will, end);
+    // A did-notification still pending from the other movement no longer holds.
+    if (pendingDid_) base::RunLoop::main().cancel(pendingDid_);
+    pendingDid_ = base::RunLoop::main().asyncAfter(duration_, [this, did, end] {
+        pendingDid_ = 0;
+        post(did, end);
+    });
+}
+
 void Keyboard::show() {
     placeViews();
     visible_ = true;
     gfx::Rect end = frame();
-    post(kWillShowNotification, end);
-    if (pendingDid_) base::RunLoop::main().cancel(pendingDid_);
-    pendingDid_ = base::RunLoop::main().asyncAfter(duration_, [this, end] {
-        pendingDid_ = 0;
-        post(kDidShowNotification, end);
-    });
+    announce(kWillShowNotification, kDidShowNotification, end);
 }
 
 void Keyboard::hide() {
@@ -96,12 +101,7 @@ void Keyboard::hide() {
     // Below the window's bottom edge, where it slides to.
     gfx::Rect end = frame().offsetBy(0, frame().height());
     removeViews();
-    post(kWillHideNotification, end);
-    if (pendingDid_) base::RunLoop::main().cancel(pendingDid_);
-    pendingDid_ = base::RunLoop::main().asyncAfter(duration_, [this, end] {
-        pendingDid_ = 0;
-        post(kDidHideNotification, end);
-    });
+    announce(kWillHideNotification, kDidHideNotification, end);
 }
 
 void Keyboard::placeViews() {

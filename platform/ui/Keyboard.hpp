@@ -57,6 +57,8 @@ public:
 
 private:
     void post(const char* name, const gfx::Rect& frame);
+    // The will-notification now, the did-notification once the movement's duration has passed.
+    void announce(const char* will, const char* did, const gfx::Rect& end);
     void placeViews();
     void removeViews();
 
