@@ -3,6 +3,7 @@
 #include <numbers>
 
 #include "gfx/Canvas.hpp"
+#include "platform/gfx/SolidImage.hpp"
 
 using velk::gfx::AttributedString;
 using velk::gfx::Canvas;
@@ -14,6 +15,7 @@ using velk::gfx::Path;
 using velk::gfx::Point;
 using velk::gfx::Rect;
 using velk::gfx::Size;
+using velk::testing::solidImage;
 
 namespace {
 
@@ -33,13 +35,6 @@ Canvas whiteCanvas(double scale = 2) {
     Canvas canvas(Size{100, 100}, scale);
     canvas.fillRect({0, 0, 100, 100}, Color::whiteColor());
     return canvas;
-}
-
-Image solidImage(int width, int height, std::uint32_t word) {
-    Image image(width, height);
-    auto* words = reinterpret_cast<std::uint32_t*>(image.mutableBytes());
-    for (int i = 0; i < width * height; ++i) words[i] = word;
-    return image;
 }
 
 }  // namespace

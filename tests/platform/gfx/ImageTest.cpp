@@ -3,9 +3,11 @@
 #include <cstdlib>
 
 #include "gfx/Image.hpp"
+#include "platform/gfx/SolidImage.hpp"
 
 using velk::gfx::Color;
 using velk::gfx::Image;
+using velk::testing::solidImage;
 
 namespace {
 
@@ -20,13 +22,6 @@ Image pattern(int width, int height, double scale = 1) {
             words[y * width + x] = a << 24 | r << 16 | g << 8 | b;
         }
     }
-    return image;
-}
-
-Image solid(int width, int height, std::uint32_t word) {
-    Image image(width, height);
-    auto* words = reinterpret_cast<std::uint32_t*>(image.mutableBytes());
-    for (int i = 0; i < width * height; ++i) words[i] = word;
     return image;
 }
 
@@ -56,7 +51,7 @@ TEST(ImageTest, PNGRoundTripKeepsEveryPixelAndTheScale) {
 }
 
 TEST(ImageTest, JPEGRoundTripIsCloseAndOpaque) {
-    Image original = solid(32, 16, 0xFF3366CC);
+    Image original = solidImage(32, 16, 0xFF3366CC);
     auto jpeg = original.jpegData(0.9);
     ASSERT_TRUE(jpeg);
     auto decoded = Image::decode(*jpeg);
@@ -75,7 +70,7 @@ TEST(ImageTest, JPEGRoundTripIsCloseAndOpaque) {
 }
 
 TEST(ImageTest, TransparentPixelsBecomeBlackInJPEG) {
-    auto decoded = Image::decode(*solid(8, 8, 0x00000000).jpegData(1));
+    auto decoded = Image::decode(*solidImage(8, 8, 0x00000000).jpegData(1));
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->pixel(4, 4), 0xFF000000u);
 }
@@ -137,7 +132,7 @@ TEST(ImageTest, TintKeepsTransparencyAndScale) {
 }
 
 TEST(ImageTest, CopiesDoNotSeeLaterWrites) {
-    Image a = solid(2, 2, 0xFF0000FF);
+    Image a = solidImage(2, 2, 0xFF0000FF);
     Image b = a;
     reinterpret_cast<std::uint32_t*>(b.mutableBytes())[0] = 0xFFFF0000;
     EXPECT_EQ(a.pixel(0, 0), 0xFF0000FFu);
