@@ -1,9 +1,9 @@
-#include "agent/AgentClasses.hpp"
+#include <velk/agent/AgentClasses.hpp>
 
 #include <mutex>
 
-#include "agent/CustomButtonView.hpp"
-#include "ui/ClassRegistry.hpp"
+#include <velk/agent/CustomButtonView.hpp>
+#include <velk/ui/ClassRegistry.hpp>
 
 namespace velk {
 

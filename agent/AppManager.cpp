@@ -1,19 +1,19 @@
-#include "agent/AppManager.hpp"
+#include <velk/agent/AppManager.hpp>
 
 #include <utility>
 
-#include "agent/ConfigurationDocument.hpp"
-#include "agent/ServerReply.hpp"
-#include "agent/UTF8Text.hpp"
-#include "agent/VelkAgentManager.hpp"
-#include "base/Console.hpp"
-#include "base/FileManager.hpp"
-#include "base/RunLoop.hpp"
-#include "base/Text.hpp"
-#include "net/URLSession.hpp"
-#include "ui/AlertController.hpp"
-#include "ui/Application.hpp"
-#include "ui/Window.hpp"
+#include <velk/agent/ConfigurationDocument.hpp>
+#include <velk/agent/ServerReply.hpp>
+#include <velk/agent/UTF8Text.hpp>
+#include <velk/agent/VelkAgentManager.hpp>
+#include <velk/base/Console.hpp>
+#include <velk/base/FileManager.hpp>
+#include <velk/base/RunLoop.hpp>
+#include <velk/base/Text.hpp>
+#include <velk/net/URLSession.hpp>
+#include <velk/ui/AlertController.hpp>
+#include <velk/ui/Application.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk {
 namespace {

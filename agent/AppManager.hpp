@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "agent/RemoteLog.hpp"
-#include "agent/TempTokenResponseModel.hpp"
-#include "base/Object.hpp"
-#include "base/URL.hpp"
-#include "base/Value.hpp"
-#include "gfx/Image.hpp"
-#include "net/URLRequest.hpp"
+#include <velk/agent/RemoteLog.hpp>
+#include <velk/agent/TempTokenResponseModel.hpp>
+#include <velk/base/Object.hpp>
+#include <velk/base/URL.hpp>
+#include <velk/base/Value.hpp>
+#include <velk/gfx/Image.hpp>
+#include <velk/net/URLRequest.hpp>
 
 namespace velk::ui {
 class Window;

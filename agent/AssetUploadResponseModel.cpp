@@ -1,6 +1,6 @@
-#include "agent/AssetUploadResponseModel.hpp"
+#include <velk/agent/AssetUploadResponseModel.hpp>
 
-#include "base/Value.hpp"
+#include <velk/base/Value.hpp>
 
 namespace velk {
 

@@ -1,9 +1,9 @@
-#include "agent/ColorHex.hpp"
+#include <velk/agent/ColorHex.hpp>
 
 #include <string>
 
-#include "agent/UTF8Text.hpp"
-#include "base/Text.hpp"
+#include <velk/agent/UTF8Text.hpp>
+#include <velk/base/Text.hpp>
 
 namespace velk {
 

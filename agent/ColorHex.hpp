@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "gfx/Color.hpp"
+#include <velk/gfx/Color.hpp>
 
 namespace velk {
 

@@ -1,4 +1,4 @@
-#include "agent/ConfigurationDocument.hpp"
+#include <velk/agent/ConfigurationDocument.hpp>
 
 namespace velk {
 

@@ -1,14 +1,14 @@
-#include "agent/CustomButtonView.hpp"
+#include <velk/agent/CustomButtonView.hpp>
 
-#include "agent/FeedbackOpener.hpp"
-#include "agent/WindowSnapshot.hpp"
-#include "base/RunLoop.hpp"
-#include "gfx/Bundle.hpp"
-#include "ui/Button.hpp"
-#include "ui/ImageView.hpp"
-#include "ui/Label.hpp"
-#include "ui/Screen.hpp"
-#include "ui/Window.hpp"
+#include <velk/agent/FeedbackOpener.hpp>
+#include <velk/agent/WindowSnapshot.hpp>
+#include <velk/base/RunLoop.hpp>
+#include <velk/gfx/Bundle.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/ImageView.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/Screen.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk {
 

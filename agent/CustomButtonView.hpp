@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "base/Value.hpp"
-#include "ui/View.hpp"
+#include <velk/base/Value.hpp>
+#include <velk/ui/View.hpp>
 
 namespace velk::ui {
 class Button;

@@ -1,6 +1,6 @@
-#include "agent/FeedbackOpener.hpp"
+#include <velk/agent/FeedbackOpener.hpp>
 
-#include "agent/VelkAgentManager.hpp"
+#include <velk/agent/VelkAgentManager.hpp>
 
 namespace velk {
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "agent/ConfigurationDocument.hpp"
-#include "base/Object.hpp"
-#include "base/URL.hpp"
-#include "base/Value.hpp"
+#include <velk/agent/ConfigurationDocument.hpp>
+#include <velk/base/Object.hpp>
+#include <velk/base/URL.hpp>
+#include <velk/base/Value.hpp>
 
 namespace velk::ui {
 class Window;

@@ -1,8 +1,8 @@
-#include "agent/HTMLText.hpp"
+#include <velk/agent/HTMLText.hpp>
 
-#include "agent/UTF8Text.hpp"
-#include "base/Console.hpp"
-#include "base/Regex.hpp"
+#include <velk/agent/UTF8Text.hpp>
+#include <velk/base/Console.hpp>
+#include <velk/base/Regex.hpp>
 
 namespace velk {
 

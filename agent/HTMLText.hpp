@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "gfx/AttributedString.hpp"
+#include <velk/gfx/AttributedString.hpp>
 
 namespace velk {
 

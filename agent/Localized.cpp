@@ -1,7 +1,7 @@
-#include "agent/Localized.hpp"
+#include <velk/agent/Localized.hpp>
 
-#include "agent/AppManager.hpp"
-#include "gfx/Bundle.hpp"
+#include <velk/agent/AppManager.hpp>
+#include <velk/gfx/Bundle.hpp>
 
 namespace velk {
 namespace {

@@ -1,10 +1,10 @@
-#include "agent/Manager.hpp"
+#include <velk/agent/Manager.hpp>
 
-#include "agent/AppManager.hpp"
-#include "agent/CustomButtonView.hpp"
-#include "base/Console.hpp"
-#include "base/RunLoop.hpp"
-#include "ui/Window.hpp"
+#include <velk/agent/AppManager.hpp>
+#include <velk/agent/CustomButtonView.hpp>
+#include <velk/base/Console.hpp>
+#include <velk/base/RunLoop.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk {
 namespace {

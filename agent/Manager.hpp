@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "agent/VelkAgentManager.hpp"
+#include <velk/agent/VelkAgentManager.hpp>
 
 namespace velk::ui {
 class Window;

@@ -1,9 +1,9 @@
-#include "agent/MimeType.hpp"
+#include <velk/agent/MimeType.hpp>
 
 #include <array>
 #include <utility>
 
-#include "base/Text.hpp"
+#include <velk/base/Text.hpp>
 
 namespace velk {
 namespace {

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "base/URL.hpp"
+#include <velk/base/URL.hpp>
 
 namespace velk {
 

@@ -1,16 +1,16 @@
-#include "agent/MultipartUpload.hpp"
+#include <velk/agent/MultipartUpload.hpp>
 
 #include <memory>
 
-#include "agent/AssetUploadResponseModel.hpp"
-#include "agent/ServerReply.hpp"
-#include "base/Console.hpp"
-#include "base/FileManager.hpp"
-#include "base/RunLoop.hpp"
-#include "base/URL.hpp"
-#include "base/UUID.hpp"
-#include "base/Value.hpp"
-#include "net/URLSession.hpp"
+#include <velk/agent/AssetUploadResponseModel.hpp>
+#include <velk/agent/ServerReply.hpp>
+#include <velk/base/Console.hpp>
+#include <velk/base/FileManager.hpp>
+#include <velk/base/RunLoop.hpp>
+#include <velk/base/URL.hpp>
+#include <velk/base/UUID.hpp>
+#include <velk/base/Value.hpp>
+#include <velk/net/URLSession.hpp>
 
 namespace velk {
 namespace {

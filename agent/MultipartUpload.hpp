@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/Data.hpp"
+#include <velk/base/Data.hpp>
 
 namespace velk {
 

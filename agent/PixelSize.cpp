@@ -1,10 +1,10 @@
-#include "agent/PixelSize.hpp"
+#include <velk/agent/PixelSize.hpp>
 
 #include <charconv>
 #include <cmath>
 #include <string>
 
-#include "base/Text.hpp"
+#include <velk/base/Text.hpp>
 
 namespace velk {
 

@@ -1,4 +1,4 @@
-#include "agent/RemoteLog.hpp"
+#include <velk/agent/RemoteLog.hpp>
 
 #include <cstdint>
 #include <cstdlib>
@@ -6,10 +6,10 @@
 #include <mutex>
 #include <utility>
 
-#include "agent/UTF8Text.hpp"
-#include "base/Console.hpp"
-#include "base/URL.hpp"
-#include "net/URLSession.hpp"
+#include <velk/agent/UTF8Text.hpp>
+#include <velk/base/Console.hpp>
+#include <velk/base/URL.hpp>
+#include <velk/net/URLSession.hpp>
 
 #ifndef VELK_LOGGER_URL
 #define VELK_LOGGER_URL "https://logger.velkagent.example"

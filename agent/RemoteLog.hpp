@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/Value.hpp"
+#include <velk/base/Value.hpp>
 
 namespace velk {
 

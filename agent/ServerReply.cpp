@@ -1,8 +1,8 @@
-#include "agent/ServerReply.hpp"
+#include <velk/agent/ServerReply.hpp>
 
 #include <string>
 
-#include "base/Console.hpp"
+#include <velk/base/Console.hpp>
 
 namespace velk {
 

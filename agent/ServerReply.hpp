@@ -1,9 +1,9 @@
 #pragma once
 #include <optional>
 
-#include "base/Data.hpp"
-#include "base/Error.hpp"
-#include "net/HTTPURLResponse.hpp"
+#include <velk/base/Data.hpp>
+#include <velk/base/Error.hpp>
+#include <velk/net/HTTPURLResponse.hpp>
 
 namespace velk {
 

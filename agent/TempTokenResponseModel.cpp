@@ -1,6 +1,6 @@
-#include "agent/TempTokenResponseModel.hpp"
+#include <velk/agent/TempTokenResponseModel.hpp>
 
-#include "base/Value.hpp"
+#include <velk/base/Value.hpp>
 
 namespace velk {
 

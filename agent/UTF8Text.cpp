@@ -1,4 +1,4 @@
-#include "agent/UTF8Text.hpp"
+#include <velk/agent/UTF8Text.hpp>
 
 #include <algorithm>
 

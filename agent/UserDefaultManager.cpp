@@ -1,6 +1,6 @@
-#include "agent/UserDefaultManager.hpp"
+#include <velk/agent/UserDefaultManager.hpp>
 
-#include "base/UserDefaults.hpp"
+#include <velk/base/UserDefaults.hpp>
 
 namespace velk {
 

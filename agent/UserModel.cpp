@@ -1,4 +1,4 @@
-#include "agent/UserModel.hpp"
+#include <velk/agent/UserModel.hpp>
 
 namespace velk {
 namespace {

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "base/Value.hpp"
+#include <velk/base/Value.hpp>
 
 namespace velk {
 

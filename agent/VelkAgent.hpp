@@ -1,13 +1,13 @@
 #pragma once
 // The one header a host includes: the agent's public interface and the platform types it takes.
 
-#include "agent/Manager.hpp"
-#include "agent/MimeType.hpp"
-#include "agent/VelkAgentManager.hpp"
-#include "base/RunLoop.hpp"
-#include "base/Value.hpp"
-#include "gfx/Bundle.hpp"
-#include "ui/Application.hpp"
-#include "ui/Screen.hpp"
-#include "ui/ViewController.hpp"
-#include "ui/Window.hpp"
+#include <velk/agent/Manager.hpp>
+#include <velk/agent/MimeType.hpp>
+#include <velk/agent/VelkAgentManager.hpp>
+#include <velk/base/RunLoop.hpp>
+#include <velk/base/Value.hpp>
+#include <velk/gfx/Bundle.hpp>
+#include <velk/ui/Application.hpp>
+#include <velk/ui/Screen.hpp>
+#include <velk/ui/ViewController.hpp>
+#include <velk/ui/Window.hpp>

@@ -1,27 +1,27 @@
-#include "agent/VelkAgentManager.hpp"
+#include <velk/agent/VelkAgentManager.hpp>
 
 #include <algorithm>
 #include <numbers>
 
-#include "agent/AgentClasses.hpp"
-#include "agent/AppManager.hpp"
-#include "agent/ColorHex.hpp"
-#include "agent/CustomButtonView.hpp"
-#include "agent/FeedbackOpener.hpp"
-#include "agent/UserDefaultManager.hpp"
-#include "agent/WindowSnapshot.hpp"
-#include "base/Console.hpp"
-#include "base/RunLoop.hpp"
-#include "capture/ScreenRecordCoordinator.hpp"
-#include "gfx/Font.hpp"
-#include "screens/FeedbackFormViewController.hpp"
-#include "ui/Application.hpp"
-#include "ui/Button.hpp"
-#include "ui/ImageView.hpp"
-#include "ui/InterfaceFileError.hpp"
-#include "ui/Label.hpp"
-#include "ui/ShapeLayer.hpp"
-#include "ui/Window.hpp"
+#include <velk/agent/AgentClasses.hpp>
+#include <velk/agent/AppManager.hpp>
+#include <velk/agent/ColorHex.hpp>
+#include <velk/agent/CustomButtonView.hpp>
+#include <velk/agent/FeedbackOpener.hpp>
+#include <velk/agent/UserDefaultManager.hpp>
+#include <velk/agent/WindowSnapshot.hpp>
+#include <velk/base/Console.hpp>
+#include <velk/base/RunLoop.hpp>
+#include <velk/capture/ScreenRecordCoordinator.hpp>
+#include <velk/gfx/Font.hpp>
+#include <velk/screens/FeedbackFormViewController.hpp>
+#include <velk/ui/Application.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/ImageView.hpp>
+#include <velk/ui/InterfaceFileError.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/ShapeLayer.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk {
 namespace {

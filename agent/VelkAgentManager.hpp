@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "agent/ConfigurationDocument.hpp"
-#include "agent/FeedbackOpener.hpp"
-#include "agent/MultipartUpload.hpp"
-#include "base/NotificationCenter.hpp"
-#include "base/Object.hpp"
-#include "base/Timer.hpp"
-#include "base/Value.hpp"
+#include <velk/agent/ConfigurationDocument.hpp>
+#include <velk/agent/FeedbackOpener.hpp>
+#include <velk/agent/MultipartUpload.hpp>
+#include <velk/base/NotificationCenter.hpp>
+#include <velk/base/Object.hpp>
+#include <velk/base/Timer.hpp>
+#include <velk/base/Value.hpp>
 
 namespace velk::ui {
 class Button;

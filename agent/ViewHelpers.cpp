@@ -1,13 +1,13 @@
-#include "agent/ViewHelpers.hpp"
+#include <velk/agent/ViewHelpers.hpp>
 
 #include <algorithm>
 #include <limits>
 
-#include "gfx/Font.hpp"
-#include "ui/Application.hpp"
-#include "ui/Label.hpp"
-#include "ui/NavigationController.hpp"
-#include "ui/Window.hpp"
+#include <velk/gfx/Font.hpp>
+#include <velk/ui/Application.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/NavigationController.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk {
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "gfx/Color.hpp"
+#include <velk/gfx/Color.hpp>
 
 namespace velk::ui {
 class View;

@@ -1,8 +1,8 @@
-#include "agent/WindowSnapshot.hpp"
+#include <velk/agent/WindowSnapshot.hpp>
 
-#include "base/Console.hpp"
-#include "base/FileManager.hpp"
-#include "ui/Window.hpp"
+#include <velk/base/Console.hpp>
+#include <velk/base/FileManager.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk {
 

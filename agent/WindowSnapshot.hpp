@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "base/URL.hpp"
+#include <velk/base/URL.hpp>
 
 namespace velk::ui {
 class Window;

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "ui/View.hpp"
-#include "ui/Window.hpp"
-#include "ui/layout/LayoutConstraint.hpp"
+#include <velk/ui/View.hpp>
+#include <velk/ui/Window.hpp>
+#include <velk/ui/layout/LayoutConstraint.hpp>
 
 using namespace velk;
 using ui::LayoutConstraint;

@@ -12,15 +12,15 @@
 #include <future>
 #include <string>
 
-#include "base/FileManager.hpp"
-#include "gfx/Font.hpp"
-#include "media/ExportSession.hpp"
-#include "media/MovieWriter.hpp"
-#include "media/PixelBufferPool.hpp"
-#include "ui/Label.hpp"
-#include "ui/Renderer.hpp"
-#include "ui/ShapeLayer.hpp"
-#include "ui/View.hpp"
+#include <velk/base/FileManager.hpp>
+#include <velk/gfx/Font.hpp>
+#include <velk/media/ExportSession.hpp>
+#include <velk/media/MovieWriter.hpp>
+#include <velk/media/PixelBufferPool.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/Renderer.hpp>
+#include <velk/ui/ShapeLayer.hpp>
+#include <velk/ui/View.hpp>
 
 using namespace velk;
 

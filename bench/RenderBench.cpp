@@ -6,11 +6,11 @@
 #include <functional>
 #include <vector>
 
-#include "gfx/Canvas.hpp"
-#include "ui/Button.hpp"
-#include "ui/ImageView.hpp"
-#include "ui/Label.hpp"
-#include "ui/Window.hpp"
+#include <velk/gfx/Canvas.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/ImageView.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/Window.hpp>
 
 using namespace velk;
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "base/UUID.hpp"
-#include "base/Value.hpp"
+#include <velk/base/UUID.hpp>
+#include <velk/base/Value.hpp>
 #include "devserver/DevServer.hpp"
-#include "net/URLSession.hpp"
+#include <velk/net/URLSession.hpp>
 
 namespace {
 

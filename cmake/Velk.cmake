@@ -1,10 +1,24 @@
+# velk_include_tree()
+# Our headers are included as <velk/<folder>/...>, in the tree as once installed, so no host header can shadow
+# them: the build folder holds include/velk/<folder> links to the source folders.
+set(VELK_INCLUDE_ROOT ${PROJECT_BINARY_DIR}/include)
+function(velk_include_tree)
+  file(MAKE_DIRECTORY ${VELK_INCLUDE_ROOT}/velk)
+  foreach(layer base net gfx ui media)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/platform/${layer} ${VELK_INCLUDE_ROOT}/velk/${layer} SYMBOLIC)
+  endforeach()
+  foreach(dir agent screens capture survey legacy)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${VELK_INCLUDE_ROOT}/velk/${dir} SYMBOLIC)
+  endforeach()
+endfunction()
+
 # velk_library(<target> [DEPS <public targets>...] [PRIVATE <private targets>...])
-# A library from every .cpp under the calling folder; headers are reached from the platform/ root.
+# A library from every .cpp under the calling folder; headers are reached as <velk/...>.
 function(velk_library target)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${target} ${sources})
-  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/platform>)
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${VELK_INCLUDE_ROOT}>)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE})
 endfunction()
 

@@ -10,7 +10,7 @@ endforeach()
 # The layers' own libraries come through the agent's link interface; its archives add nothing the objects lack.
 find_package(nlohmann_json REQUIRED)
 target_link_libraries(VelkAgent PUBLIC nlohmann_json::nlohmann_json Threads::Threads PRIVATE $<BUILD_INTERFACE:velk_agent>)
-target_include_directories(VelkAgent INTERFACE $<INSTALL_INTERFACE:include/velk>)
+target_include_directories(VelkAgent INTERFACE $<INSTALL_INTERFACE:include>)
 target_compile_features(VelkAgent INTERFACE cxx_std_20)
 set_target_properties(VelkAgent PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 

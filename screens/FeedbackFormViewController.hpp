@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "ui/View.hpp"
+#include <velk/ui/View.hpp>
 
 namespace velk {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "gfx/Font.hpp"
-#include "ui/Label.hpp"
+#include <velk/gfx/Font.hpp>
+#include <velk/ui/Label.hpp>
 
 namespace {
 

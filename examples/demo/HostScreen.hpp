@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "agent/VelkAgent.hpp"
+#include <velk/agent/VelkAgent.hpp>
 
 // The host application's own screen: a title and a few rows of a notes list.
 class HostScreen : public velk::ui::ViewController {

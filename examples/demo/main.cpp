@@ -7,12 +7,12 @@
 
 #include "DemoOptions.hpp"
 #include "HostScreen.hpp"
-#include "agent/AppManager.hpp"
-#include "agent/VelkAgent.hpp"
-#include "base/Clock.hpp"
-#include "base/FileManager.hpp"
+#include <velk/agent/AppManager.hpp>
+#include <velk/agent/VelkAgent.hpp>
+#include <velk/base/Clock.hpp>
+#include <velk/base/FileManager.hpp>
 #include "devserver/DevServer.hpp"
-#include "ui/testing/Driver.hpp"
+#include <velk/ui/testing/Driver.hpp>
 
 namespace {
 

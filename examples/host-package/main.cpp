@@ -3,7 +3,7 @@
 #include <iostream>
 #include <optional>
 
-#include "agent/VelkAgent.hpp"
+#include <velk/agent/VelkAgent.hpp>
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {

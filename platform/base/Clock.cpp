@@ -1,9 +1,9 @@
-#include "base/Clock.hpp"
+#include <velk/base/Clock.hpp>
 
 #include <algorithm>
 #include <chrono>
 
-#include "base/RunLoop.hpp"
+#include <velk/base/RunLoop.hpp>
 
 namespace velk::base {
 

@@ -1,4 +1,4 @@
-#include "base/Console.hpp"
+#include <velk/base/Console.hpp>
 
 #include <cstdio>
 #include <mutex>

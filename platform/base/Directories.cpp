@@ -1,11 +1,11 @@
-#include "base/Directories.hpp"
+#include <velk/base/Directories.hpp>
 
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "base/ProcessInfo.hpp"
+#include <velk/base/ProcessInfo.hpp>
 
 namespace velk::base {
 

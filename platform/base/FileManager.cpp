@@ -1,4 +1,4 @@
-#include "base/FileManager.hpp"
+#include <velk/base/FileManager.hpp>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/Directories.hpp"
-#include "base/ProcessInfo.hpp"
+#include <velk/base/Directories.hpp>
+#include <velk/base/ProcessInfo.hpp>
 
 namespace velk::base {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/Data.hpp"
-#include "base/Error.hpp"
+#include <velk/base/Data.hpp>
+#include <velk/base/Error.hpp>
 
 namespace velk::base {
 

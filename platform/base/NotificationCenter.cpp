@@ -1,4 +1,4 @@
-#include "base/NotificationCenter.hpp"
+#include <velk/base/NotificationCenter.hpp>
 
 #include <algorithm>
 #include <mutex>

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "base/Object.hpp"
-#include "base/Value.hpp"
+#include <velk/base/Object.hpp>
+#include <velk/base/Value.hpp>
 
 namespace velk::base {
 

@@ -1,4 +1,4 @@
-#include "base/Object.hpp"
+#include <velk/base/Object.hpp>
 
 namespace velk::base {
 

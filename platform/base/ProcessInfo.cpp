@@ -1,4 +1,4 @@
-#include "base/ProcessInfo.hpp"
+#include <velk/base/ProcessInfo.hpp>
 
 namespace velk::base {
 

@@ -1,4 +1,4 @@
-#include "base/Regex.hpp"
+#include <velk/base/Regex.hpp>
 
 #include <re2/re2.h>
 

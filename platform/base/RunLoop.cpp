@@ -1,4 +1,4 @@
-#include "base/RunLoop.hpp"
+#include <velk/base/RunLoop.hpp>
 
 #include <algorithm>
 #include <chrono>

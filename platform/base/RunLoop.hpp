@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/Clock.hpp"
+#include <velk/base/Clock.hpp>
 
 namespace velk::base {
 

@@ -1,4 +1,4 @@
-#include "base/SerialQueue.hpp"
+#include <velk/base/SerialQueue.hpp>
 
 #include <condition_variable>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "base/StringsFile.hpp"
+#include <velk/base/StringsFile.hpp>
 
 #include <cctype>
 #include <cstdint>

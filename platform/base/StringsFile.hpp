@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/Error.hpp"
+#include <velk/base/Error.hpp>
 
 namespace velk::base {
 

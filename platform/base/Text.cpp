@@ -1,4 +1,4 @@
-#include "base/Text.hpp"
+#include <velk/base/Text.hpp>
 
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>

@@ -1,8 +1,8 @@
-#include "base/Timer.hpp"
+#include <velk/base/Timer.hpp>
 
 #include <cmath>
 
-#include "base/RunLoop.hpp"
+#include <velk/base/RunLoop.hpp>
 
 namespace velk::base {
 

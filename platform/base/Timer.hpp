@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "base/Object.hpp"
+#include <velk/base/Object.hpp>
 
 namespace velk::base {
 

@@ -1,10 +1,10 @@
-#include "base/URL.hpp"
+#include <velk/base/URL.hpp>
 
 #include <cctype>
 #include <charconv>
 #include <filesystem>
 
-#include "base/Text.hpp"
+#include <velk/base/Text.hpp>
 
 namespace velk::base {
 

@@ -1,4 +1,4 @@
-#include "base/UUID.hpp"
+#include <velk/base/UUID.hpp>
 
 #include <sys/random.h>
 

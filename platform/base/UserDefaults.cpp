@@ -1,11 +1,11 @@
-#include "base/UserDefaults.hpp"
+#include <velk/base/UserDefaults.hpp>
 
 #include <filesystem>
 #include <vector>
 
-#include "base/Console.hpp"
-#include "base/Directories.hpp"
-#include "base/FileManager.hpp"
+#include <velk/base/Console.hpp>
+#include <velk/base/Directories.hpp>
+#include <velk/base/FileManager.hpp>
 
 namespace velk::base {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "base/Value.hpp"
+#include <velk/base/Value.hpp>
 
 namespace velk::base {
 

@@ -1,4 +1,4 @@
-#include "base/Value.hpp"
+#include <velk/base/Value.hpp>
 
 #include <cmath>
 #include <limits>

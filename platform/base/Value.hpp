@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/Error.hpp"
+#include <velk/base/Error.hpp>
 
 namespace velk::base {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cmath>
 
-#include "gfx/Geometry.hpp"
+#include <velk/gfx/Geometry.hpp>
 
 namespace velk::gfx {
 

@@ -1,7 +1,7 @@
-#include "gfx/AttributedString.hpp"
+#include <velk/gfx/AttributedString.hpp>
 
-#include "gfx/detail/HTMLImporter.hpp"
-#include "gfx/detail/TextLayout.hpp"
+#include <velk/gfx/detail/HTMLImporter.hpp>
+#include <velk/gfx/detail/TextLayout.hpp>
 
 namespace velk::gfx {
 

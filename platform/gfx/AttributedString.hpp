@@ -3,9 +3,9 @@
 #include <string_view>
 #include <vector>
 
-#include "gfx/Geometry.hpp"
-#include "gfx/TextAttributes.hpp"
-#include "gfx/TextOptions.hpp"
+#include <velk/gfx/Geometry.hpp>
+#include <velk/gfx/TextAttributes.hpp>
+#include <velk/gfx/TextOptions.hpp>
 
 namespace velk::gfx {
 

@@ -1,4 +1,4 @@
-#include "gfx/Bundle.hpp"
+#include <velk/gfx/Bundle.hpp>
 
 #include <dlfcn.h>
 
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "base/FileManager.hpp"
-#include "base/StringsFile.hpp"
+#include <velk/base/FileManager.hpp>
+#include <velk/base/StringsFile.hpp>
 
 namespace velk::gfx {
 namespace {

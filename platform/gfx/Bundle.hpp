@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "base/Error.hpp"
-#include "base/Value.hpp"
-#include "gfx/Image.hpp"
+#include <velk/base/Error.hpp>
+#include <velk/base/Value.hpp>
+#include <velk/gfx/Image.hpp>
 
 namespace velk::gfx {
 

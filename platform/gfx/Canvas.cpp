@@ -1,11 +1,11 @@
-#include "gfx/Canvas.hpp"
+#include <velk/gfx/Canvas.hpp>
 
 #include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "gfx/detail/TextLayout.hpp"
+#include <velk/gfx/detail/TextLayout.hpp>
 
 namespace velk::gfx {
 

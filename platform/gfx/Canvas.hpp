@@ -3,14 +3,14 @@
 #include <memory>
 #include <vector>
 
-#include "gfx/AffineTransform.hpp"
-#include "gfx/AttributedString.hpp"
-#include "gfx/Color.hpp"
-#include "gfx/ContentMode.hpp"
-#include "gfx/Geometry.hpp"
-#include "gfx/Image.hpp"
-#include "gfx/Path.hpp"
-#include "gfx/TextOptions.hpp"
+#include <velk/gfx/AffineTransform.hpp>
+#include <velk/gfx/AttributedString.hpp>
+#include <velk/gfx/Color.hpp>
+#include <velk/gfx/ContentMode.hpp>
+#include <velk/gfx/Geometry.hpp>
+#include <velk/gfx/Image.hpp>
+#include <velk/gfx/Path.hpp>
+#include <velk/gfx/TextOptions.hpp>
 
 namespace velk::gfx {
 

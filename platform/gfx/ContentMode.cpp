@@ -1,4 +1,4 @@
-#include "gfx/ContentMode.hpp"
+#include <velk/gfx/ContentMode.hpp>
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "gfx/Font.hpp"
+#include <velk/gfx/Font.hpp>
 
 #include <algorithm>
 
-#include "gfx/FontRegistry.hpp"
-#include "gfx/detail/TextLayout.hpp"
+#include <velk/gfx/FontRegistry.hpp>
+#include <velk/gfx/detail/TextLayout.hpp>
 
 namespace velk::gfx {
 Font::Font() : Font({}, FontRegistry::shared().systemFamily(), kDefaultSize, FontWeight::regular, false) {}

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "gfx/FontWeight.hpp"
+#include <velk/gfx/FontWeight.hpp>
 
 namespace velk::gfx {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "gfx/FontWeight.hpp"
+#include <velk/gfx/FontWeight.hpp>
 
 namespace velk::gfx {
 

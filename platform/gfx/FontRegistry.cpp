@@ -1,4 +1,4 @@
-#include "gfx/FontRegistry.hpp"
+#include <velk/gfx/FontRegistry.hpp>
 
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "base/Error.hpp"
-#include "gfx/FontFace.hpp"
+#include <velk/base/Error.hpp>
+#include <velk/gfx/FontFace.hpp>
 
 namespace velk::gfx {
 

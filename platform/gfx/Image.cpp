@@ -1,4 +1,4 @@
-#include "gfx/Image.hpp"
+#include <velk/gfx/Image.hpp>
 
 #include <png.h>
 #include <turbojpeg.h>
@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/FileManager.hpp"
-#include "gfx/detail/BitmapPool.hpp"
+#include <velk/base/FileManager.hpp>
+#include <velk/gfx/detail/BitmapPool.hpp>
 
 namespace velk::gfx {
 namespace {

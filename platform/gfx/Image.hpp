@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/Data.hpp"
-#include "gfx/Color.hpp"
-#include "gfx/Geometry.hpp"
+#include <velk/base/Data.hpp>
+#include <velk/gfx/Color.hpp>
+#include <velk/gfx/Geometry.hpp>
 
 namespace velk::gfx {
 

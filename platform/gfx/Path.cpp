@@ -1,4 +1,4 @@
-#include "gfx/Path.hpp"
+#include <velk/gfx/Path.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 #include <optional>
 #include <vector>
 
-#include "gfx/AffineTransform.hpp"
-#include "gfx/Geometry.hpp"
+#include <velk/gfx/AffineTransform.hpp>
+#include <velk/gfx/Geometry.hpp>
 
 namespace velk::gfx {
 

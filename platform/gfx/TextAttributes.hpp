@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "gfx/Color.hpp"
-#include "gfx/Font.hpp"
+#include <velk/gfx/Color.hpp>
+#include <velk/gfx/Font.hpp>
 
 namespace velk::gfx {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "gfx/LineBreakMode.hpp"
-#include "gfx/TextAlignment.hpp"
+#include <velk/gfx/LineBreakMode.hpp>
+#include <velk/gfx/TextAlignment.hpp>
 
 namespace velk::gfx {
 

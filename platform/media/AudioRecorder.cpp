@@ -1,12 +1,12 @@
-#include "media/AudioRecorder.hpp"
+#include <velk/media/AudioRecorder.hpp>
 
 #include <cmath>
 #include <future>
 
-#include "base/FileManager.hpp"
-#include "media/MediaError.hpp"
-#include "media/MovieWriter.hpp"
-#include "media/internal/Files.hpp"
+#include <velk/base/FileManager.hpp>
+#include <velk/media/MediaError.hpp>
+#include <velk/media/MovieWriter.hpp>
+#include <velk/media/internal/Files.hpp>
 
 namespace velk::media {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "base/Error.hpp"
-#include "media/AudioSettings.hpp"
-#include "media/AudioSource.hpp"
+#include <velk/base/Error.hpp>
+#include <velk/media/AudioSettings.hpp>
+#include <velk/media/AudioSource.hpp>
 
 namespace velk::media {
 

@@ -1,6 +1,6 @@
-#include "media/AudioSession.hpp"
+#include <velk/media/AudioSession.hpp>
 
-#include "base/RunLoop.hpp"
+#include <velk/base/RunLoop.hpp>
 
 namespace velk::media {
 

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <optional>
 
-#include "base/Error.hpp"
+#include <velk/base/Error.hpp>
 
 namespace velk::media {
 

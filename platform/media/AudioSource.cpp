@@ -1,10 +1,10 @@
-#include "media/AudioSource.hpp"
+#include <velk/media/AudioSource.hpp>
 
 #include <mutex>
 
-#include "base/Console.hpp"
-#include "media/GeneratedAudioSource.hpp"
-#include "media/internal/DeviceAudioSource.hpp"
+#include <velk/base/Console.hpp>
+#include <velk/media/GeneratedAudioSource.hpp>
+#include <velk/media/internal/DeviceAudioSource.hpp>
 
 namespace velk::media {
 

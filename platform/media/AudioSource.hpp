@@ -2,8 +2,8 @@
 #include <functional>
 #include <memory>
 
-#include "base/Error.hpp"
-#include "media/SampleBuffer.hpp"
+#include <velk/base/Error.hpp>
+#include <velk/media/SampleBuffer.hpp>
 
 namespace velk::media {
 

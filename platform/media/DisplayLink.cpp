@@ -1,8 +1,8 @@
-#include "media/DisplayLink.hpp"
+#include <velk/media/DisplayLink.hpp>
 
 #include <cmath>
 
-#include "base/RunLoop.hpp"
+#include <velk/base/RunLoop.hpp>
 
 namespace velk::media {
 

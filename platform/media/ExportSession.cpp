@@ -1,11 +1,11 @@
-#include "media/ExportSession.hpp"
+#include <velk/media/ExportSession.hpp>
 
-#include "base/FileManager.hpp"
-#include "base/SerialQueue.hpp"
-#include "media/MediaError.hpp"
-#include "media/internal/IndexFirstCopy.hpp"
-#include "media/internal/InputFile.hpp"
-#include "media/internal/Transcoder.hpp"
+#include <velk/base/FileManager.hpp>
+#include <velk/base/SerialQueue.hpp>
+#include <velk/media/MediaError.hpp>
+#include <velk/media/internal/IndexFirstCopy.hpp>
+#include <velk/media/internal/InputFile.hpp>
+#include <velk/media/internal/Transcoder.hpp>
 
 namespace velk::media {
 

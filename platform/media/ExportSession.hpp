@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "base/Error.hpp"
-#include "media/FileType.hpp"
+#include <velk/base/Error.hpp>
+#include <velk/media/FileType.hpp>
 
 namespace velk::base {
 class SerialQueue;

@@ -1,12 +1,12 @@
-#include "media/GeneratedAudioSource.hpp"
+#include <velk/media/GeneratedAudioSource.hpp>
 
 #include <cmath>
 #include <numbers>
 #include <vector>
 
-#include "base/RunLoop.hpp"
-#include "base/Timer.hpp"
-#include "media/MediaError.hpp"
+#include <velk/base/RunLoop.hpp>
+#include <velk/base/Timer.hpp>
+#include <velk/media/MediaError.hpp>
 
 namespace velk::media {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "media/AudioSource.hpp"
+#include <velk/media/AudioSource.hpp>
 
 namespace velk::base {
 class Timer;

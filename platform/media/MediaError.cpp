@@ -1,4 +1,4 @@
-#include "media/MediaError.hpp"
+#include <velk/media/MediaError.hpp>
 
 namespace velk::media {
 

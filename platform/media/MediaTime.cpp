@@ -1,4 +1,4 @@
-#include "media/MediaTime.hpp"
+#include <velk/media/MediaTime.hpp>
 
 #include <cmath>
 #include <limits>

@@ -1,18 +1,18 @@
-#include "media/MovieWriter.hpp"
+#include <velk/media/MovieWriter.hpp>
 
 #include <condition_variable>
 #include <mutex>
 #include <vector>
 
-#include "base/FileManager.hpp"
-#include "base/RunLoop.hpp"
-#include "base/SerialQueue.hpp"
-#include "media/MediaError.hpp"
-#include "media/internal/AudioEncoder.hpp"
-#include "media/internal/Files.hpp"
-#include "media/internal/Muxer.hpp"
-#include "media/internal/Scaler.hpp"
-#include "media/internal/VideoEncoder.hpp"
+#include <velk/base/FileManager.hpp>
+#include <velk/base/RunLoop.hpp>
+#include <velk/base/SerialQueue.hpp>
+#include <velk/media/MediaError.hpp>
+#include <velk/media/internal/AudioEncoder.hpp>
+#include <velk/media/internal/Files.hpp>
+#include <velk/media/internal/Muxer.hpp>
+#include <velk/media/internal/Scaler.hpp>
+#include <velk/media/internal/VideoEncoder.hpp>
 
 namespace velk::media {
 

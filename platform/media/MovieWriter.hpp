@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "base/Error.hpp"
-#include "media/FileType.hpp"
-#include "media/MediaTime.hpp"
-#include "media/MovieWriterInput.hpp"
+#include <velk/base/Error.hpp>
+#include <velk/media/FileType.hpp>
+#include <velk/media/MediaTime.hpp>
+#include <velk/media/MovieWriterInput.hpp>
 
 namespace velk::base {
 class SerialQueue;

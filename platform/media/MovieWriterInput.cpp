@@ -1,6 +1,6 @@
-#include "media/MovieWriterInput.hpp"
+#include <velk/media/MovieWriterInput.hpp>
 
-#include "media/MovieWriter.hpp"
+#include <velk/media/MovieWriter.hpp>
 
 namespace velk::media {
 

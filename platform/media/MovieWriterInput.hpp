@@ -2,10 +2,10 @@
 #include <cstddef>
 #include <memory>
 
-#include "media/AudioSettings.hpp"
-#include "media/MediaType.hpp"
-#include "media/SampleBuffer.hpp"
-#include "media/VideoSettings.hpp"
+#include <velk/media/AudioSettings.hpp>
+#include <velk/media/MediaType.hpp>
+#include <velk/media/SampleBuffer.hpp>
+#include <velk/media/VideoSettings.hpp>
 
 namespace velk::media {
 

@@ -1,4 +1,4 @@
-#include "media/PixelBuffer.hpp"
+#include <velk/media/PixelBuffer.hpp>
 
 #include <algorithm>
 #include <cstdlib>

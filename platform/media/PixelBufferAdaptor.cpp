@@ -1,4 +1,4 @@
-#include "media/PixelBufferAdaptor.hpp"
+#include <velk/media/PixelBufferAdaptor.hpp>
 
 namespace velk::media {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
-#include "media/MediaTime.hpp"
-#include "media/MovieWriterInput.hpp"
-#include "media/PixelBufferPool.hpp"
+#include <velk/media/MediaTime.hpp>
+#include <velk/media/MovieWriterInput.hpp>
+#include <velk/media/PixelBufferPool.hpp>
 
 namespace velk::media {
 

@@ -1,4 +1,4 @@
-#include "media/PixelBufferPool.hpp"
+#include <velk/media/PixelBufferPool.hpp>
 
 namespace velk::media {
 

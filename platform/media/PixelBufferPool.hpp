@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "media/PixelBuffer.hpp"
+#include <velk/media/PixelBuffer.hpp>
 
 namespace velk::media {
 

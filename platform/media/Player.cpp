@@ -1,11 +1,11 @@
-#include "media/Player.hpp"
+#include <velk/media/Player.hpp>
 
 #include <algorithm>
 #include <cmath>
 
-#include "base/NotificationCenter.hpp"
-#include "base/RunLoop.hpp"
-#include "base/Timer.hpp"
+#include <velk/base/NotificationCenter.hpp>
+#include <velk/base/RunLoop.hpp>
+#include <velk/base/Timer.hpp>
 
 namespace velk::media {
 

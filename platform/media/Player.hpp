@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "base/Object.hpp"
-#include "base/URL.hpp"
-#include "media/MediaTime.hpp"
-#include "media/PlayerItem.hpp"
+#include <velk/base/Object.hpp>
+#include <velk/base/URL.hpp>
+#include <velk/media/MediaTime.hpp>
+#include <velk/media/PlayerItem.hpp>
 
 namespace velk::base {
 class Timer;

@@ -1,8 +1,8 @@
-#include "media/PlayerItem.hpp"
+#include <velk/media/PlayerItem.hpp>
 
 #include <cmath>
 
-#include "media/internal/InputFile.hpp"
+#include <velk/media/internal/InputFile.hpp>
 
 namespace velk::media {
 

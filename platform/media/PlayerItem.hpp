@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "base/Error.hpp"
-#include "base/Object.hpp"
-#include "base/URL.hpp"
-#include "media/MediaTime.hpp"
+#include <velk/base/Error.hpp>
+#include <velk/base/Object.hpp>
+#include <velk/base/URL.hpp>
+#include <velk/media/MediaTime.hpp>
 
 namespace velk::media {
 

@@ -1,7 +1,7 @@
-#include "media/PlayerLayer.hpp"
+#include <velk/media/PlayerLayer.hpp>
 
-#include "gfx/Canvas.hpp"
-#include "media/internal/FrameReader.hpp"
+#include <velk/gfx/Canvas.hpp>
+#include <velk/media/internal/FrameReader.hpp>
 
 namespace velk::media {
 

@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "gfx/Image.hpp"
-#include "media/Player.hpp"
-#include "ui/Layer.hpp"
+#include <velk/gfx/Image.hpp>
+#include <velk/media/Player.hpp>
+#include <velk/ui/Layer.hpp>
 
 namespace velk::media {
 

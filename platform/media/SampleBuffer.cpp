@@ -1,4 +1,4 @@
-#include "media/SampleBuffer.hpp"
+#include <velk/media/SampleBuffer.hpp>
 
 namespace velk::media {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
-#include "media/MediaTime.hpp"
-#include "media/MediaType.hpp"
-#include "media/PixelBuffer.hpp"
+#include <velk/media/MediaTime.hpp>
+#include <velk/media/MediaType.hpp>
+#include <velk/media/PixelBuffer.hpp>
 
 namespace velk::media {
 

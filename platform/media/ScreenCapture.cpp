@@ -1,20 +1,20 @@
-#include "media/ScreenCapture.hpp"
+#include <velk/media/ScreenCapture.hpp>
 
 #include <cmath>
 #include <cstring>
 
-#include "base/RunLoop.hpp"
-#include "base/SerialQueue.hpp"
-#include "gfx/Canvas.hpp"
-#include "media/AudioSource.hpp"
-#include "media/DisplayLink.hpp"
-#include "media/GeneratedAudioSource.hpp"
-#include "media/MediaError.hpp"
-#include "media/PixelBufferPool.hpp"
-#include "ui/Application.hpp"
-#include "ui/Renderer.hpp"
-#include "ui/Screen.hpp"
-#include "ui/Window.hpp"
+#include <velk/base/RunLoop.hpp>
+#include <velk/base/SerialQueue.hpp>
+#include <velk/gfx/Canvas.hpp>
+#include <velk/media/AudioSource.hpp>
+#include <velk/media/DisplayLink.hpp>
+#include <velk/media/GeneratedAudioSource.hpp>
+#include <velk/media/MediaError.hpp>
+#include <velk/media/PixelBufferPool.hpp>
+#include <velk/ui/Application.hpp>
+#include <velk/ui/Renderer.hpp>
+#include <velk/ui/Screen.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk::media {
 

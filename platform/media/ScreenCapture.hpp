@@ -4,8 +4,8 @@
 #include <mutex>
 #include <optional>
 
-#include "base/Error.hpp"
-#include "media/SampleBuffer.hpp"
+#include <velk/base/Error.hpp>
+#include <velk/media/SampleBuffer.hpp>
 
 namespace velk::base {
 class SerialQueue;

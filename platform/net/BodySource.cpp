@@ -1,4 +1,4 @@
-#include "net/BodySource.hpp"
+#include <velk/net/BodySource.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "net/URLError.hpp"
+#include <velk/net/URLError.hpp>
 
 namespace velk::net {
 

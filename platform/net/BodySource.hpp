@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "base/Data.hpp"
-#include "base/Error.hpp"
+#include <velk/base/Data.hpp>
+#include <velk/base/Error.hpp>
 
 namespace velk::net {
 

@@ -1,6 +1,6 @@
-#include "net/HTTPURLResponse.hpp"
+#include <velk/net/HTTPURLResponse.hpp>
 
-#include "net/HeaderFields.hpp"
+#include <velk/net/HeaderFields.hpp>
 
 namespace velk::net {
 

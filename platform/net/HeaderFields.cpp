@@ -1,4 +1,4 @@
-#include "net/HeaderFields.hpp"
+#include <velk/net/HeaderFields.hpp>
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "net/Reachability.hpp"
+#include <velk/net/Reachability.hpp>
 
 #include <fstream>
 #include <mutex>

@@ -1,12 +1,12 @@
-#include "net/Transfer.hpp"
+#include <velk/net/Transfer.hpp>
 
 #include <curl/curl.h>
 
 #include <cmath>
 
-#include "net/BodySource.hpp"
-#include "net/TransferEngine.hpp"
-#include "net/URLError.hpp"
+#include <velk/net/BodySource.hpp>
+#include <velk/net/TransferEngine.hpp>
+#include <velk/net/URLError.hpp>
 
 namespace velk::net {
 namespace {

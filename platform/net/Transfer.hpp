@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "base/Data.hpp"
-#include "base/Error.hpp"
-#include "base/SerialQueue.hpp"
-#include "net/HeaderFields.hpp"
-#include "net/URLSession.hpp"
+#include <velk/base/Data.hpp>
+#include <velk/base/Error.hpp>
+#include <velk/base/SerialQueue.hpp>
+#include <velk/net/HeaderFields.hpp>
+#include <velk/net/URLSession.hpp>
 
 typedef void CURL;
 struct curl_slist;

@@ -1,12 +1,12 @@
-#include "net/TransferEngine.hpp"
+#include <velk/net/TransferEngine.hpp>
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
 
-#include "net/Transfer.hpp"
-#include "net/URLError.hpp"
+#include <velk/net/Transfer.hpp>
+#include <velk/net/URLError.hpp>
 
 namespace velk::net {
 namespace {

@@ -1,6 +1,6 @@
-#include "net/URLRequest.hpp"
+#include <velk/net/URLRequest.hpp>
 
-#include "net/HeaderFields.hpp"
+#include <velk/net/HeaderFields.hpp>
 
 namespace velk::net {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/Data.hpp"
+#include <velk/base/Data.hpp>
 
 namespace velk::net {
 

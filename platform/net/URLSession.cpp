@@ -1,7 +1,7 @@
-#include "net/URLSession.hpp"
+#include <velk/net/URLSession.hpp>
 
-#include "net/Transfer.hpp"
-#include "net/TransferEngine.hpp"
+#include <velk/net/Transfer.hpp>
+#include <velk/net/TransferEngine.hpp>
 
 namespace velk::net {
 

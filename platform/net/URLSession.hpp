@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "base/Data.hpp"
-#include "base/Error.hpp"
-#include "base/SerialQueue.hpp"
-#include "base/URL.hpp"
-#include "net/HTTPURLResponse.hpp"
-#include "net/URLRequest.hpp"
+#include <velk/base/Data.hpp>
+#include <velk/base/Error.hpp>
+#include <velk/base/SerialQueue.hpp>
+#include <velk/base/URL.hpp>
+#include <velk/net/HTTPURLResponse.hpp>
+#include <velk/net/URLRequest.hpp>
 
 namespace velk::net {
 

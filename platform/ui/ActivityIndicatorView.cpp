@@ -1,12 +1,12 @@
-#include "ui/ActivityIndicatorView.hpp"
+#include <velk/ui/ActivityIndicatorView.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "base/RunLoop.hpp"
-#include "gfx/Canvas.hpp"
-#include "gfx/Path.hpp"
+#include <velk/base/RunLoop.hpp>
+#include <velk/gfx/Canvas.hpp>
+#include <velk/gfx/Path.hpp>
 
 namespace velk::ui {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/View.hpp"
+#include <velk/ui/View.hpp>
 
 namespace velk::ui {
 

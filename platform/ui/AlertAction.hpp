@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "base/Object.hpp"
+#include <velk/base/Object.hpp>
 
 namespace velk::ui {
 

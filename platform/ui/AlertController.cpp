@@ -1,10 +1,10 @@
-#include "ui/AlertController.hpp"
+#include <velk/ui/AlertController.hpp>
 
 #include <algorithm>
 
-#include "ui/Button.hpp"
-#include "ui/Label.hpp"
-#include "ui/Screen.hpp"
+#include <velk/ui/Button.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/Screen.hpp>
 
 namespace velk::ui {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/AlertAction.hpp"
-#include "ui/ViewController.hpp"
+#include <velk/ui/AlertAction.hpp>
+#include <velk/ui/ViewController.hpp>
 
 namespace velk::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/AnimatableState.hpp"
+#include <velk/ui/AnimatableState.hpp>
 
 #include <cmath>
 

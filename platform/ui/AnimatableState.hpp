@@ -1,7 +1,7 @@
 #pragma once
-#include "gfx/AffineTransform.hpp"
-#include "gfx/Color.hpp"
-#include "gfx/Geometry.hpp"
+#include <velk/gfx/AffineTransform.hpp>
+#include <velk/gfx/Color.hpp>
+#include <velk/gfx/Geometry.hpp>
 
 namespace velk::ui {
 

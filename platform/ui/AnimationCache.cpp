@@ -1,4 +1,4 @@
-#include "ui/AnimationCache.hpp"
+#include <velk/ui/AnimationCache.hpp>
 
 namespace velk::ui {
 

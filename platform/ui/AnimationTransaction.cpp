@@ -1,7 +1,7 @@
-#include "ui/AnimationTransaction.hpp"
+#include <velk/ui/AnimationTransaction.hpp>
 
-#include "base/RunLoop.hpp"
-#include "ui/View.hpp"
+#include <velk/base/RunLoop.hpp>
+#include <velk/ui/View.hpp>
 
 namespace velk::ui {
 

@@ -2,8 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "ui/AnimatableState.hpp"
-#include "ui/AnimationCurve.hpp"
+#include <velk/ui/AnimatableState.hpp>
+#include <velk/ui/AnimationCurve.hpp>
 
 namespace velk::ui {
 

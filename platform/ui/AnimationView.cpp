@@ -1,12 +1,12 @@
-#include "ui/AnimationView.hpp"
+#include <velk/ui/AnimationView.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "base/RunLoop.hpp"
-#include "gfx/Canvas.hpp"
-#include "ui/Screen.hpp"
+#include <velk/base/RunLoop.hpp>
+#include <velk/gfx/Canvas.hpp>
+#include <velk/ui/Screen.hpp>
 
 namespace velk::ui {
 

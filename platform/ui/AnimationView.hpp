@@ -2,8 +2,8 @@
 #include <functional>
 #include <memory>
 
-#include "ui/VectorAnimation.hpp"
-#include "ui/View.hpp"
+#include <velk/ui/VectorAnimation.hpp>
+#include <velk/ui/View.hpp>
 
 namespace velk::ui {
 

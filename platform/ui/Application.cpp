@@ -1,9 +1,9 @@
-#include "ui/Application.hpp"
+#include <velk/ui/Application.hpp>
 
 #include <algorithm>
 
-#include "base/NotificationCenter.hpp"
-#include "ui/Window.hpp"
+#include <velk/base/NotificationCenter.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk::ui {
 

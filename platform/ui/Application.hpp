@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "base/RunLoop.hpp"
-#include "base/URL.hpp"
+#include <velk/base/RunLoop.hpp>
+#include <velk/base/URL.hpp>
 
 namespace velk::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/BarButtonItem.hpp"
+#include <velk/ui/BarButtonItem.hpp>
 
 namespace velk::ui {
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "base/Object.hpp"
-#include "gfx/Color.hpp"
+#include <velk/base/Object.hpp>
+#include <velk/gfx/Color.hpp>
 
 namespace velk::ui {
 

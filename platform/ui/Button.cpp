@@ -1,8 +1,8 @@
-#include "ui/Button.hpp"
+#include <velk/ui/Button.hpp>
 
 #include <algorithm>
 
-#include "gfx/Canvas.hpp"
+#include <velk/gfx/Canvas.hpp>
 
 namespace velk::ui {
 

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "gfx/Image.hpp"
-#include "ui/Control.hpp"
-#include "ui/ImageView.hpp"
-#include "ui/Label.hpp"
+#include <velk/gfx/Image.hpp>
+#include <velk/ui/Control.hpp>
+#include <velk/ui/ImageView.hpp>
+#include <velk/ui/Label.hpp>
 
 namespace velk::ui {
 

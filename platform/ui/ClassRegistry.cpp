@@ -1,16 +1,16 @@
-#include "ui/ClassRegistry.hpp"
+#include <velk/ui/ClassRegistry.hpp>
 
-#include "ui/ActivityIndicatorView.hpp"
-#include "ui/AlertController.hpp"
-#include "ui/Button.hpp"
-#include "ui/Control.hpp"
-#include "ui/ImageView.hpp"
-#include "ui/Label.hpp"
-#include "ui/PanGestureRecognizer.hpp"
-#include "ui/TapGestureRecognizer.hpp"
-#include "ui/ToolkitExtensions.hpp"
-#include "ui/View.hpp"
-#include "ui/ViewController.hpp"
+#include <velk/ui/ActivityIndicatorView.hpp>
+#include <velk/ui/AlertController.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/Control.hpp>
+#include <velk/ui/ImageView.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/PanGestureRecognizer.hpp>
+#include <velk/ui/TapGestureRecognizer.hpp>
+#include <velk/ui/ToolkitExtensions.hpp>
+#include <velk/ui/View.hpp>
+#include <velk/ui/ViewController.hpp>
 
 namespace velk::ui {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <typeindex>
 
-#include "base/Object.hpp"
+#include <velk/base/Object.hpp>
 
 namespace velk::ui {
 

@@ -1,8 +1,8 @@
-#include "ui/Control.hpp"
+#include <velk/ui/Control.hpp>
 
-#include "ui/Event.hpp"
-#include "ui/TapGestureRecognizer.hpp"
-#include "ui/Touch.hpp"
+#include <velk/ui/Event.hpp>
+#include <velk/ui/TapGestureRecognizer.hpp>
+#include <velk/ui/Touch.hpp>
 
 namespace velk::ui {
 

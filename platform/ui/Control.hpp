@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/ControlEvent.hpp"
-#include "ui/ControlState.hpp"
-#include "ui/View.hpp"
+#include <velk/ui/ControlEvent.hpp>
+#include <velk/ui/ControlState.hpp>
+#include <velk/ui/View.hpp>
 
 namespace velk::ui {
 

@@ -1,8 +1,8 @@
-#include "ui/EditableText.hpp"
+#include <velk/ui/EditableText.hpp>
 
 #include <algorithm>
 
-#include "ui/UTF16Text.hpp"
+#include <velk/ui/UTF16Text.hpp>
 
 namespace velk::ui {
 

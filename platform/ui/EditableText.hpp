@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/TextRange.hpp"
+#include <velk/ui/TextRange.hpp>
 
 namespace velk::ui {
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/Touch.hpp"
+#include <velk/ui/Touch.hpp>
 
 namespace velk::ui {
 

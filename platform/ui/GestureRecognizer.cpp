@@ -1,6 +1,6 @@
-#include "ui/GestureRecognizer.hpp"
+#include <velk/ui/GestureRecognizer.hpp>
 
-#include "ui/Touch.hpp"
+#include <velk/ui/Touch.hpp>
 
 namespace velk::ui {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "base/Object.hpp"
-#include "gfx/Geometry.hpp"
-#include "ui/View.hpp"
+#include <velk/base/Object.hpp>
+#include <velk/gfx/Geometry.hpp>
+#include <velk/ui/View.hpp>
 
 namespace velk::ui {
 

@@ -1,6 +1,6 @@
-#include "ui/ImageView.hpp"
+#include <velk/ui/ImageView.hpp>
 
-#include "gfx/Canvas.hpp"
+#include <velk/gfx/Canvas.hpp>
 
 namespace velk::ui {
 

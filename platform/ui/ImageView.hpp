@@ -1,8 +1,8 @@
 #pragma once
 #include <optional>
 
-#include "gfx/Image.hpp"
-#include "ui/View.hpp"
+#include <velk/gfx/Image.hpp>
+#include <velk/ui/View.hpp>
 
 namespace velk::ui {
 

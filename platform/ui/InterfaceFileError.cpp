@@ -1,4 +1,4 @@
-#include "ui/InterfaceFileError.hpp"
+#include <velk/ui/InterfaceFileError.hpp>
 
 namespace velk::ui {
 

@@ -1,16 +1,16 @@
-#include "ui/InterfaceLoader.hpp"
+#include <velk/ui/InterfaceLoader.hpp>
 
 #include <map>
 #include <set>
 
-#include "ui/ClassRegistry.hpp"
-#include "ui/Control.hpp"
-#include "ui/GestureRecognizer.hpp"
-#include "ui/InterfaceFileError.hpp"
-#include "ui/InterfaceProperties.hpp"
-#include "ui/InterfaceValue.hpp"
-#include "ui/View.hpp"
-#include "ui/ViewController.hpp"
+#include <velk/ui/ClassRegistry.hpp>
+#include <velk/ui/Control.hpp>
+#include <velk/ui/GestureRecognizer.hpp>
+#include <velk/ui/InterfaceFileError.hpp>
+#include <velk/ui/InterfaceProperties.hpp>
+#include <velk/ui/InterfaceValue.hpp>
+#include <velk/ui/View.hpp>
+#include <velk/ui/ViewController.hpp>
 
 namespace velk::ui {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "base/Object.hpp"
-#include "base/Value.hpp"
-#include "gfx/Bundle.hpp"
+#include <velk/base/Object.hpp>
+#include <velk/base/Value.hpp>
+#include <velk/gfx/Bundle.hpp>
 
 namespace velk::ui {
 

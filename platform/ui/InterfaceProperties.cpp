@@ -1,15 +1,15 @@
-#include "ui/InterfaceProperties.hpp"
+#include <velk/ui/InterfaceProperties.hpp>
 
 #include <map>
 
-#include "gfx/AttributedString.hpp"
-#include "ui/ActivityIndicatorView.hpp"
-#include "ui/Button.hpp"
-#include "ui/ImageView.hpp"
-#include "ui/InterfaceValue.hpp"
-#include "ui/Label.hpp"
-#include "ui/TapGestureRecognizer.hpp"
-#include "ui/ViewController.hpp"
+#include <velk/gfx/AttributedString.hpp>
+#include <velk/ui/ActivityIndicatorView.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/ImageView.hpp>
+#include <velk/ui/InterfaceValue.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/TapGestureRecognizer.hpp>
+#include <velk/ui/ViewController.hpp>
 
 namespace velk::ui {
 

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "ui/InterfaceLoader.hpp"
+#include <velk/ui/InterfaceLoader.hpp>
 
 namespace velk::ui {
 

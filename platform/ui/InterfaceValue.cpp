@@ -1,12 +1,12 @@
-#include "ui/InterfaceValue.hpp"
+#include <velk/ui/InterfaceValue.hpp>
 
 #include <map>
 
-#include "base/Console.hpp"
-#include "base/Text.hpp"
-#include "gfx/Bundle.hpp"
-#include "ui/InterfaceLoader.hpp"
-#include "ui/Screen.hpp"
+#include <velk/base/Console.hpp>
+#include <velk/base/Text.hpp>
+#include <velk/gfx/Bundle.hpp>
+#include <velk/ui/InterfaceLoader.hpp>
+#include <velk/ui/Screen.hpp>
 
 namespace velk::ui {
 

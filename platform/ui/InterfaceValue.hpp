@@ -2,16 +2,16 @@
 #include <optional>
 #include <string>
 
-#include "base/Value.hpp"
-#include "gfx/Color.hpp"
-#include "gfx/ContentMode.hpp"
-#include "gfx/Font.hpp"
-#include "gfx/Geometry.hpp"
-#include "gfx/Image.hpp"
-#include "gfx/LineBreakMode.hpp"
-#include "gfx/TextAlignment.hpp"
-#include "ui/ControlEvent.hpp"
-#include "ui/ControlState.hpp"
+#include <velk/base/Value.hpp>
+#include <velk/gfx/Color.hpp>
+#include <velk/gfx/ContentMode.hpp>
+#include <velk/gfx/Font.hpp>
+#include <velk/gfx/Geometry.hpp>
+#include <velk/gfx/Image.hpp>
+#include <velk/gfx/LineBreakMode.hpp>
+#include <velk/gfx/TextAlignment.hpp>
+#include <velk/ui/ControlEvent.hpp>
+#include <velk/ui/ControlState.hpp>
 
 namespace velk::ui {
 

@@ -1,13 +1,13 @@
-#include "ui/Keyboard.hpp"
+#include <velk/ui/Keyboard.hpp>
 
 #include <map>
 #include <vector>
 
-#include "base/NotificationCenter.hpp"
-#include "base/RunLoop.hpp"
-#include "ui/TextInput.hpp"
-#include "ui/View.hpp"
-#include "ui/Window.hpp"
+#include <velk/base/NotificationCenter.hpp>
+#include <velk/base/RunLoop.hpp>
+#include <velk/ui/TextInput.hpp>
+#include <velk/ui/View.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk::ui {
 

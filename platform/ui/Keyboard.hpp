@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "base/Value.hpp"
-#include "gfx/Geometry.hpp"
+#include <velk/base/Value.hpp>
+#include <velk/gfx/Geometry.hpp>
 
 namespace velk::ui {
 

@@ -1,10 +1,10 @@
-#include "ui/KeyboardAvoiding.hpp"
+#include <velk/ui/KeyboardAvoiding.hpp>
 
 #include <algorithm>
 
-#include "ui/Keyboard.hpp"
-#include "ui/View.hpp"
-#include "ui/Window.hpp"
+#include <velk/ui/Keyboard.hpp>
+#include <velk/ui/View.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk::ui {
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/NotificationCenter.hpp"
+#include <velk/base/NotificationCenter.hpp>
 
 namespace velk::ui {
 

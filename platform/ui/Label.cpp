@@ -1,8 +1,8 @@
-#include "ui/Label.hpp"
+#include <velk/ui/Label.hpp>
 
 #include <cmath>
 
-#include "gfx/Canvas.hpp"
+#include <velk/gfx/Canvas.hpp>
 
 namespace velk::ui {
 

@@ -2,10 +2,10 @@
 #include <optional>
 #include <string>
 
-#include "gfx/AttributedString.hpp"
-#include "gfx/Font.hpp"
-#include "gfx/TextOptions.hpp"
-#include "ui/View.hpp"
+#include <velk/gfx/AttributedString.hpp>
+#include <velk/gfx/Font.hpp>
+#include <velk/gfx/TextOptions.hpp>
+#include <velk/ui/View.hpp>
 
 namespace velk::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/Layer.hpp"
+#include <velk/ui/Layer.hpp>
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "gfx/Color.hpp"
-#include "gfx/Geometry.hpp"
+#include <velk/gfx/Color.hpp>
+#include <velk/gfx/Geometry.hpp>
 
 namespace velk::gfx {
 class Canvas;

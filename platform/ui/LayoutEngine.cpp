@@ -1,4 +1,4 @@
-#include "ui/LayoutEngine.hpp"
+#include <velk/ui/LayoutEngine.hpp>
 
 namespace velk::ui {
 

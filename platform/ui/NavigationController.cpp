@@ -1,6 +1,6 @@
-#include "ui/NavigationController.hpp"
+#include <velk/ui/NavigationController.hpp>
 
-#include "ui/View.hpp"
+#include <velk/ui/View.hpp>
 
 namespace velk::ui {
 

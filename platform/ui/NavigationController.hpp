@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/ViewController.hpp"
+#include <velk/ui/ViewController.hpp>
 
 namespace velk::ui {
 

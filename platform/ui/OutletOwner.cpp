@@ -1,4 +1,4 @@
-#include "ui/OutletOwner.hpp"
+#include <velk/ui/OutletOwner.hpp>
 
 namespace velk::ui {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Object.hpp"
+#include <velk/base/Object.hpp>
 
 namespace velk::ui {
 

@@ -1,8 +1,8 @@
-#include "ui/PanGestureRecognizer.hpp"
+#include <velk/ui/PanGestureRecognizer.hpp>
 
 #include <cmath>
 
-#include "ui/Touch.hpp"
+#include <velk/ui/Touch.hpp>
 
 namespace velk::ui {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/GestureRecognizer.hpp"
+#include <velk/ui/GestureRecognizer.hpp>
 
 namespace velk::ui {
 

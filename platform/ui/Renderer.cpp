@@ -1,9 +1,9 @@
-#include "ui/Renderer.hpp"
+#include <velk/ui/Renderer.hpp>
 
 #include <algorithm>
 
-#include "ui/ShapeLayer.hpp"
-#include "ui/View.hpp"
+#include <velk/ui/ShapeLayer.hpp>
+#include <velk/ui/View.hpp>
 
 namespace velk::ui {
 

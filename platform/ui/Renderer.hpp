@@ -1,6 +1,6 @@
 #pragma once
-#include "gfx/Canvas.hpp"
-#include "gfx/Image.hpp"
+#include <velk/gfx/Canvas.hpp>
+#include <velk/gfx/Image.hpp>
 
 namespace velk::ui {
 

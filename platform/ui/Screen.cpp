@@ -1,4 +1,4 @@
-#include "ui/Screen.hpp"
+#include <velk/ui/Screen.hpp>
 
 namespace velk::ui {
 

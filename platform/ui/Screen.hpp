@@ -1,5 +1,5 @@
 #pragma once
-#include "gfx/Geometry.hpp"
+#include <velk/gfx/Geometry.hpp>
 
 namespace velk::ui {
 

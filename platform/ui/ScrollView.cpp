@@ -1,9 +1,9 @@
-#include "ui/ScrollView.hpp"
+#include <velk/ui/ScrollView.hpp>
 
 #include <algorithm>
 
-#include "ui/PanGestureRecognizer.hpp"
-#include "ui/Window.hpp"
+#include <velk/ui/PanGestureRecognizer.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk::ui {
 

@@ -1,9 +1,9 @@
 #pragma once
 #include <memory>
 
-#include "ui/ScrollViewDelegate.hpp"
-#include "ui/View.hpp"
-#include "ui/layout/LayoutGuide.hpp"
+#include <velk/ui/ScrollViewDelegate.hpp>
+#include <velk/ui/View.hpp>
+#include <velk/ui/layout/LayoutGuide.hpp>
 
 namespace velk::ui {
 

@@ -1,10 +1,10 @@
-#include "ui/ShapeLayer.hpp"
+#include <velk/ui/ShapeLayer.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "base/RunLoop.hpp"
+#include <velk/base/RunLoop.hpp>
 
 namespace velk::ui {
 

@@ -2,8 +2,8 @@
 #include <memory>
 #include <optional>
 
-#include "gfx/Path.hpp"
-#include "ui/Layer.hpp"
+#include <velk/gfx/Path.hpp>
+#include <velk/ui/Layer.hpp>
 
 namespace velk::ui {
 

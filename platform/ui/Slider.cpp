@@ -1,9 +1,9 @@
-#include "ui/Slider.hpp"
+#include <velk/ui/Slider.hpp>
 
 #include <algorithm>
 
-#include "gfx/Canvas.hpp"
-#include "gfx/Path.hpp"
+#include <velk/gfx/Canvas.hpp>
+#include <velk/gfx/Path.hpp>
 
 namespace velk::ui {
 

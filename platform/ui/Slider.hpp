@@ -2,8 +2,8 @@
 #include <map>
 #include <optional>
 
-#include "gfx/Image.hpp"
-#include "ui/ValueControl.hpp"
+#include <velk/gfx/Image.hpp>
+#include <velk/ui/ValueControl.hpp>
 
 namespace velk::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/StackView.hpp"
+#include <velk/ui/StackView.hpp>
 
 #include <algorithm>
 

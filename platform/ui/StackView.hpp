@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "ui/View.hpp"
+#include <velk/ui/View.hpp>
 
 namespace velk::ui {
 

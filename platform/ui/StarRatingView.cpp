@@ -1,11 +1,11 @@
-#include "ui/StarRatingView.hpp"
+#include <velk/ui/StarRatingView.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "gfx/Canvas.hpp"
-#include "gfx/Path.hpp"
+#include <velk/gfx/Canvas.hpp>
+#include <velk/gfx/Path.hpp>
 
 namespace velk::ui {
 

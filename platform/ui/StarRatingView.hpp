@@ -1,8 +1,8 @@
 #pragma once
 #include <optional>
 
-#include "gfx/Image.hpp"
-#include "ui/ValueControl.hpp"
+#include <velk/gfx/Image.hpp>
+#include <velk/ui/ValueControl.hpp>
 
 namespace velk::ui {
 

@@ -1,10 +1,10 @@
-#include "ui/Storyboard.hpp"
+#include <velk/ui/Storyboard.hpp>
 
-#include "ui/ClassRegistry.hpp"
-#include "ui/InterfaceFileError.hpp"
-#include "ui/InterfaceLoader.hpp"
-#include "ui/View.hpp"
-#include "ui/ViewController.hpp"
+#include <velk/ui/ClassRegistry.hpp>
+#include <velk/ui/InterfaceFileError.hpp>
+#include <velk/ui/InterfaceLoader.hpp>
+#include <velk/ui/View.hpp>
+#include <velk/ui/ViewController.hpp>
 
 namespace velk::ui {
 

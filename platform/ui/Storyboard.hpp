@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "base/Value.hpp"
-#include "gfx/Bundle.hpp"
+#include <velk/base/Value.hpp>
+#include <velk/gfx/Bundle.hpp>
 
 namespace velk::ui {
 

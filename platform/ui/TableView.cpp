@@ -1,10 +1,10 @@
-#include "ui/TableView.hpp"
+#include <velk/ui/TableView.hpp>
 
 #include <algorithm>
 
-#include "base/Console.hpp"
-#include "ui/InterfaceLoader.hpp"
-#include "ui/TapGestureRecognizer.hpp"
+#include <velk/base/Console.hpp>
+#include <velk/ui/InterfaceLoader.hpp>
+#include <velk/ui/TapGestureRecognizer.hpp>
 
 namespace velk::ui {
 

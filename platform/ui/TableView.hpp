@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "gfx/Bundle.hpp"
-#include "ui/GestureRecognizer.hpp"
-#include "ui/ScrollView.hpp"
-#include "ui/TableViewCell.hpp"
-#include "ui/TableViewDataSource.hpp"
-#include "ui/TableViewDelegate.hpp"
+#include <velk/gfx/Bundle.hpp>
+#include <velk/ui/GestureRecognizer.hpp>
+#include <velk/ui/ScrollView.hpp>
+#include <velk/ui/TableViewCell.hpp>
+#include <velk/ui/TableViewDataSource.hpp>
+#include <velk/ui/TableViewDelegate.hpp>
 
 namespace velk::ui {
 

@@ -1,6 +1,6 @@
-#include "ui/TableViewCell.hpp"
+#include <velk/ui/TableViewCell.hpp>
 
-#include "gfx/Canvas.hpp"
+#include <velk/gfx/Canvas.hpp>
 
 namespace velk::ui {
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/View.hpp"
+#include <velk/ui/View.hpp>
 
 namespace velk::ui {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "ui/IndexPath.hpp"
+#include <velk/ui/IndexPath.hpp>
 
 namespace velk::ui {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/IndexPath.hpp"
-#include "ui/ScrollViewDelegate.hpp"
+#include <velk/ui/IndexPath.hpp>
+#include <velk/ui/ScrollViewDelegate.hpp>
 
 namespace velk::ui {
 

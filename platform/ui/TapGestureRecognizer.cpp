@@ -1,8 +1,8 @@
-#include "ui/TapGestureRecognizer.hpp"
+#include <velk/ui/TapGestureRecognizer.hpp>
 
 #include <cmath>
 
-#include "ui/Touch.hpp"
+#include <velk/ui/Touch.hpp>
 
 namespace velk::ui {
 

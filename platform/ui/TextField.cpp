@@ -1,11 +1,11 @@
-#include "ui/TextField.hpp"
+#include <velk/ui/TextField.hpp>
 
 #include <cmath>
 
-#include "gfx/Canvas.hpp"
-#include "gfx/Path.hpp"
-#include "ui/Keyboard.hpp"
-#include "ui/UTF16Text.hpp"
+#include <velk/gfx/Canvas.hpp>
+#include <velk/gfx/Path.hpp>
+#include <velk/ui/Keyboard.hpp>
+#include <velk/ui/UTF16Text.hpp>
 
 namespace velk::ui {
 

@@ -3,13 +3,13 @@
 #include <optional>
 #include <string>
 
-#include "gfx/AttributedString.hpp"
-#include "gfx/Font.hpp"
-#include "gfx/TextAlignment.hpp"
-#include "ui/Control.hpp"
-#include "ui/EditableText.hpp"
-#include "ui/TextFieldDelegate.hpp"
-#include "ui/TextInput.hpp"
+#include <velk/gfx/AttributedString.hpp>
+#include <velk/gfx/Font.hpp>
+#include <velk/gfx/TextAlignment.hpp>
+#include <velk/ui/Control.hpp>
+#include <velk/ui/EditableText.hpp>
+#include <velk/ui/TextFieldDelegate.hpp>
+#include <velk/ui/TextInput.hpp>
 
 namespace velk::ui {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "ui/TextRange.hpp"
+#include <velk/ui/TextRange.hpp>
 
 namespace velk::ui {
 

@@ -1,10 +1,10 @@
-#include "ui/TextView.hpp"
+#include <velk/ui/TextView.hpp>
 
 #include <cmath>
 
-#include "gfx/AttributedString.hpp"
-#include "gfx/Canvas.hpp"
-#include "ui/Keyboard.hpp"
+#include <velk/gfx/AttributedString.hpp>
+#include <velk/gfx/Canvas.hpp>
+#include <velk/ui/Keyboard.hpp>
 
 namespace velk::ui {
 

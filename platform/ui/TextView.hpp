@@ -2,12 +2,12 @@
 #include <memory>
 #include <string>
 
-#include "gfx/Font.hpp"
-#include "gfx/TextAlignment.hpp"
-#include "ui/EditableText.hpp"
-#include "ui/ScrollView.hpp"
-#include "ui/TextInput.hpp"
-#include "ui/TextViewDelegate.hpp"
+#include <velk/gfx/Font.hpp>
+#include <velk/gfx/TextAlignment.hpp>
+#include <velk/ui/EditableText.hpp>
+#include <velk/ui/ScrollView.hpp>
+#include <velk/ui/TextInput.hpp>
+#include <velk/ui/TextViewDelegate.hpp>
 
 namespace velk::ui {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "ui/ScrollViewDelegate.hpp"
-#include "ui/TextRange.hpp"
+#include <velk/ui/ScrollViewDelegate.hpp>
+#include <velk/ui/TextRange.hpp>
 
 namespace velk::ui {
 

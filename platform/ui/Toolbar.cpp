@@ -1,9 +1,9 @@
-#include "ui/Toolbar.hpp"
+#include <velk/ui/Toolbar.hpp>
 
-#include "gfx/Canvas.hpp"
-#include "ui/Button.hpp"
-#include "ui/Label.hpp"
-#include "ui/Screen.hpp"
+#include <velk/gfx/Canvas.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/Screen.hpp>
 
 namespace velk::ui {
 

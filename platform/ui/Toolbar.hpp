@@ -2,8 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "ui/BarButtonItem.hpp"
-#include "ui/View.hpp"
+#include <velk/ui/BarButtonItem.hpp>
+#include <velk/ui/View.hpp>
 
 namespace velk::ui {
 

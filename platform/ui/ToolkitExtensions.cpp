@@ -1,21 +1,21 @@
-#include "ui/ToolkitExtensions.hpp"
+#include <velk/ui/ToolkitExtensions.hpp>
 
 #include <functional>
 #include <map>
 
-#include "ui/AnimationView.hpp"
-#include "ui/ClassRegistry.hpp"
-#include "ui/InterfaceLoader.hpp"
-#include "ui/InterfaceValue.hpp"
-#include "ui/ScrollView.hpp"
-#include "ui/Slider.hpp"
-#include "ui/StackView.hpp"
-#include "ui/StarRatingView.hpp"
-#include "ui/TableView.hpp"
-#include "ui/TableViewCell.hpp"
-#include "ui/TextField.hpp"
-#include "ui/TextView.hpp"
-#include "ui/Toolbar.hpp"
+#include <velk/ui/AnimationView.hpp>
+#include <velk/ui/ClassRegistry.hpp>
+#include <velk/ui/InterfaceLoader.hpp>
+#include <velk/ui/InterfaceValue.hpp>
+#include <velk/ui/ScrollView.hpp>
+#include <velk/ui/Slider.hpp>
+#include <velk/ui/StackView.hpp>
+#include <velk/ui/StarRatingView.hpp>
+#include <velk/ui/TableView.hpp>
+#include <velk/ui/TableViewCell.hpp>
+#include <velk/ui/TextField.hpp>
+#include <velk/ui/TextView.hpp>
+#include <velk/ui/Toolbar.hpp>
 
 namespace velk::ui {
 

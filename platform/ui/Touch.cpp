@@ -1,6 +1,6 @@
-#include "ui/Touch.hpp"
+#include <velk/ui/Touch.hpp>
 
-#include "ui/View.hpp"
+#include <velk/ui/View.hpp>
 
 namespace velk::ui {
 

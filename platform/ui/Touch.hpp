@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "gfx/Geometry.hpp"
+#include <velk/gfx/Geometry.hpp>
 
 namespace velk::ui {
 

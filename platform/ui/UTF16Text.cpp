@@ -1,4 +1,4 @@
-#include "ui/UTF16Text.hpp"
+#include <velk/ui/UTF16Text.hpp>
 
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/TextRange.hpp"
+#include <velk/ui/TextRange.hpp>
 
 namespace velk::ui {
 

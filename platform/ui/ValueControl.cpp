@@ -1,6 +1,6 @@
-#include "ui/ValueControl.hpp"
+#include <velk/ui/ValueControl.hpp>
 
-#include "ui/Touch.hpp"
+#include <velk/ui/Touch.hpp>
 
 namespace velk::ui {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/Control.hpp"
+#include <velk/ui/Control.hpp>
 
 namespace velk::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/VectorAnimation.hpp"
+#include <velk/ui/VectorAnimation.hpp>
 
 #include <rlottie.h>
 
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <mutex>
 
-#include "base/RunLoop.hpp"
-#include "net/URLSession.hpp"
+#include <velk/base/RunLoop.hpp>
+#include <velk/net/URLSession.hpp>
 
 namespace velk::ui {
 

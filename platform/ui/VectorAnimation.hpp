@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "base/URL.hpp"
-#include "gfx/Geometry.hpp"
-#include "gfx/Image.hpp"
-#include "ui/AnimationCache.hpp"
+#include <velk/base/URL.hpp>
+#include <velk/gfx/Geometry.hpp>
+#include <velk/gfx/Image.hpp>
+#include <velk/ui/AnimationCache.hpp>
 
 namespace velk::ui {
 

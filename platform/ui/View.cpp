@@ -1,14 +1,14 @@
-#include "ui/View.hpp"
+#include <velk/ui/View.hpp>
 
 #include <algorithm>
 #include <array>
 
-#include "base/RunLoop.hpp"
-#include "ui/AnimationTransaction.hpp"
-#include "ui/GestureRecognizer.hpp"
-#include "ui/LayoutEngine.hpp"
-#include "ui/ViewController.hpp"
-#include "ui/Window.hpp"
+#include <velk/base/RunLoop.hpp>
+#include <velk/ui/AnimationTransaction.hpp>
+#include <velk/ui/GestureRecognizer.hpp>
+#include <velk/ui/LayoutEngine.hpp>
+#include <velk/ui/ViewController.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk::ui {
 

@@ -6,17 +6,17 @@
 #include <typeinfo>
 #include <vector>
 
-#include "base/Object.hpp"
-#include "gfx/AffineTransform.hpp"
-#include "gfx/Color.hpp"
-#include "gfx/ContentMode.hpp"
-#include "gfx/Geometry.hpp"
-#include "ui/AnimatableState.hpp"
-#include "ui/AnimationCurve.hpp"
-#include "ui/Layer.hpp"
-#include "ui/OutletOwner.hpp"
-#include "ui/ViewAnimation.hpp"
-#include "ui/layout/ViewLayout.hpp"
+#include <velk/base/Object.hpp>
+#include <velk/gfx/AffineTransform.hpp>
+#include <velk/gfx/Color.hpp>
+#include <velk/gfx/ContentMode.hpp>
+#include <velk/gfx/Geometry.hpp>
+#include <velk/ui/AnimatableState.hpp>
+#include <velk/ui/AnimationCurve.hpp>
+#include <velk/ui/Layer.hpp>
+#include <velk/ui/OutletOwner.hpp>
+#include <velk/ui/ViewAnimation.hpp>
+#include <velk/ui/layout/ViewLayout.hpp>
 
 namespace velk::gfx {
 class Canvas;

@@ -1,6 +1,6 @@
 #pragma once
-#include "ui/AnimatableState.hpp"
-#include "ui/AnimationCurve.hpp"
+#include <velk/ui/AnimatableState.hpp>
+#include <velk/ui/AnimationCurve.hpp>
 
 namespace velk::ui {
 

@@ -1,12 +1,12 @@
-#include "ui/ViewController.hpp"
+#include <velk/ui/ViewController.hpp>
 
 #include <algorithm>
 
-#include "base/Console.hpp"
-#include "ui/InterfaceLoader.hpp"
-#include "ui/Screen.hpp"
-#include "ui/View.hpp"
-#include "ui/Window.hpp"
+#include <velk/base/Console.hpp>
+#include <velk/ui/InterfaceLoader.hpp>
+#include <velk/ui/Screen.hpp>
+#include <velk/ui/View.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk::ui {
 

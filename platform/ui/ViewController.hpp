@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/Object.hpp"
-#include "ui/OutletOwner.hpp"
+#include <velk/base/Object.hpp>
+#include <velk/ui/OutletOwner.hpp>
 
 namespace velk::ui {
 

@@ -1,10 +1,10 @@
-#include "ui/Window.hpp"
+#include <velk/ui/Window.hpp>
 
-#include "ui/Application.hpp"
-#include "ui/GestureRecognizer.hpp"
-#include "ui/Renderer.hpp"
-#include "ui/Screen.hpp"
-#include "ui/ViewController.hpp"
+#include <velk/ui/Application.hpp>
+#include <velk/ui/GestureRecognizer.hpp>
+#include <velk/ui/Renderer.hpp>
+#include <velk/ui/Screen.hpp>
+#include <velk/ui/ViewController.hpp>
 
 namespace velk::ui {
 

@@ -2,9 +2,9 @@
 #include <memory>
 #include <vector>
 
-#include "gfx/Image.hpp"
-#include "ui/Event.hpp"
-#include "ui/View.hpp"
+#include <velk/gfx/Image.hpp>
+#include <velk/ui/Event.hpp>
+#include <velk/ui/View.hpp>
 
 namespace velk::ui {
 

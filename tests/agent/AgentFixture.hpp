@@ -3,11 +3,11 @@
 #include <string>
 
 #include "ServiceClientFixture.hpp"
-#include "agent/CustomButtonView.hpp"
-#include "agent/VelkAgentManager.hpp"
-#include "base/FileManager.hpp"
-#include "ui/ViewController.hpp"
-#include "ui/Window.hpp"
+#include <velk/agent/CustomButtonView.hpp>
+#include <velk/agent/VelkAgentManager.hpp>
+#include <velk/base/FileManager.hpp>
+#include <velk/ui/ViewController.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk::testing {
 

@@ -1,14 +1,14 @@
 #include <numbers>
 
 #include "AgentFixture.hpp"
-#include "agent/AppManager.hpp"
-#include "agent/ColorHex.hpp"
-#include "agent/Manager.hpp"
-#include "ui/Application.hpp"
-#include "ui/Button.hpp"
-#include "ui/ImageView.hpp"
-#include "ui/Label.hpp"
-#include "ui/ShapeLayer.hpp"
+#include <velk/agent/AppManager.hpp>
+#include <velk/agent/ColorHex.hpp>
+#include <velk/agent/Manager.hpp>
+#include <velk/ui/Application.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/ImageView.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/ShapeLayer.hpp>
 
 namespace velk {
 namespace {

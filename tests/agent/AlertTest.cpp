@@ -1,13 +1,13 @@
 #include <thread>
 
-#include "agent/AppManager.hpp"
-#include "base/URL.hpp"
+#include <velk/agent/AppManager.hpp>
+#include <velk/base/URL.hpp>
 #include "support/ConsoleCapture.hpp"
 #include "support/MainLoopFixture.hpp"
-#include "ui/AlertController.hpp"
-#include "ui/Application.hpp"
-#include "ui/Window.hpp"
-#include "ui/testing/Driver.hpp"
+#include <velk/ui/AlertController.hpp>
+#include <velk/ui/Application.hpp>
+#include <velk/ui/Window.hpp>
+#include <velk/ui/testing/Driver.hpp>
 
 namespace velk {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "agent/ColorHex.hpp"
+#include <velk/agent/ColorHex.hpp>
 
 namespace velk {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "agent/ConfigurationDocument.hpp"
+#include <velk/agent/ConfigurationDocument.hpp>
 
 namespace velk {
 namespace {

@@ -1,12 +1,12 @@
 #include <filesystem>
 
 #include "AgentFixture.hpp"
-#include "agent/AppManager.hpp"
-#include "agent/Manager.hpp"
-#include "agent/WindowSnapshot.hpp"
-#include "gfx/Image.hpp"
-#include "ui/Button.hpp"
-#include "ui/testing/Driver.hpp"
+#include <velk/agent/AppManager.hpp>
+#include <velk/agent/Manager.hpp>
+#include <velk/agent/WindowSnapshot.hpp>
+#include <velk/gfx/Image.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/testing/Driver.hpp>
 
 namespace velk {
 namespace {

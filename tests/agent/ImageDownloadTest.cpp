@@ -1,6 +1,6 @@
 #include "ServiceClientFixture.hpp"
 
-#include "base/FileManager.hpp"
+#include <velk/base/FileManager.hpp>
 
 namespace velk {
 namespace {

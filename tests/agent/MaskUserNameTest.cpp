@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "agent/RemoteLog.hpp"
+#include <velk/agent/RemoteLog.hpp>
 
 namespace velk {
 namespace {

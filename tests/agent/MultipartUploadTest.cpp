@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "agent/MultipartUpload.hpp"
-#include "base/FileManager.hpp"
-#include "base/Regex.hpp"
+#include <velk/agent/MultipartUpload.hpp>
+#include <velk/base/FileManager.hpp>
+#include <velk/base/Regex.hpp>
 
 namespace velk {
 namespace {

@@ -1,8 +1,8 @@
 #include "ServiceClientFixture.hpp"
 
-#include "agent/ConfigurationDocument.hpp"
-#include "base/FileManager.hpp"
-#include "base/UUID.hpp"
+#include <velk/agent/ConfigurationDocument.hpp>
+#include <velk/base/FileManager.hpp>
+#include <velk/base/UUID.hpp>
 
 namespace velk {
 namespace {

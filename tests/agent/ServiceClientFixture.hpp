@@ -8,11 +8,11 @@
 #include <tuple>
 #include <vector>
 
-#include "agent/AppManager.hpp"
-#include "agent/VelkAgentManager.hpp"
-#include "base/RunLoop.hpp"
+#include <velk/agent/AppManager.hpp>
+#include <velk/agent/VelkAgentManager.hpp>
+#include <velk/base/RunLoop.hpp>
 #include "devserver/DevServer.hpp"
-#include "net/URLSession.hpp"
+#include <velk/net/URLSession.hpp>
 #include "support/ConsoleCapture.hpp"
 #include "support/MainLoopFixture.hpp"
 #include "support/TempDir.hpp"

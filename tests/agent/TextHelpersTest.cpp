@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "agent/HTMLText.hpp"
-#include "agent/MimeType.hpp"
-#include "agent/PixelSize.hpp"
+#include <velk/agent/HTMLText.hpp>
+#include <velk/agent/MimeType.hpp>
+#include <velk/agent/PixelSize.hpp>
 #include "support/ConsoleCapture.hpp"
 
 namespace velk {

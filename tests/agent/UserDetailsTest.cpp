@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "agent/UserDefaultManager.hpp"
-#include "agent/UserModel.hpp"
-#include "agent/VelkAgentManager.hpp"
-#include "base/UserDefaults.hpp"
+#include <velk/agent/UserDefaultManager.hpp>
+#include <velk/agent/UserModel.hpp>
+#include <velk/agent/VelkAgentManager.hpp>
+#include <velk/base/UserDefaults.hpp>
 #include "support/TempDir.hpp"
 
 namespace velk {

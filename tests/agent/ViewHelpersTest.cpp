@@ -1,15 +1,15 @@
 #include <filesystem>
 #include <fstream>
 
-#include "agent/AppManager.hpp"
-#include "agent/Localized.hpp"
-#include "agent/ViewHelpers.hpp"
-#include "gfx/Bundle.hpp"
+#include <velk/agent/AppManager.hpp>
+#include <velk/agent/Localized.hpp>
+#include <velk/agent/ViewHelpers.hpp>
+#include <velk/gfx/Bundle.hpp>
 #include "support/MainLoopFixture.hpp"
 #include "support/TempDir.hpp"
-#include "ui/Label.hpp"
-#include "ui/NavigationController.hpp"
-#include "ui/Window.hpp"
+#include <velk/ui/Label.hpp>
+#include <velk/ui/NavigationController.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/Console.hpp"
+#include <velk/base/Console.hpp>
 
 namespace velk::testing {
 

@@ -1,6 +1,6 @@
 #include "support/ManualMainLoop.hpp"
 
-#include "base/RunLoop.hpp"
+#include <velk/base/RunLoop.hpp>
 
 namespace velk::testing {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "base/Clock.hpp"
+#include <velk/base/Clock.hpp>
 
 namespace velk::testing {
 

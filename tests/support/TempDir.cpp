@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "base/FileManager.hpp"
+#include <velk/base/FileManager.hpp>
 
 namespace velk::testing {
 

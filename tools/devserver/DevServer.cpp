@@ -13,10 +13,10 @@
 #include <set>
 #include <thread>
 
-#include "base/Console.hpp"
-#include "base/FileManager.hpp"
-#include "base/Text.hpp"
-#include "base/UUID.hpp"
+#include <velk/base/Console.hpp>
+#include <velk/base/FileManager.hpp>
+#include <velk/base/Text.hpp>
+#include <velk/base/UUID.hpp>
 #include "devserver/EmbeddedResources.hpp"
 #include "devserver/RecordStore.hpp"
 #include "devserver/WireTap.hpp"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/Value.hpp"
+#include <velk/base/Value.hpp>
 #include "devserver/Fault.hpp"
 #include "devserver/ReceivedRequest.hpp"
 #include "devserver/Route.hpp"

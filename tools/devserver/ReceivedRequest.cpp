@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "base/Text.hpp"
+#include <velk/base/Text.hpp>
 
 namespace velk::devserver {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/Text.hpp"
-#include "base/URL.hpp"
+#include <velk/base/Text.hpp>
+#include <velk/base/URL.hpp>
 
 namespace velk::devserver {
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/Value.hpp"
+#include <velk/base/Value.hpp>
 #include "devserver/StoredRecord.hpp"
 
 namespace velk::devserver {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Value.hpp"
+#include <velk/base/Value.hpp>
 
 namespace velk::devserver {
 

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "base/Console.hpp"
+#include <velk/base/Console.hpp>
 #include "devserver/DevServer.hpp"
 
 namespace {

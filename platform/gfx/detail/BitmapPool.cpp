@@ -1,4 +1,4 @@
-#include "gfx/detail/BitmapPool.hpp"
+#include <velk/gfx/detail/BitmapPool.hpp>
 
 #include <algorithm>
 #include <mutex>

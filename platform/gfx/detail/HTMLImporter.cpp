@@ -1,4 +1,4 @@
-#include "gfx/detail/HTMLImporter.hpp"
+#include <velk/gfx/detail/HTMLImporter.hpp>
 
 #include <gumbo.h>
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gfx/AttributedString.hpp"
+#include <velk/gfx/AttributedString.hpp>
 
 struct GumboInternalNode;
 

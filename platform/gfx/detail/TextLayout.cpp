@@ -1,11 +1,11 @@
-#include "gfx/detail/TextLayout.hpp"
+#include <velk/gfx/detail/TextLayout.hpp>
 
 #include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "gfx/FontRegistry.hpp"
+#include <velk/gfx/FontRegistry.hpp>
 
 namespace velk::gfx::detail {
 namespace {

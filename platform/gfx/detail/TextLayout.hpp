@@ -2,9 +2,9 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#include "gfx/AttributedString.hpp"
-#include "gfx/Font.hpp"
-#include "gfx/TextOptions.hpp"
+#include <velk/gfx/AttributedString.hpp>
+#include <velk/gfx/Font.hpp>
+#include <velk/gfx/TextOptions.hpp>
 
 namespace velk::gfx::detail {
 

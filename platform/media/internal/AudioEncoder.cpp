@@ -1,4 +1,4 @@
-#include "media/internal/AudioEncoder.hpp"
+#include <velk/media/internal/AudioEncoder.hpp>
 
 #include <algorithm>
 #include <vector>

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "media/AudioSettings.hpp"
-#include "media/internal/Libav.hpp"
+#include <velk/media/AudioSettings.hpp>
+#include <velk/media/internal/Libav.hpp>
 
 namespace velk::media::internal {
 

@@ -1,11 +1,11 @@
-#include "media/internal/DeviceAudioSource.hpp"
+#include <velk/media/internal/DeviceAudioSource.hpp>
 
 #include <alsa/asoundlib.h>
 
 #include <vector>
 
-#include "base/RunLoop.hpp"
-#include "media/MediaError.hpp"
+#include <velk/base/RunLoop.hpp>
+#include <velk/media/MediaError.hpp>
 
 namespace velk::media::internal {
 

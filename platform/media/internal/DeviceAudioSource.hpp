@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "media/AudioSource.hpp"
+#include <velk/media/AudioSource.hpp>
 
 struct _snd_pcm;
 

@@ -1,9 +1,9 @@
-#include "media/internal/Files.hpp"
+#include <velk/media/internal/Files.hpp>
 
 #include <unistd.h>
 
-#include "base/FileManager.hpp"
-#include "media/MediaError.hpp"
+#include <velk/base/FileManager.hpp>
+#include <velk/media/MediaError.hpp>
 
 namespace velk::media::internal {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "base/Error.hpp"
+#include <velk/base/Error.hpp>
 
 namespace velk::media::internal {
 

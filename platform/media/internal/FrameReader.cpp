@@ -1,4 +1,4 @@
-#include "media/internal/FrameReader.hpp"
+#include <velk/media/internal/FrameReader.hpp>
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "gfx/Image.hpp"
-#include "media/internal/InputFile.hpp"
-#include "media/internal/Scaler.hpp"
+#include <velk/gfx/Image.hpp>
+#include <velk/media/internal/InputFile.hpp>
+#include <velk/media/internal/Scaler.hpp>
 
 namespace velk::media::internal {
 

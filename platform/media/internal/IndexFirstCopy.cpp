@@ -1,4 +1,4 @@
-#include "media/internal/IndexFirstCopy.hpp"
+#include <velk/media/internal/IndexFirstCopy.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "media/MediaError.hpp"
+#include <velk/media/MediaError.hpp>
 
 namespace velk::media::internal {
 

@@ -1,4 +1,4 @@
-#include "media/internal/InputFile.hpp"
+#include <velk/media/internal/InputFile.hpp>
 
 #include <limits>
 

@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "media/internal/Libav.hpp"
+#include <velk/media/internal/Libav.hpp>
 
 namespace velk::media::internal {
 

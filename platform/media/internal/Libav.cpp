@@ -1,4 +1,4 @@
-#include "media/internal/Libav.hpp"
+#include <velk/media/internal/Libav.hpp>
 
 namespace velk::media::internal {
 

@@ -15,8 +15,8 @@ extern "C" {
 #include <memory>
 #include <string>
 
-#include "base/Error.hpp"
-#include "media/MediaError.hpp"
+#include <velk/base/Error.hpp>
+#include <velk/media/MediaError.hpp>
 
 namespace velk::media::internal {
 

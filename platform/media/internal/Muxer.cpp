@@ -1,4 +1,4 @@
-#include "media/internal/Muxer.hpp"
+#include <velk/media/internal/Muxer.hpp>
 
 #include <cstdio>
 

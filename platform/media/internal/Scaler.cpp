@@ -1,4 +1,4 @@
-#include "media/internal/Scaler.hpp"
+#include <velk/media/internal/Scaler.hpp>
 
 namespace velk::media::internal {
 

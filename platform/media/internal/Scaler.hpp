@@ -1,5 +1,5 @@
 #pragma once
-#include "media/internal/Libav.hpp"
+#include <velk/media/internal/Libav.hpp>
 
 namespace velk::media::internal {
 

@@ -1,4 +1,4 @@
-#include "media/internal/Transcoder.hpp"
+#include <velk/media/internal/Transcoder.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "media/internal/AudioEncoder.hpp"
-#include "media/internal/InputFile.hpp"
-#include "media/internal/Muxer.hpp"
-#include "media/internal/Scaler.hpp"
-#include "media/internal/VideoEncoder.hpp"
+#include <velk/media/internal/AudioEncoder.hpp>
+#include <velk/media/internal/InputFile.hpp>
+#include <velk/media/internal/Muxer.hpp>
+#include <velk/media/internal/Scaler.hpp>
+#include <velk/media/internal/VideoEncoder.hpp>
 
 namespace velk::media::internal {
 

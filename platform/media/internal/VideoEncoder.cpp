@@ -1,4 +1,4 @@
-#include "media/internal/VideoEncoder.hpp"
+#include <velk/media/internal/VideoEncoder.hpp>
 
 #include <algorithm>
 #include <cmath>

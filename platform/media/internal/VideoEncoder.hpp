@@ -4,8 +4,8 @@
 #include <map>
 #include <memory>
 
-#include "media/VideoSettings.hpp"
-#include "media/internal/Libav.hpp"
+#include <velk/media/VideoSettings.hpp>
+#include <velk/media/internal/Libav.hpp>
 
 namespace velk::media::internal {
 

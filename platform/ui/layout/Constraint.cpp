@@ -1,4 +1,4 @@
-#include "ui/layout/Constraint.hpp"
+#include <velk/ui/layout/Constraint.hpp>
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/layout/Expression.hpp"
+#include <velk/ui/layout/Expression.hpp>
 
 namespace velk::ui::layout {
 

@@ -1,4 +1,4 @@
-#include "ui/layout/ConstraintLayoutEngine.hpp"
+#include <velk/ui/layout/ConstraintLayoutEngine.hpp>
 
 #include <array>
 #include <cmath>
@@ -7,12 +7,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ui/Screen.hpp"
-#include "ui/ScrollView.hpp"
-#include "ui/View.hpp"
-#include "ui/layout/LayoutConstraint.hpp"
-#include "ui/layout/LayoutGuide.hpp"
-#include "ui/layout/Solver.hpp"
+#include <velk/ui/Screen.hpp>
+#include <velk/ui/ScrollView.hpp>
+#include <velk/ui/View.hpp>
+#include <velk/ui/layout/LayoutConstraint.hpp>
+#include <velk/ui/layout/LayoutGuide.hpp>
+#include <velk/ui/layout/Solver.hpp>
 
 namespace velk::ui {
 

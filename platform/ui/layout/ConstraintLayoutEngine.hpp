@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "gfx/Geometry.hpp"
-#include "ui/LayoutEngine.hpp"
+#include <velk/gfx/Geometry.hpp>
+#include <velk/ui/LayoutEngine.hpp>
 
 namespace velk::ui {
 

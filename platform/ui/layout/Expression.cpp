@@ -1,4 +1,4 @@
-#include "ui/layout/Expression.hpp"
+#include <velk/ui/layout/Expression.hpp>
 
 #include <cstdio>
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/layout/Variable.hpp"
+#include <velk/ui/layout/Variable.hpp>
 
 namespace velk::ui::layout {
 

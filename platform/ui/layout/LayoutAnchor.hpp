@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "ui/layout/LayoutItemReference.hpp"
-#include "ui/layout/LayoutTypes.hpp"
+#include <velk/ui/layout/LayoutItemReference.hpp>
+#include <velk/ui/layout/LayoutTypes.hpp>
 
 namespace velk::ui {
 

@@ -1,12 +1,12 @@
-#include "ui/layout/LayoutConstraint.hpp"
+#include <velk/ui/layout/LayoutConstraint.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "base/Console.hpp"
-#include "ui/View.hpp"
-#include "ui/layout/LayoutItem.hpp"
+#include <velk/base/Console.hpp>
+#include <velk/ui/View.hpp>
+#include <velk/ui/layout/LayoutItem.hpp>
 
 namespace velk::ui {
 

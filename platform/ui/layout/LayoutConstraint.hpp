@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "base/Object.hpp"
-#include "ui/layout/LayoutAnchor.hpp"
+#include <velk/base/Object.hpp>
+#include <velk/ui/layout/LayoutAnchor.hpp>
 
 namespace velk::ui {
 

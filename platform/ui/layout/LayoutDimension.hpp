@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/layout/LayoutAnchor.hpp"
+#include <velk/ui/layout/LayoutAnchor.hpp>
 
 namespace velk::ui {
 

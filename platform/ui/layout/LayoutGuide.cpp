@@ -1,7 +1,7 @@
-#include "ui/layout/LayoutGuide.hpp"
+#include <velk/ui/layout/LayoutGuide.hpp>
 
-#include "ui/ScrollView.hpp"
-#include "ui/View.hpp"
+#include <velk/ui/ScrollView.hpp>
+#include <velk/ui/View.hpp>
 
 namespace velk::ui {
 

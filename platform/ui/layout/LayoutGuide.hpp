@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "gfx/Geometry.hpp"
-#include "ui/layout/LayoutItem.hpp"
+#include <velk/gfx/Geometry.hpp>
+#include <velk/ui/layout/LayoutItem.hpp>
 
 namespace velk::ui {
 

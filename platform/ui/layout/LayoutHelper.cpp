@@ -1,6 +1,6 @@
-#include "ui/layout/LayoutHelper.hpp"
+#include <velk/ui/layout/LayoutHelper.hpp>
 
-#include "ui/View.hpp"
+#include <velk/ui/View.hpp>
 
 namespace velk::ui {
 

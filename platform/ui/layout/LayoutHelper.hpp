@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "gfx/Geometry.hpp"
-#include "ui/layout/LayoutConstraint.hpp"
+#include <velk/gfx/Geometry.hpp>
+#include <velk/ui/layout/LayoutConstraint.hpp>
 
 namespace velk::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/layout/LayoutItem.hpp"
+#include <velk/ui/layout/LayoutItem.hpp>
 
 namespace velk::ui {
 

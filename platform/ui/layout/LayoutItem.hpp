@@ -2,10 +2,10 @@
 #include <memory>
 #include <string>
 
-#include "ui/layout/LayoutDimension.hpp"
-#include "ui/layout/LayoutXAxisAnchor.hpp"
-#include "ui/layout/LayoutYAxisAnchor.hpp"
-#include "ui/layout/Variable.hpp"
+#include <velk/ui/layout/LayoutDimension.hpp>
+#include <velk/ui/layout/LayoutXAxisAnchor.hpp>
+#include <velk/ui/layout/LayoutYAxisAnchor.hpp>
+#include <velk/ui/layout/Variable.hpp>
 
 namespace velk::ui {
 

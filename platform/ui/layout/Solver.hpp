@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "ui/layout/Constraint.hpp"
+#include <velk/ui/layout/Constraint.hpp>
 
 namespace velk::ui::layout {
 

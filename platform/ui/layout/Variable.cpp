@@ -1,4 +1,4 @@
-#include "ui/layout/Variable.hpp"
+#include <velk/ui/layout/Variable.hpp>
 
 namespace velk::ui::layout {
 

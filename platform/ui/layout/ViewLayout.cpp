@@ -1,12 +1,12 @@
-#include "ui/layout/ViewLayout.hpp"
+#include <velk/ui/layout/ViewLayout.hpp>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "ui/View.hpp"
-#include "ui/layout/ConstraintLayoutEngine.hpp"
-#include "ui/layout/LayoutConstraint.hpp"
-#include "ui/layout/LayoutGuide.hpp"
+#include <velk/ui/View.hpp>
+#include <velk/ui/layout/ConstraintLayoutEngine.hpp>
+#include <velk/ui/layout/LayoutConstraint.hpp>
+#include <velk/ui/layout/LayoutGuide.hpp>
 
 namespace velk::ui {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "gfx/Geometry.hpp"
-#include "ui/layout/LayoutConstraint.hpp"
-#include "ui/layout/LayoutGuide.hpp"
-#include "ui/layout/LayoutItem.hpp"
+#include <velk/gfx/Geometry.hpp>
+#include <velk/ui/layout/LayoutConstraint.hpp>
+#include <velk/ui/layout/LayoutGuide.hpp>
+#include <velk/ui/layout/LayoutItem.hpp>
 
 namespace velk::ui {
 

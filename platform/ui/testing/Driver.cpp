@@ -1,16 +1,16 @@
-#include "ui/testing/Driver.hpp"
+#include <velk/ui/testing/Driver.hpp>
 
 #include <functional>
 
-#include "base/Console.hpp"
-#include "base/FileManager.hpp"
-#include "base/RunLoop.hpp"
-#include "ui/Button.hpp"
-#include "ui/Event.hpp"
-#include "ui/Keyboard.hpp"
-#include "ui/TextInput.hpp"
-#include "ui/UTF16Text.hpp"
-#include "ui/Touch.hpp"
+#include <velk/base/Console.hpp>
+#include <velk/base/FileManager.hpp>
+#include <velk/base/RunLoop.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/Event.hpp>
+#include <velk/ui/Keyboard.hpp>
+#include <velk/ui/TextInput.hpp>
+#include <velk/ui/UTF16Text.hpp>
+#include <velk/ui/Touch.hpp>
 
 namespace velk::ui::testing {
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "base/Clock.hpp"
-#include "gfx/Image.hpp"
-#include "ui/AlertController.hpp"
-#include "ui/View.hpp"
-#include "ui/Window.hpp"
+#include <velk/base/Clock.hpp>
+#include <velk/gfx/Image.hpp>
+#include <velk/ui/AlertController.hpp>
+#include <velk/ui/View.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk::ui {
 class TextInput;

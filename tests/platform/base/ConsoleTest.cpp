@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/Console.hpp"
+#include <velk/base/Console.hpp>
 #include "support/ConsoleCapture.hpp"
 
 namespace velk::base {

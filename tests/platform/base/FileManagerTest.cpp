@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "base/FileManager.hpp"
+#include <velk/base/FileManager.hpp>
 #include "support/TempDir.hpp"
 
 namespace velk::base {

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/NotificationCenter.hpp"
+#include <velk/base/NotificationCenter.hpp>
 
 namespace velk::base {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "base/Regex.hpp"
+#include <velk/base/Regex.hpp>
 
 namespace velk::base {
 namespace {

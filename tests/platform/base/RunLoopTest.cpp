@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/RunLoop.hpp"
+#include <velk/base/RunLoop.hpp>
 #include "support/MainLoopFixture.hpp"
 
 namespace velk::base {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/SerialQueue.hpp"
+#include <velk/base/SerialQueue.hpp>
 
 namespace velk::base {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "base/StringsFile.hpp"
+#include <velk/base/StringsFile.hpp>
 
 namespace velk::base {
 namespace {

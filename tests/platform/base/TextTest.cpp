@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "base/Text.hpp"
-#include "base/UUID.hpp"
+#include <velk/base/Text.hpp>
+#include <velk/base/UUID.hpp>
 
 namespace velk::base {
 namespace {

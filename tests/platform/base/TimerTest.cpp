@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "base/RunLoop.hpp"
-#include "base/Timer.hpp"
+#include <velk/base/RunLoop.hpp>
+#include <velk/base/Timer.hpp>
 #include "support/MainLoopFixture.hpp"
 
 namespace velk::base {

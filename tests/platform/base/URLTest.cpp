@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "base/URL.hpp"
+#include <velk/base/URL.hpp>
 
 namespace velk::base {
 namespace {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "base/Directories.hpp"
-#include "base/FileManager.hpp"
-#include "base/UserDefaults.hpp"
+#include <velk/base/Directories.hpp>
+#include <velk/base/FileManager.hpp>
+#include <velk/base/UserDefaults.hpp>
 #include "support/ConsoleCapture.hpp"
 #include "support/TempDir.hpp"
 

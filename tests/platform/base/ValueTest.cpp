@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "base/Value.hpp"
+#include <velk/base/Value.hpp>
 
 namespace velk::base {
 namespace {

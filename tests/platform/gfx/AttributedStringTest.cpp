@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gfx/AttributedString.hpp"
+#include <velk/gfx/AttributedString.hpp>
 
 using velk::gfx::AttributedString;
 using velk::gfx::Color;

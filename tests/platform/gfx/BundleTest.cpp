@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "base/FileManager.hpp"
-#include "gfx/Bundle.hpp"
+#include <velk/base/FileManager.hpp>
+#include <velk/gfx/Bundle.hpp>
 #include "support/TempDir.hpp"
 
 using velk::gfx::Bundle;

@@ -2,7 +2,7 @@
 
 #include <numbers>
 
-#include "gfx/Canvas.hpp"
+#include <velk/gfx/Canvas.hpp>
 #include "platform/gfx/SolidImage.hpp"
 
 using velk::gfx::AttributedString;

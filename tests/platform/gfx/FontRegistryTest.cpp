@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "gfx/AttributedString.hpp"
-#include "gfx/Font.hpp"
-#include "gfx/FontRegistry.hpp"
+#include <velk/gfx/AttributedString.hpp>
+#include <velk/gfx/Font.hpp>
+#include <velk/gfx/FontRegistry.hpp>
 
 using velk::gfx::Font;
 using velk::gfx::FontRegistry;

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "gfx/Image.hpp"
+#include <velk/gfx/Image.hpp>
 #include "platform/gfx/SolidImage.hpp"
 
 using velk::gfx::Color;

@@ -2,8 +2,8 @@
 
 #include <numbers>
 
-#include "gfx/ContentMode.hpp"
-#include "gfx/Path.hpp"
+#include <velk/gfx/ContentMode.hpp>
+#include <velk/gfx/Path.hpp>
 
 using velk::gfx::ContentMode;
 using velk::gfx::CornerRadii;

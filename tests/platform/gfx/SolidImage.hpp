@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gfx/Image.hpp"
+#include <velk/gfx/Image.hpp>
 
 namespace velk::testing {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "MovieInspection.hpp"
-#include "base/FileManager.hpp"
-#include "media/AudioRecorder.hpp"
-#include "media/GeneratedAudioSource.hpp"
-#include "media/MediaError.hpp"
+#include <velk/base/FileManager.hpp>
+#include <velk/media/AudioRecorder.hpp>
+#include <velk/media/GeneratedAudioSource.hpp>
+#include <velk/media/MediaError.hpp>
 #include "support/MainLoopFixture.hpp"
 #include "support/TempDir.hpp"
 

@@ -2,10 +2,10 @@
 
 #include <thread>
 
-#include "base/RunLoop.hpp"
-#include "media/AudioSession.hpp"
-#include "media/AudioSource.hpp"
-#include "media/GeneratedAudioSource.hpp"
+#include <velk/base/RunLoop.hpp>
+#include <velk/media/AudioSession.hpp>
+#include <velk/media/AudioSource.hpp>
+#include <velk/media/GeneratedAudioSource.hpp>
 #include "support/ConsoleCapture.hpp"
 #include "support/MainLoopFixture.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "media/DisplayLink.hpp"
+#include <velk/media/DisplayLink.hpp>
 #include "support/MainLoopFixture.hpp"
 
 namespace velk::media {

@@ -4,10 +4,10 @@
 
 #include "MediaSamples.hpp"
 #include "MovieInspection.hpp"
-#include "base/FileManager.hpp"
-#include "media/ExportSession.hpp"
-#include "media/MediaError.hpp"
-#include "media/MovieWriter.hpp"
+#include <velk/base/FileManager.hpp>
+#include <velk/media/ExportSession.hpp>
+#include <velk/media/MediaError.hpp>
+#include <velk/media/MovieWriter.hpp>
 #include "support/TempDir.hpp"
 
 namespace velk::media {

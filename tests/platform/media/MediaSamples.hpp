@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "media/PixelBufferPool.hpp"
-#include "media/SampleBuffer.hpp"
+#include <velk/media/PixelBufferPool.hpp>
+#include <velk/media/SampleBuffer.hpp>
 
 namespace velk::testing {
 

@@ -4,10 +4,10 @@
 
 #include "MediaSamples.hpp"
 #include "MovieInspection.hpp"
-#include "base/FileManager.hpp"
-#include "media/MediaError.hpp"
-#include "media/MovieWriter.hpp"
-#include "media/PixelBufferAdaptor.hpp"
+#include <velk/base/FileManager.hpp>
+#include <velk/media/MediaError.hpp>
+#include <velk/media/MovieWriter.hpp>
+#include <velk/media/PixelBufferAdaptor.hpp>
 #include "support/TempDir.hpp"
 
 namespace velk::media {

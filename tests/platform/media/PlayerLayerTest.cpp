@@ -3,13 +3,13 @@
 #include <cstring>
 #include <future>
 
-#include "media/MovieWriter.hpp"
-#include "media/PixelBufferPool.hpp"
-#include "media/PlayerLayer.hpp"
+#include <velk/media/MovieWriter.hpp>
+#include <velk/media/PixelBufferPool.hpp>
+#include <velk/media/PlayerLayer.hpp>
 #include "support/MainLoopFixture.hpp"
 #include "support/TempDir.hpp"
-#include "ui/Renderer.hpp"
-#include "ui/View.hpp"
+#include <velk/ui/Renderer.hpp>
+#include <velk/ui/View.hpp>
 
 namespace velk::media {
 namespace {

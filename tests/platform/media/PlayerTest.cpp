@@ -4,11 +4,11 @@
 #include <future>
 
 #include "MediaSamples.hpp"
-#include "base/FileManager.hpp"
-#include "base/NotificationCenter.hpp"
-#include "base/RunLoop.hpp"
-#include "media/MovieWriter.hpp"
-#include "media/Player.hpp"
+#include <velk/base/FileManager.hpp>
+#include <velk/base/NotificationCenter.hpp>
+#include <velk/base/RunLoop.hpp>
+#include <velk/media/MovieWriter.hpp>
+#include <velk/media/Player.hpp>
 #include "support/MainLoopFixture.hpp"
 #include "support/TempDir.hpp"
 

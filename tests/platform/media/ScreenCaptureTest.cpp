@@ -6,14 +6,14 @@
 #include <thread>
 
 #include "MovieInspection.hpp"
-#include "base/RunLoop.hpp"
-#include "media/GeneratedAudioSource.hpp"
-#include "media/MediaError.hpp"
-#include "media/MovieWriter.hpp"
-#include "media/ScreenCapture.hpp"
+#include <velk/base/RunLoop.hpp>
+#include <velk/media/GeneratedAudioSource.hpp>
+#include <velk/media/MediaError.hpp>
+#include <velk/media/MovieWriter.hpp>
+#include <velk/media/ScreenCapture.hpp>
 #include "support/MainLoopFixture.hpp"
 #include "support/TempDir.hpp"
-#include "ui/Window.hpp"
+#include <velk/ui/Window.hpp>
 
 namespace velk::media {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "net/Reachability.hpp"
+#include <velk/net/Reachability.hpp>
 
 namespace velk::net {
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "net/URLSession.hpp"
+#include <velk/net/URLSession.hpp>
 
 namespace velk::testing {
 

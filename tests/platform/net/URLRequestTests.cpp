@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "net/HTTPURLResponse.hpp"
-#include "net/URLRequest.hpp"
+#include <velk/net/HTTPURLResponse.hpp>
+#include <velk/net/URLRequest.hpp>
 
 namespace velk::net {
 namespace {

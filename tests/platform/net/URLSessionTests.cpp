@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "devserver/DevServer.hpp"
-#include "net/URLError.hpp"
-#include "net/URLSession.hpp"
+#include <velk/net/URLError.hpp>
+#include <velk/net/URLSession.hpp>
 #include "platform/net/SessionWaiter.hpp"
 #include "support/TempDir.hpp"
 

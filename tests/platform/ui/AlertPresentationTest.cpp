@@ -2,10 +2,10 @@
 
 #include "support/ConsoleCapture.hpp"
 #include "support/MainLoopFixture.hpp"
-#include "ui/AlertController.hpp"
-#include "ui/Button.hpp"
-#include "ui/Window.hpp"
-#include "ui/testing/Driver.hpp"
+#include <velk/ui/AlertController.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/Window.hpp>
+#include <velk/ui/testing/Driver.hpp>
 
 using namespace velk;
 

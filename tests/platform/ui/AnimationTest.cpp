@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/MainLoopFixture.hpp"
-#include "ui/View.hpp"
+#include <velk/ui/View.hpp>
 
 using namespace velk;
 

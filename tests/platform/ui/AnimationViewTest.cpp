@@ -1,14 +1,14 @@
-#include "ui/AnimationView.hpp"
+#include <velk/ui/AnimationView.hpp>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "base/FileManager.hpp"
-#include "base/RunLoop.hpp"
+#include <velk/base/FileManager.hpp>
+#include <velk/base/RunLoop.hpp>
 #include "devserver/DevServer.hpp"
 #include "support/MainLoopFixture.hpp"
-#include "ui/Renderer.hpp"
+#include <velk/ui/Renderer.hpp>
 
 namespace velk::ui {
 namespace {

@@ -4,12 +4,12 @@
 #include "platform/ui/LayoutTestViews.hpp"
 #include "support/ConsoleCapture.hpp"
 #include "support/MainLoopFixture.hpp"
-#include "ui/Label.hpp"
-#include "ui/View.hpp"
-#include "ui/Window.hpp"
-#include "ui/layout/LayoutConstraint.hpp"
-#include "ui/layout/LayoutGuide.hpp"
-#include "ui/layout/LayoutHelper.hpp"
+#include <velk/ui/Label.hpp>
+#include <velk/ui/View.hpp>
+#include <velk/ui/Window.hpp>
+#include <velk/ui/layout/LayoutConstraint.hpp>
+#include <velk/ui/layout/LayoutGuide.hpp>
+#include <velk/ui/layout/LayoutHelper.hpp>
 
 namespace velk::ui {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <ostream>
 
-#include "gfx/Geometry.hpp"
+#include <velk/gfx/Geometry.hpp>
 
 // Readable geometry in test failures.
 namespace velk::gfx {

@@ -5,19 +5,19 @@
 
 #include "support/MainLoopFixture.hpp"
 #include "support/TempDir.hpp"
-#include "ui/Button.hpp"
-#include "ui/ClassRegistry.hpp"
-#include "ui/ImageView.hpp"
-#include "ui/InterfaceFileError.hpp"
-#include "ui/InterfaceLoader.hpp"
-#include "ui/Label.hpp"
-#include "ui/Storyboard.hpp"
-#include "ui/TapGestureRecognizer.hpp"
-#include "ui/TextField.hpp"
-#include "ui/TextView.hpp"
-#include "ui/ViewController.hpp"
-#include "ui/Window.hpp"
-#include "ui/testing/Driver.hpp"
+#include <velk/ui/Button.hpp>
+#include <velk/ui/ClassRegistry.hpp>
+#include <velk/ui/ImageView.hpp>
+#include <velk/ui/InterfaceFileError.hpp>
+#include <velk/ui/InterfaceLoader.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/Storyboard.hpp>
+#include <velk/ui/TapGestureRecognizer.hpp>
+#include <velk/ui/TextField.hpp>
+#include <velk/ui/TextView.hpp>
+#include <velk/ui/ViewController.hpp>
+#include <velk/ui/Window.hpp>
+#include <velk/ui/testing/Driver.hpp>
 
 using namespace velk;
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "platform/ui/UITestBundle.hpp"
-#include "ui/InterfaceFileError.hpp"
-#include "ui/InterfaceLoader.hpp"
+#include <velk/ui/InterfaceFileError.hpp>
+#include <velk/ui/InterfaceLoader.hpp>
 
 namespace velk::ui {
 namespace {

@@ -2,11 +2,11 @@
 
 #include "platform/ui/GeometryPrinting.hpp"
 #include "support/MainLoopFixture.hpp"
-#include "ui/Renderer.hpp"
-#include "ui/Slider.hpp"
-#include "ui/StarRatingView.hpp"
-#include "ui/Window.hpp"
-#include "ui/testing/Driver.hpp"
+#include <velk/ui/Renderer.hpp>
+#include <velk/ui/Slider.hpp>
+#include <velk/ui/StarRatingView.hpp>
+#include <velk/ui/Window.hpp>
+#include <velk/ui/testing/Driver.hpp>
 
 namespace velk::ui {
 namespace {

@@ -3,14 +3,14 @@
 #include <filesystem>
 #include <numbers>
 
-#include "base/FileManager.hpp"
-#include "gfx/Font.hpp"
+#include <velk/base/FileManager.hpp>
+#include <velk/gfx/Font.hpp>
 #include "support/MainLoopFixture.hpp"
-#include "ui/Button.hpp"
-#include "ui/Label.hpp"
-#include "ui/ShapeLayer.hpp"
-#include "ui/Window.hpp"
-#include "ui/testing/Driver.hpp"
+#include <velk/ui/Button.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/ShapeLayer.hpp>
+#include <velk/ui/Window.hpp>
+#include <velk/ui/testing/Driver.hpp>
 
 using namespace velk;
 

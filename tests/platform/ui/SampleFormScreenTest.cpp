@@ -3,20 +3,20 @@
 // simulated keyboard up.
 #include <gtest/gtest.h>
 
-#include "base/NotificationCenter.hpp"
+#include <velk/base/NotificationCenter.hpp>
 #include "platform/ui/GeometryPrinting.hpp"
 #include "platform/ui/UITestBundle.hpp"
 #include "support/MainLoopFixture.hpp"
 #include "support/TempDir.hpp"
-#include "ui/Button.hpp"
-#include "ui/InterfaceLoader.hpp"
-#include "ui/Keyboard.hpp"
-#include "ui/ScrollView.hpp"
-#include "ui/StackView.hpp"
-#include "ui/StarRatingView.hpp"
-#include "ui/TextField.hpp"
-#include "ui/Window.hpp"
-#include "ui/testing/Driver.hpp"
+#include <velk/ui/Button.hpp>
+#include <velk/ui/InterfaceLoader.hpp>
+#include <velk/ui/Keyboard.hpp>
+#include <velk/ui/ScrollView.hpp>
+#include <velk/ui/StackView.hpp>
+#include <velk/ui/StarRatingView.hpp>
+#include <velk/ui/TextField.hpp>
+#include <velk/ui/Window.hpp>
+#include <velk/ui/testing/Driver.hpp>
 
 namespace velk::ui {
 namespace {

@@ -1,14 +1,14 @@
-#include "ui/ScrollView.hpp"
+#include <velk/ui/ScrollView.hpp>
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/GeometryPrinting.hpp"
 #include "platform/ui/LayoutTestViews.hpp"
 #include "support/MainLoopFixture.hpp"
-#include "ui/StackView.hpp"
-#include "ui/Window.hpp"
-#include "ui/layout/LayoutHelper.hpp"
-#include "ui/testing/Driver.hpp"
+#include <velk/ui/StackView.hpp>
+#include <velk/ui/Window.hpp>
+#include <velk/ui/layout/LayoutHelper.hpp>
+#include <velk/ui/testing/Driver.hpp>
 
 namespace velk::ui {
 namespace {

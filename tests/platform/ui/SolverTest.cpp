@@ -1,4 +1,4 @@
-#include "ui/layout/Solver.hpp"
+#include <velk/ui/layout/Solver.hpp>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Console.hpp"
+#include <velk/base/Console.hpp>
 
 namespace velk::ui::layout {
 namespace {

@@ -1,12 +1,12 @@
-#include "ui/StackView.hpp"
+#include <velk/ui/StackView.hpp>
 
 #include <gtest/gtest.h>
 
 #include "platform/ui/GeometryPrinting.hpp"
 #include "platform/ui/LayoutTestViews.hpp"
 #include "support/MainLoopFixture.hpp"
-#include "ui/Window.hpp"
-#include "ui/layout/LayoutHelper.hpp"
+#include <velk/ui/Window.hpp>
+#include <velk/ui/layout/LayoutHelper.hpp>
 
 namespace velk::ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/TableView.hpp"
+#include <velk/ui/TableView.hpp>
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include "platform/ui/UITestBundle.hpp"
 #include "support/ConsoleCapture.hpp"
 #include "support/MainLoopFixture.hpp"
-#include "ui/Label.hpp"
-#include "ui/Window.hpp"
-#include "ui/testing/Driver.hpp"
+#include <velk/ui/Label.hpp>
+#include <velk/ui/Window.hpp>
+#include <velk/ui/testing/Driver.hpp>
 
 namespace velk::ui {
 namespace {

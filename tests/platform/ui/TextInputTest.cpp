@@ -3,18 +3,18 @@
 #include <string>
 #include <vector>
 
-#include "base/NotificationCenter.hpp"
+#include <velk/base/NotificationCenter.hpp>
 #include "platform/ui/GeometryPrinting.hpp"
 #include "support/MainLoopFixture.hpp"
-#include "ui/Keyboard.hpp"
-#include "ui/KeyboardAvoiding.hpp"
-#include "ui/ScrollView.hpp"
-#include "ui/TextField.hpp"
-#include "ui/TextView.hpp"
-#include "ui/Toolbar.hpp"
-#include "ui/UTF16Text.hpp"
-#include "ui/Window.hpp"
-#include "ui/testing/Driver.hpp"
+#include <velk/ui/Keyboard.hpp>
+#include <velk/ui/KeyboardAvoiding.hpp>
+#include <velk/ui/ScrollView.hpp>
+#include <velk/ui/TextField.hpp>
+#include <velk/ui/TextView.hpp>
+#include <velk/ui/Toolbar.hpp>
+#include <velk/ui/UTF16Text.hpp>
+#include <velk/ui/Window.hpp>
+#include <velk/ui/testing/Driver.hpp>
 
 namespace velk::ui {
 namespace {

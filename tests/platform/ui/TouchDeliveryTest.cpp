@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "support/MainLoopFixture.hpp"
-#include "ui/Button.hpp"
-#include "ui/PanGestureRecognizer.hpp"
-#include "ui/TapGestureRecognizer.hpp"
-#include "ui/Window.hpp"
-#include "ui/testing/Driver.hpp"
+#include <velk/ui/Button.hpp>
+#include <velk/ui/PanGestureRecognizer.hpp>
+#include <velk/ui/TapGestureRecognizer.hpp>
+#include <velk/ui/Window.hpp>
+#include <velk/ui/testing/Driver.hpp>
 
 using namespace velk;
 using gfx::Rect;

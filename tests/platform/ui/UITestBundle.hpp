@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "gfx/Bundle.hpp"
+#include <velk/gfx/Bundle.hpp>
 
 namespace velk::ui::testing {
 

@@ -3,7 +3,7 @@
 #include <numbers>
 
 #include "support/MainLoopFixture.hpp"
-#include "ui/Window.hpp"
+#include <velk/ui/Window.hpp>
 
 using namespace velk;
 using gfx::AffineTransform;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "base/RunLoop.hpp"
+#include <velk/base/RunLoop.hpp>
 #include "support/MainLoopFixture.hpp"
-#include "ui/Button.hpp"
-#include "ui/LayoutEngine.hpp"
-#include "ui/Window.hpp"
+#include <velk/ui/Button.hpp>
+#include <velk/ui/LayoutEngine.hpp>
+#include <velk/ui/Window.hpp>
 
 using namespace velk;
 using gfx::Rect;

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "devserver/DevServer.hpp"
-#include "net/URLSession.hpp"
+#include <velk/net/URLSession.hpp>
 #include "platform/net/SessionWaiter.hpp"
 #include "support/TempDir.hpp"
 
