@@ -1,6 +1,7 @@
 #include <velk/base/RunLoop.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <limits>
@@ -30,6 +31,9 @@ struct RunLoop::Impl {
     std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
     std::thread::id owner = std::this_thread::get_id();
     std::vector<std::weak_ptr<TurnObserver>> observers;
+    std::atomic<std::uint64_t> workRun{0};
+    std::mutex wakeUpMutex;  // apart from `mutex`: the handler runs unlocked and may post
+    Task wakeUpHandler;
 
     void notify() {
         ++generation;
@@ -98,6 +102,16 @@ struct RunLoop::Impl {
         return count;
     }
 
+    // Tells a host's own event loop that work was posted; called on the posting thread, outside `mutex`.
+    void wakeHost() {
+        Task handler;
+        {
+            std::lock_guard lock(wakeUpMutex);
+            handler = wakeUpHandler;
+        }
+        if (handler) handler();
+    }
+
     void runObservers() {
         std::vector<std::weak_ptr<TurnObserver>> snapshot;
         {
@@ -122,18 +136,25 @@ RunLoop::RunLoop() : impl_(std::make_unique<Impl>()) {}
 RunLoop::~RunLoop() = default;
 
 void RunLoop::async(Task task) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->queue.push_back(std::move(task));
-    impl_->notify();
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->queue.push_back(std::move(task));
+        impl_->notify();
+    }
+    impl_->wakeHost();
 }
 
 std::uint64_t RunLoop::asyncAfter(double seconds, Task task) {
-    std::lock_guard lock(impl_->mutex);
-    const std::uint64_t id = impl_->nextId++;
-    const double deadline = impl_->clock->now() + std::max(seconds, 0.0);
-    impl_->timed.emplace(Impl::TimedKey{deadline, id}, std::move(task));
-    impl_->deadlines.emplace(id, deadline);
-    impl_->notify();
+    std::uint64_t id;
+    {
+        std::lock_guard lock(impl_->mutex);
+        id = impl_->nextId++;
+        const double deadline = impl_->clock->now() + std::max(seconds, 0.0);
+        impl_->timed.emplace(Impl::TimedKey{deadline, id}, std::move(task));
+        impl_->deadlines.emplace(id, deadline);
+        impl_->notify();
+    }
+    impl_->wakeHost();
     return id;
 }
 
@@ -173,6 +194,7 @@ bool RunLoop::runOnce(double maxWait) {
         impl_->waitForWork(lock, maxWait);
     }
     const std::size_t ran = impl_->runQueued() + impl_->runTimed();
+    impl_->workRun += ran;
     impl_->runObservers();
     return ran > 0;
 }
@@ -227,9 +249,22 @@ std::optional<double> RunLoop::nextDeadline() const {
 }
 
 void RunLoop::runDue() {
-    impl_->runQueued();
-    impl_->runTimed();
+    impl_->workRun += impl_->runQueued() + impl_->runTimed();
 }
+
+void RunLoop::setWakeUpHandler(Task handler) {
+    std::lock_guard lock(impl_->wakeUpMutex);
+    impl_->wakeUpHandler = std::move(handler);
+}
+
+std::optional<double> RunLoop::timeUntilNextWork() const {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->queue.empty()) return 0.0;
+    if (impl_->timed.empty()) return std::nullopt;
+    return std::max(impl_->timed.begin()->first.first - impl_->clock->now(), 0.0);
+}
+
+std::uint64_t RunLoop::workRun() const { return impl_->workRun; }
 
 void RunLoop::reset() {
     std::deque<Task> queue;
@@ -242,6 +277,7 @@ void RunLoop::reset() {
     observers.swap(impl_->observers);
     impl_->deadlines.clear();
     impl_->stopRequested = false;
+    setWakeUpHandler({});
 }
 
 bool RunLoop::isMainThread() const {

@@ -12,7 +12,8 @@ namespace velk::ui {
 class Window;
 
 // The running application: its windows, the key window, opening addresses through the host, and the
-// background/foreground notifications. Lays out every window at the end of each run-loop turn.
+// background/foreground notifications. Lays out every window at the end of each run-loop turn and tells those
+// that may have changed to post their needs-display notification.
 class Application {
 public:
     enum class State { active, inactive, background };
@@ -57,6 +58,7 @@ private:
     URLOpener opener_;
     State state_ = State::active;
     std::shared_ptr<base::RunLoop::TurnObserver> layoutObserver_;
+    std::uint64_t workSeen_ = 0;
 };
 
 }  // namespace velk::ui

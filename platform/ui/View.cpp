@@ -545,4 +545,8 @@ void View::addAnimation(const ViewAnimation& animation) { animations_.push_back(
 
 void View::removeAllAnimations() { animations_.clear(); }
 
+void View::setNeedsDisplay() {
+    if (Window* window = windowPtr()) window->needsDisplay_ = true;
+}
+
 }  // namespace velk::ui

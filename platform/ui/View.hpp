@@ -199,7 +199,8 @@ public:
     // --- Drawing
     // Draws the view's own content in its bounds; background, border and corners are drawn by the Renderer.
     virtual void draw(gfx::Canvas& canvas, const gfx::Rect& rect) const;
-    void setNeedsDisplay() {}
+    // Asks the window to tell its host to redraw (Window::kNeedsDisplayNotification at the end of the turn).
+    void setNeedsDisplay();
 
     // --- Animation
     // The changes made in `animations` animate over `duration` after `delay`; the model values change

@@ -1,5 +1,6 @@
 #include <velk/ui/Window.hpp>
 
+#include <velk/base/NotificationCenter.hpp>
 #include <velk/ui/Application.hpp>
 #include <velk/ui/GestureRecognizer.hpp>
 #include <velk/ui/Renderer.hpp>
@@ -89,8 +90,15 @@ void Window::finishSequence() {
     tracking_ = {};
 }
 
+void Window::displayIfNeeded(bool turnRanWork) {
+    if (!turnRanWork && !needsDisplay_) return;
+    needsDisplay_ = false;
+    base::NotificationCenter::defaultCenter().post(kNeedsDisplayNotification, sharedView());
+}
+
 void Window::sendEvent(const Event& event) {
     auto keepAlive = sharedView();
+    setNeedsDisplay();
     const Touch& touch = event.touch();
     if (touch.phase() == TouchPhase::began) {
         if (tracking_.touch) finishSequence();

@@ -22,6 +22,13 @@ public:
 
     std::string className() const override { return "Window"; }
 
+    // Posted with the window as object at the end of a run-loop turn that may have changed what it shows (one
+    // that ran tasks or timers, delivered a touch, or had setNeedsDisplay called), so a host with its own event
+    // loop knows when to draw the window again with snapshot().
+    static constexpr const char* kNeedsDisplayNotification = "WindowNeedsDisplayNotification";
+    // Called by the application at the end of each turn: posts kNeedsDisplayNotification when due.
+    void displayIfNeeded(bool turnRanWork);
+
     void makeKeyAndVisible();
     void makeKey();
     bool isKeyWindow() const;
@@ -62,6 +69,7 @@ private:
     gfx::EdgeInsets safeAreaInsets_;
     std::weak_ptr<View> firstResponder_;
     Tracking tracking_;
+    bool needsDisplay_ = true;  // a new window has never been drawn
 };
 
 }  // namespace velk::ui
