@@ -1,5 +1,6 @@
 #include <velk/ui/Window.hpp>
 
+#include <velk/base/MainThreadChecker.hpp>
 #include <velk/base/NotificationCenter.hpp>
 #include <velk/ui/Application.hpp>
 #include <velk/ui/GestureRecognizer.hpp>
@@ -97,6 +98,7 @@ void Window::displayIfNeeded(bool turnRanWork) {
 }
 
 void Window::sendEvent(const Event& event) {
+    base::MainThreadChecker::check();
     auto keepAlive = sharedView();
     setNeedsDisplay();
     const Touch& touch = event.touch();
