@@ -1,11 +1,13 @@
 #pragma once
 #include <string>
 
+#include <velk/base/Export.hpp>
+
 namespace velk::base {
 
 // The host application's identity, which names its documents and settings folders
 // (~/.local/share/<id>/Documents, ~/.config/<id>/defaults.json).
-class ProcessInfo {
+class VELK_EXPORT ProcessInfo {
 public:
     static ProcessInfo& shared();
     // The running program's file name unless the host sets one; set it before the agent starts.

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include <velk/base/Clock.hpp>
+#include <velk/base/Export.hpp>
 
 namespace velk::base {
 
 // The main thread's loop: the stand-in for the main queue and the main run loop.
 // Posting is safe from any thread and wakes a waiting loop. Work always runs later, never inside async().
-class RunLoop {
+class VELK_EXPORT RunLoop {
 public:
     using Task = std::function<void()>;
 

@@ -4,13 +4,14 @@
 #include <string>
 
 #include <velk/base/Error.hpp>
+#include <velk/base/Export.hpp>
 #include <velk/base/Value.hpp>
 #include <velk/gfx/Image.hpp>
 
 namespace velk::gfx {
 
 // A folder of resources: images, interface files, texts. A bundle whose folder is unset or missing finds nothing.
-class Bundle {
+class VELK_EXPORT Bundle {
 public:
     explicit Bundle(std::string path = {});
 

@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/gfx/Image.hpp>
 #include <velk/ui/Event.hpp>
 #include <velk/ui/View.hpp>
@@ -13,7 +14,7 @@ class ViewController;
 
 // The root of a view tree on screen: holds the root view controller, the first responder and the
 // safe area, receives touch events and is what snapshots and the screen recorder draw.
-class Window : public View {
+class VELK_EXPORT Window : public View {
 public:
     // A window covering the main screen.
     Window();
