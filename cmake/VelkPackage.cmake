@@ -17,9 +17,16 @@ target_include_directories(VelkAgent INTERFACE $<BUILD_INTERFACE:${VELK_INCLUDE_
 target_compile_features(VelkAgent INTERFACE cxx_std_20)
 set_target_properties(VelkAgent PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 
+
 add_library(VelkAgentTesting SHARED $<FILTER:$<TARGET_OBJECTS:velk_ui>,INCLUDE,/testing/>)
 add_library(VelkAgent::Testing ALIAS VelkAgentTesting)
 target_link_libraries(VelkAgentTesting PUBLIC VelkAgent)
+# A symbol a library needs but nothing gives (a hidden one, say) fails its own link, not a host's
+# (sanitizer runtimes come with the program, so those builds leave them open).
+if(NOT VELK_SANITIZE AND NOT VELK_THREAD_SANITIZE)
+  target_link_options(VelkAgent PRIVATE -Wl,--no-undefined)
+  target_link_options(VelkAgentTesting PRIVATE -Wl,--no-undefined)
+endif()
 set_target_properties(VelkAgentTesting PROPERTIES EXPORT_NAME Testing
   VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 

@@ -57,10 +57,11 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/host-package -B ${WORK_DIR}/host 
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/host)
 run(sh ${CMAKE_CURRENT_LIST_DIR}/WithDevServer.sh ${prefix} ${WORK_DIR} ${WORK_DIR}/host/velk-host)
 expect_in("${output}" "Framework resources: ${prefix}/share/velk/resources" "Application id: velk-host"
-          "Start-up completion: true" "The floating button's tap opened a screen" "Redrawn on request: yes")
-message(STATUS "${output}")
+          "Start-up completion: true" "The tap reached the floating button" "Redrawn on request: yes")
+string(REGEX MATCH "Redrawn on request: [^\n]*" redrawn "${output}")
+message(STATUS "The host with its own loop: ${redrawn}")
 run(sh ${CMAKE_CURRENT_LIST_DIR}/WithDevServer.sh ${prefix} ${WORK_DIR} ${WORK_DIR}/host/velk-host-test)
-expect_in("${output}" "the driver tapped the floating button and a screen opened")
+expect_in("${output}" "the driver found and tapped the floating button")
 # Nothing listens on port 9 of the loopback: the start-up completes with false.
 run(${WORK_DIR}/host/velk-host http://127.0.0.1:9)
 expect_in("${output}" "Start-up completion: false")

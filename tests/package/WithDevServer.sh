@@ -4,11 +4,12 @@
 set -eu
 prefix=$1 work=$2
 shift 2
-mkfifo "$work/devserver.fifo"
-"$prefix/bin/velk-devserver" --port 0 --store "$work/devserver-store" --quiet > "$work/devserver.fifo" &
+run=$(mktemp -d "$work/devserver.XXXXXX")
+mkfifo "$run/out"
+"$prefix/bin/velk-devserver" --port 0 --store "$run/store" --quiet > "$run/out" &
 server=$!
 trap 'kill $server 2>/dev/null || true' EXIT
-exec 3< "$work/devserver.fifo"
+exec 3< "$run/out"
 read -r line <&3  # "velk-devserver listening on http://127.0.0.1:PORT (store: ...)"
 url=${line#*listening on }
 url=${url%% *}

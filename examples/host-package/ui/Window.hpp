@@ -21,13 +21,14 @@ public:
         ++frames_;
     }
 
-    // A tap at a point of the window, as the host's toolkit reports it.
-    void tap(velk::gfx::Point point) {
+    // A tap at a point of the window, as the host's toolkit reports it; the view it landed on, if any.
+    std::shared_ptr<velk::ui::View> tap(velk::gfx::Point point) {
         const double now = velk::base::RunLoop::main().clock().now();
         auto touch = std::make_shared<velk::ui::Touch>(point, velk::ui::TouchPhase::began, now);
         content_->sendEvent(velk::ui::Event(touch));
         touch->update(point, velk::ui::TouchPhase::ended, now);
         content_->sendEvent(velk::ui::Event(touch));
+        return touch->view();
     }
 
     int frames() const { return frames_; }
