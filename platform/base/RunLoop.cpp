@@ -253,8 +253,9 @@ void RunLoop::runDue() {
 }
 
 void RunLoop::setWakeUpHandler(Task handler) {
+    // Swapped, so the previous handler is destroyed unlocked: what it owns may post as it goes.
     std::lock_guard lock(impl_->wakeUpMutex);
-    impl_->wakeUpHandler = std::move(handler);
+    impl_->wakeUpHandler.swap(handler);
 }
 
 std::optional<double> RunLoop::timeUntilNextWork() const {
@@ -270,14 +271,18 @@ void RunLoop::reset() {
     std::deque<Task> queue;
     std::map<Impl::TimedKey, Task> timed;
     std::vector<std::weak_ptr<TurnObserver>> observers;
+    Task wakeUpHandler;
     // Moved out and destroyed unlocked: dropped tasks may own objects whose destructors post.
+    {
+        std::lock_guard handlerLock(impl_->wakeUpMutex);
+        wakeUpHandler.swap(impl_->wakeUpHandler);
+    }
     std::lock_guard lock(impl_->mutex);
     queue.swap(impl_->queue);
     timed.swap(impl_->timed);
     observers.swap(impl_->observers);
     impl_->deadlines.clear();
     impl_->stopRequested = false;
-    setWakeUpHandler({});
 }
 
 bool RunLoop::isMainThread() const {
