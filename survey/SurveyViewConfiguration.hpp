@@ -8,9 +8,9 @@ class ViewController;
 
 namespace velk {
 
-// The survey's public entry: the survey screen, ready to present.
-class SurveyViewConfiguration {
-public:
+// The survey's public entry.
+struct SurveyViewConfiguration {
+    // A survey screen for the six texts, ready to present; the questions are asked for when its view loads.
     static std::shared_ptr<ui::ViewController> setup(const std::string& apiKey, const std::string& productID,
                                                      const std::string& email, const std::string& endPoint,
                                                      const std::string& orgID, const std::string& version);
