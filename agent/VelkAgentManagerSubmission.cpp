@@ -3,7 +3,6 @@
 #include <array>
 #include <utility>
 
-#include <velk/agent/AgentClasses.hpp>
 #include <velk/agent/AppManager.hpp>
 #include <velk/agent/CustomButtonView.hpp>
 #include <velk/agent/MimeType.hpp>
@@ -80,7 +79,6 @@ std::string fileAddressText(const std::string& pathOrAddress) {
 
 template <class T>
 std::shared_ptr<T> loadAgentView() {
-    AgentClasses::registerAll();
     try {
         return ui::View::loadFromNib<T>();
     } catch (const ui::InterfaceFileError& error) {
