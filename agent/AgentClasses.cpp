@@ -1,6 +1,8 @@
 #include <velk/agent/AgentClasses.hpp>
 
 #include <velk/agent/CustomButtonView.hpp>
+#include <velk/screens/ViewLoadingIndicator.hpp>
+#include <velk/screens/ViewThanks.hpp>
 #include <velk/ui/ClassRegistry.hpp>
 
 namespace velk {
@@ -8,6 +10,8 @@ namespace velk {
 void AgentClasses::registerAll() {
     auto& registry = ui::ClassRegistry::shared();
     registry.add<CustomButtonView>("CustomButtonView");
+    registry.add<ViewLoadingIndicator>("ViewLoadingIndicator");
+    registry.add<ViewThanks>("ViewThanks");
 }
 
 namespace {
