@@ -67,6 +67,7 @@ void ScreenRecorder::startRecording(Handler handler) {
     capture.setMicrophoneEnabled(true);
     capture.setScale(rawValue(recordingQua));
     state_ = State::starting;
+    appendedFrames_ = 0;
     const std::uint64_t generation = ++generation_;
     auto weak = weak_from_this();
     // Both run on the capture's queue and touch nothing here but the hop to the main queue.
@@ -131,7 +132,7 @@ void ScreenRecorder::captured(const std::shared_ptr<media::SampleBuffer>& buffer
     }
     // A buffer an input cannot take now is dropped: the capture never waits for the encoder.
     if (type == media::SampleBufferType::video && videoInput->isReadyForMoreMediaData()) {
-        videoInput->append(buffer);
+        if (videoInput->append(buffer)) ++appendedFrames_;
     } else if (type == media::SampleBufferType::audioMic && audioInput->isReadyForMoreMediaData()) {
         audioInput->append(buffer);
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,8 @@ public:
     // when there is no movie (nothing recorded, no recording running, the writer failed).
     void stopRecording(Handler handler);
     bool isRecording() const { return state_ != State::idle; }
+    // Video frames handed to the current movie so far.
+    std::size_t appendedFrameCount() const { return appendedFrames_; }
 
 private:
     enum class State { idle, starting, recording, stopping };
@@ -65,6 +68,7 @@ private:
     State state_ = State::idle;
     // Tells the current capture's callbacks from those of an ended one.
     std::uint64_t generation_ = 0;
+    std::size_t appendedFrames_ = 0;
 };
 
 }  // namespace velk
