@@ -161,7 +161,7 @@ private:
     FeedbackOpener::Context openingContext();
     // The writer failed while recording: the controls go, and the user hears why.
     void recordingFailed(const base::Error& error);
-    // Removes the limit timer and the overlay; false when no recording's controls are up.
+    // Removes the limit timer and the overlay; false when no overlay is up.
     bool removeRecordingControls();
     // Shows the chooser, the form and the floating button again, after a recording that brought nothing.
     void restoreAgentViews();

@@ -123,12 +123,16 @@ void VelkAgentManager::showProgressRing() {
 }
 
 bool VelkAgentManager::removeRecordingControls() {
-    if (!recordingTimer) {
-        return false;
+    if (!recorderView || !recorderView->superviewPtr()) {
+        return false;  // no overlay up, or its recording is already stopping
     }
-    recordingTimer->invalidate();
-    recordingTimer.reset();
-    circularProgressBarView->removeFromSuperview();
+    if (recordingTimer) {
+        recordingTimer->invalidate();
+        recordingTimer.reset();
+    }
+    if (circularProgressBarView) {
+        circularProgressBarView->removeFromSuperview();
+    }
     recorderView->removeFromSuperview();
     return true;
 }

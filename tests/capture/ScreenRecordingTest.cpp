@@ -36,9 +36,10 @@ namespace {
 constexpr double kFramesPerSecond = 32;
 constexpr double kFrame = 1 / kFramesPerSecond;
 
+// The form, kept open: closing it is not what these tests are about.
 class Form : public FeedbackFormViewController {
 public:
-    void dismiss() override {}
+    void dismiss() {}
 };
 
 // The agent in a 195 x 301 point window (odd video sizes at quality 1.5), with the chooser, the form and the
