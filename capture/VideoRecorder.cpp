@@ -137,12 +137,16 @@ void VideoRecorder::renderFrame(double timestamp) {
     std::unique_ptr<gfx::Canvas> context = makePixelBufferContext(buffer);
     const bool drawn = drawWindowOnMain(*context);
     context.reset();
-    if (drawn && pixelAppendSemaphore.try_acquire()) {
-        appendPixelBufferQueue->async([this, buffer, time] { appendFrame(buffer, time); });
-    } else {
+    const bool appending = drawn && pixelAppendSemaphore.try_acquire();
+    if (!appending) {
         buffer->unlockBaseAddress();  // dropped: the buffer goes back to the pool
     }
+    // Open for the next refresh before the append can report this frame, so whoever waits for the frame
+    // finds the recorder ready for the next one.
     frameRenderingSemaphore.release();
+    if (appending) {
+        appendPixelBufferQueue->async([this, buffer = std::move(buffer), time] { appendFrame(buffer, time); });
+    }
 }
 
 bool VideoRecorder::drawWindowOnMain(gfx::Canvas& canvas) {
