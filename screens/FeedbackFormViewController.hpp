@@ -14,9 +14,10 @@ public:
     // Closes the form.
     virtual void dismiss() = 0;
     // While a field edits: raises the form's fields over a tap-catching support view `value` points high.
-    virtual void addTextView(int value) = 0;
+    // (A form without fields to raise does nothing.)
+    virtual void addTextView(int /*value*/) {}
     // Takes the support view away and puts the fields back.
-    virtual void removeTextView() = 0;
+    virtual void removeTextView() {}
 };
 
 }  // namespace velk
