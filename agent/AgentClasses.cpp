@@ -1,6 +1,9 @@
 #include <velk/agent/AgentClasses.hpp>
 
 #include <velk/agent/CustomButtonView.hpp>
+#include <velk/legacy/FeatureFeedbackView.hpp>
+#include <velk/legacy/FeedbackFormView.hpp>
+#include <velk/legacy/ReportBugFormView.hpp>
 #include <velk/screens/CategoriesView.hpp>
 #include <velk/screens/CellPopup.hpp>
 #include <velk/screens/FileAttachmentView.hpp>
@@ -21,8 +24,11 @@ void AgentClasses::registerAll() {
     registry.add<CategoriesView>("CategoriesView");
     registry.add<CellPopup>("CellPopup");
     registry.add<CustomButtonView>("CustomButtonView");
+    registry.add<FeatureFeedbackView>("FeatureFeedbackView");
+    registry.add<FeedbackFormView>("FeedbackFormView");
     registry.add<FileAttachmentView>("FileAttachmentView");
     registry.add<InnerCategoryView>("InnerCategoryView");
+    registry.add<ReportBugFormView>("ReportBugFormView");
     registry.add<SubCategoryView>("SubCategoryView");
     registry.add<ViewLoadingIndicator>("ViewLoadingIndicator");
     registry.add<ViewPopupDetail>("ViewPopupDetail");

@@ -5,10 +5,14 @@
 
 namespace velk {
 
-// The older feature request form view.
+// The older feature request form view (interface file "FeatureFeedbackView").
 class FeatureFeedbackView : public LegacyFormView {
 public:
+    FeatureFeedbackView() : LegacyFormView(LegacyFormKind::featureRequest) {}
     std::string className() const override { return "FeatureFeedbackView"; }
+
+    base::Value& featureSettings = settings_;
+    std::string& featureCategory = category_;
 };
 
 }  // namespace velk

@@ -1,13 +1,48 @@
 #include <velk/legacy/LegacyFormView.hpp>
 
+#include <velk/agent/AppManager.hpp>
+#include <velk/agent/ConfigurationDocument.hpp>
+#include <velk/agent/Localized.hpp>
+#include <velk/screens/FileAttachmentView.hpp>
+#include <velk/screens/ViewSingleSelect.hpp>
+#include <velk/screens/ViewTextArea.hpp>
+#include <velk/screens/ViewTextField.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/ScrollView.hpp>
+
 namespace velk {
 
-void LegacyFormView::updateSubCategory(const MutableDictionary& dictionaryDetails) {
-    arrayOfSubList.clear();
-    if (!dictionaryDetails) return;
-    for (const std::string& name : base::listOfTexts(*dictionaryDetails, "feedbacks").value_or(std::vector<std::string>{})) {
-        arrayOfSubList.push_back(std::make_shared<base::Value>(base::Value{{"name", name}, {"selected", false}}));
-    }
+LegacyFormView::LegacyFormView(const LegacyFormKind& kind) : kind_(kind) {
+    declareOutlet("viewHeader", viewHeader);
+    declareOutlet("scrollViewMain", scrollViewMain);
+    declareOutlet("labelTitle", labelTitle);
+    declareOutlet(kind.hasRating ? "labelRatingTitle" : "labelMessage", labelUnderTitle_);
+    declareOutlet("viewAttachment", viewAttachment);
+    declareOutlet("viewInnerAttachment", viewInnerAttachment);
+    declareOutlet("subCategoryView", subCategoryView);
+    declareOutlet("viewVideoPlayer", viewVideoPlayer);
+    declareOutlet("viewDelete", viewDelete);
+    declareOutlet("labelAttachment", labelAttachment);
+    declareOutlet("viewMain", viewMain);
+    declareOutlet("viewInner", viewInner);
+    declareOutlet("viewSubmit", viewSubmit);
+    registerAction("closeView:", [this](const std::shared_ptr<base::Object>&) { closeView(); });
+    registerAction("dismissKeyboard", [this](const std::shared_ptr<base::Object>&) { dismissKeyboard(); });
+    registerAction("updateFeedbackForm", [this](const std::shared_ptr<base::Object>&) { updateFeedbackForm(); });
+    registerAction("selectFeedbackCategory:",
+                   [this](const std::shared_ptr<base::Object>& sender) { selectFeedbackCategory(sender); });
+    registerAction("updateFeedbackFrame", [this](const std::shared_ptr<base::Object>&) { updateFeedbackFrame(); });
+    registerAction("submitFeedbackClick:", [this](const std::shared_ptr<base::Object>&) { submitFeedbackClick(); });
+}
+
+void LegacyFormView::closeView() { removeFromSuperview(); }
+
+void LegacyFormView::dismissKeyboard() { endEditing(true); }
+
+std::string LegacyFormView::text(std::string_view key) const {
+    if (kind_.usesServerTexts) return ConfigurationDocument::localizedText(AppManager::shared().localization, key);
+    return localized(key);
 }
 
 }  // namespace velk

@@ -1,21 +1,146 @@
 #pragma once
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include <velk/base/URL.hpp>
+#include <velk/base/Value.hpp>
+#include <velk/gfx/Color.hpp>
+#include <velk/legacy/LegacyFormKind.hpp>
 #include <velk/screens/MutableDictionary.hpp>
 #include <velk/ui/View.hpp>
 
+namespace velk::ui {
+class Button;
+class ImageView;
+class Label;
+class ScrollView;
+class Window;
+}  // namespace velk::ui
+
 namespace velk {
 
-// What the three older single-kind form views share with the field widgets: the fields the widgets write
-// (never read back by them) and the sub-category rows a chosen category brings.
+class FileAttachmentView;
+class ViewSingleSelect;
+class ViewTextArea;
+class ViewTextField;
+
+// The three older single-kind report forms (FeatureFeedbackView, FeedbackFormView, ReportBugFormView) share
+// this class; their differences sit in one LegacyFormKind each. The creator sets the window, delegate,
+// colours, configuration and identifiers, then calls updateFeedbackForm() once. The field widgets write
+// `userEmail` and `stringComment`.
 class LegacyFormView : public ui::View {
 public:
-    std::string userEmail;
-    std::string stringComment;
-    MutableDictionaryList arrayOfSubList;
+    // The name for the record's "platformName".
+    static constexpr std::string_view kPlatformName = "Marnolexis";
+    static constexpr double kSubCategoryRowHeight = 36;
 
+    explicit LegacyFormView(const LegacyFormKind& kind);
+
+    const LegacyFormKind& kind() const { return kind_; }
+
+    std::shared_ptr<ui::Window> mainWindow;
+    // The report's receiver; only an agent manager receives it.
+    std::shared_ptr<base::Object> delegate;
+    std::optional<gfx::Color> bgColor;
+    bool isDark = false;
+    base::Value detailDictionay = base::Value::object();
+    std::string categoryString;
+    std::string stringComment;
+    bool isVideoPlayer = false;
+    std::string videoUrlString;
+    bool isScreenshot = false;
+    std::optional<base::URL> screenshotUrl;
+    bool isAudio = false;
+    std::string audioUrlString;
+    bool isAttachment = false;
+    std::string attachUrlString;
+    std::string uploadedFileName;
+    std::string userEmail;
+    int requiredEmail = 0;
+    int requiredCategory = 0;
+    int requiredComment = 0;
+    // Handed to the category field as the same list.
+    std::shared_ptr<MutableDictionaryList> listOfCategory = std::make_shared<MutableDictionaryList>();
+    MutableDictionaryList arrayOfSubList;
+    std::string stringOrgId;
+    std::string stringProId;
+    std::string stringVersion;
+    bool isHideFeedback = false;
+
+    std::shared_ptr<ViewTextField> viewTextField;
+    std::shared_ptr<ViewSingleSelect> viewSingleSelect;
+    std::shared_ptr<ViewTextArea> viewTextArea;
+    std::shared_ptr<FileAttachmentView> fileAttachmentView;
+
+    std::weak_ptr<ui::View> viewHeader;
+    std::weak_ptr<ui::ScrollView> scrollViewMain;
+    std::weak_ptr<ui::Label> labelTitle;
+    std::weak_ptr<ui::View> viewAttachment;
+    std::weak_ptr<ui::View> viewInnerAttachment;
+    std::weak_ptr<ui::View> subCategoryView;
+    std::weak_ptr<ui::View> viewVideoPlayer;
+    std::weak_ptr<ui::View> viewDelete;
+    std::weak_ptr<ui::Label> labelAttachment;
+    std::shared_ptr<ui::View> viewMain;
+    std::shared_ptr<ui::View> viewInner;
+    std::shared_ptr<ui::View> viewSubmit;
+
+    // Removes the form from its superview; every field stays.
+    void closeView();
+    void dismissKeyboard();
+    // Reads the kind's settings and builds the form's fields; once, before the form is shown.
+    void updateFeedbackForm();
     // The chosen category row: its "feedbacks" names become the sub-category rows, none selected.
     void updateSubCategory(const MutableDictionary& dictionaryDetails);
+    // A sub-category row's tap: its tag is the row's index.
+    void selectFeedbackCategory(const std::shared_ptr<base::Object>& sender);
+    // Places the sections below the sub-category rows and sizes the boxes and the scroll content.
+    void updateFeedbackFrame();
+    // Validates and hands the report to the agent manager.
+    void submitFeedbackClick();
+
+    // The record the form would send now, without validation (the quick path's layout when it applies).
+    base::Value reportRecord() const;
+
+protected:
+    // Each kind names these after itself (its settings entry, its category, the rated form's rating).
+    base::Value settings_ = base::Value::object();
+    std::string category_;
+    int ratingLimit_ = 0;
+    std::string selectedStarRating_;
+    // The label under the title: "labelMessage", or the rating heading of the rated form.
+    std::weak_ptr<ui::Label> labelUnderTitle_;
+
+    // A category field as the form makes its single-choice fields, at y in the detailed section.
+    std::shared_ptr<ViewSingleSelect> makeSingleSelect(double y);
+    // The bug form's severity field, made and stacked after the category field.
+    virtual void addSeverityField(double& y);
+    virtual ui::View* severityField() const { return nullptr; }
+    // The bottom edge the detailed section starts below.
+    virtual double innerTop() const;
+
+private:
+    // A text by key, from the server's table or the module's strings as the kind asks.
+    std::string text(std::string_view key) const;
+    void styleBoxes();
+    void readSettings();
+    void buildFields();
+    std::string commentTitle() const;
+    void updateSubCategoryView();
+    // The boxes' heights and the scroll content, from the attachment box down.
+    void sizeBoxes();
+    // The first failing check's message; none when the form may be sent.
+    std::optional<std::string> validationMessage() const;
+    int starRating() const;
+    bool takesQuickPath() const;
+    std::vector<std::string> selectedSubCategories() const;
+    // The held attachment's media type and path ("none" and "" without one).
+    std::pair<std::string, std::string> heldAttachment() const;
+    void submitToAgentManager(base::Value record, const std::string& mediaType, const std::string& filePath);
+
+    const LegacyFormKind& kind_;
 };
 
 }  // namespace velk

@@ -1,14 +1,25 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include <velk/legacy/LegacyFormView.hpp>
 
 namespace velk {
 
-// The older bug report form view.
+// The older bug report form view (interface file "ReportBugFormView"), with a severity field.
 class ReportBugFormView : public LegacyFormView {
 public:
+    ReportBugFormView() : LegacyFormView(LegacyFormKind::bugReport) {}
     std::string className() const override { return "ReportBugFormView"; }
+
+    base::Value& bugReportSettings = settings_;
+    std::string& reportBugCategory = category_;
+    std::shared_ptr<MutableDictionaryList> listOfSeverities = std::make_shared<MutableDictionaryList>();
+    std::shared_ptr<ViewSingleSelect> viewSeverities;
+
+protected:
+    void addSeverityField(double& y) override;
+    ui::View* severityField() const override;
 };
 
 }  // namespace velk

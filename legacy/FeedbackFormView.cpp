@@ -1,0 +1,30 @@
+#include <velk/legacy/FeedbackFormView.hpp>
+
+#include <velk/ui/Button.hpp>
+#include <velk/ui/ImageView.hpp>
+
+namespace velk {
+
+FeedbackFormView::FeedbackFormView() : LegacyFormView(LegacyFormKind::feedback) {
+    declareOutlet("viewStarMain", viewStarMain);
+    declareOutlet<ui::View>("viewStar", [this](std::shared_ptr<ui::View> v) { viewStar.push_back(std::move(v)); }, true);
+    declareOutlet<ui::Button>("buttonStar", [this](std::shared_ptr<ui::Button> v) { buttonStar.push_back(std::move(v)); }, true);
+    declareOutlet<ui::ImageView>("imageStar", [this](std::shared_ptr<ui::ImageView> v) { imageStar.push_back(std::move(v)); }, true);
+    registerAction("selectStar:", [this](const std::shared_ptr<base::Object>& sender) { selectStar(sender); });
+}
+
+double FeedbackFormView::innerTop() const { return viewStarMain ? viewStarMain->frame().maxY() + 20 : 0; }
+
+void FeedbackFormView::selectStar(const std::shared_ptr<base::Object>& sender) {
+    auto button = std::dynamic_pointer_cast<ui::View>(sender);
+    if (!button || button->tag() < 0 || button->tag() >= kStars) return;
+    const int stars = button->tag() + 1;
+    selectedStarRating = std::to_string(stars);
+    isHideFeedback = ratingLimit < stars;
+    if (viewInner) viewInner->setHidden(isHideFeedback);
+    for (std::size_t i = 0; i < imageStar.size(); ++i) {
+        if (imageStar[i]) imageStar[i]->setHighlighted(static_cast<int>(i) < stars);
+    }
+}
+
+}  // namespace velk

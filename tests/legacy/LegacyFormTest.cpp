@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "agent/SubmissionFixture.hpp"
+#include <velk/legacy/FeatureFeedbackView.hpp>
+#include <velk/legacy/FeedbackFormView.hpp>
+#include <velk/legacy/ReportBugFormView.hpp>
+#include <velk/screens/ViewSingleSelect.hpp>
+#include <velk/screens/ViewTextArea.hpp>
+#include <velk/screens/ViewTextField.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/ClassRegistry.hpp>
+#include <velk/ui/ImageView.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/TextField.hpp>
+
+namespace velk::testing {
+namespace {
+
+// A started agent (the report's receiver) with a legacy form in its window, set up from given settings.
+class LegacyFormTest : public SubmissionFixture {
+protected:
+    template <class T>
+    std::shared_ptr<T> makeForm(const std::string& settingsKey, base::Value settings) {
+        auto made = std::dynamic_pointer_cast<T>(ui::ClassRegistry::shared().make(T().className()));
+        EXPECT_TRUE(made) << "the registry makes the class by name";
+        auto form = ui::View::loadFromNib<T>();
+        form->mainWindow = window;
+        form->delegate = manager;
+        form->detailDictionay = base::Value{{settingsKey, std::move(settings)}};
+        form->stringOrgId = "org-1";
+        form->stringProId = "prod-1";
+        form->stringVersion = "2.0";
+        window->addSubview(form);
+        form->updateFeedbackForm();
+        window->layoutIfNeeded();
+        return form;
+    }
+
+    std::string alertAfterSubmit(LegacyFormView& form) {
+        form.submitFeedbackClick();
+        base::RunLoop::main().runUntilIdle();
+        auto alert = driver.presentedAlert();
+        std::string message = alert ? alert->message().value_or("") : "(no alert)";
+        if (alert) driver.tapAlertAction(driver.alertActionTitles().front());
+        return message;
+    }
+
+    base::Value storedRecord() {
+        const auto records = server.records();
+        return records.empty() ? base::Value() : records.back().record;
+    }
+
+    static base::Value categories() {
+        return base::Value::array({{{"name", "Crash"}, {"feedbacks", {"On start-up", "While saving", "Later", "Never"}}},
+                                   {{"feedbacks", {"Alone"}}},
+                                   base::Value::object()});
+    }
+};
+
+TEST_F(LegacyFormTest, EachKindIsSetUpFromItsSettings) {
+    struct Case {
+        std::string name;
+        int requireEmail;
+        int reqComments;
+        std::string dialogMsg;
+        std::string heading;
+        bool emailField;
+        std::string message;
+        std::string commentTitle;
+    };
+    const std::vector<Case> cases = {
+        {"ReportBugFormView", 1, 1, "", "What broke?", true, "Tell us more about the issue you faced", "What broke? (required)"},
+        {"ReportBugFormView", 2, 0, "Say more", "What broke?", false, "Say more", "What broke?"},
+        {"ReportBugFormView", 0, 1, "", "", false, "Tell us more about the issue you faced", "Comments*"},
+        {"FeatureFeedbackView", 1, 0, "Ideas", "Ignored heading", true, "Ideas", "Comments"},
+        {"FeedbackFormView", 0, 1, "Unused", "Tell us", false, "Please tell us with one you want to provide feedback on",
+         "Tell us (required)"},
+    };
+    AppManager::shared().localization = base::Value{{"velk_feedback_general_comments_title", "Table title"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + " email " + std::to_string(c.requireEmail));
+        const base::Value settings{{"title", "Form title"}, {"requireEmail", c.requireEmail}, {"reqCategory", 1},
+                                   {"reqComments", c.reqComments}, {"dialogMsg", c.dialogMsg},
+                                   {"generalCommentsHeading", c.heading}, {"categories", categories()}};
+        std::shared_ptr<LegacyFormView> form;
+        std::string underTitle;
+        if (c.name == "ReportBugFormView") form = makeForm<ReportBugFormView>("bugSettings", settings);
+        if (c.name == "FeatureFeedbackView") form = makeForm<FeatureFeedbackView>("featureReqSettings", settings);
+        if (c.name == "FeedbackFormView") form = makeForm<FeedbackFormView>("feedbackSettings", settings);
+        EXPECT_EQ(form->labelTitle.lock()->text(), "Form title");
+        auto under = std::dynamic_pointer_cast<ui::Label>(driver.findByText(c.message));
+        EXPECT_TRUE(under) << c.message;
+        EXPECT_EQ(form->viewTextField != nullptr, c.emailField);
+        const double categoryTop = c.emailField ? form->viewTextField->frame().maxY() + 15 : 0;
+        EXPECT_EQ(form->viewSingleSelect->frame().minY(), categoryTop);
+        EXPECT_EQ(form->viewSingleSelect->arrayOfList, form->listOfCategory);
+        ASSERT_EQ(form->listOfCategory->size(), 3u);
+        EXPECT_EQ(*(*form->listOfCategory)[1], (base::Value{{"feedbacks", {"Alone"}}}));
+        EXPECT_EQ(*(*form->listOfCategory)[2], base::Value::object());
+        EXPECT_EQ(form->viewTextArea->labelTitle.lock()->text(), c.commentTitle);
+        auto bug = std::dynamic_pointer_cast<ReportBugFormView>(form);
+        const double commentTop = (bug ? bug->viewSeverities->frame() : form->viewSingleSelect->frame()).maxY() + 15;
+        EXPECT_EQ(form->viewTextArea->frame().minY(), commentTop);
+        EXPECT_EQ(form->viewAttachment.lock()->frame().minY(), form->viewTextArea->frame().maxY() + 15);
+        EXPECT_EQ(form->viewInner->isHidden(), c.name == "FeedbackFormView");
+        form->removeFromSuperview();
+    }
+}
+
+TEST_F(LegacyFormTest, RatingLimitReadsWholeNumbersAndDecimalTexts) {
+    for (const auto& [value, expected] : std::vector<std::pair<base::Value, int>>{
+             {3, 3}, {"4", 4}, {"+2", 2}, {"-1", -1}, {"two", 0}, {" ", 0}, {"", 0}, {"3a", 0}}) {
+        auto form = makeForm<FeedbackFormView>("feedbackSettings", {{"ratingLimit", value}});
+        EXPECT_EQ(form->ratingLimit, expected) << value.dump();
+        form->removeFromSuperview();
+    }
+}
+
+TEST_F(LegacyFormTest, ChecksRunInOrderAndTheFirstFailureIsShown) {
+    AppManager::shared().localization = base::Value{{"velk_feedback_rating_alert_error", "Rate us"},
+                                                    {"velk_feedback_email_empty_error", "Mail?"},
+                                                    {"velk_feedback_comment_alert_error", "Comment?"}};
+    const base::Value required{{"requireEmail", 1}, {"reqCategory", 1}, {"reqComments", 1}, {"ratingLimit", 3}};
+    auto bug = makeForm<ReportBugFormView>("bugSettings", required);
+    EXPECT_EQ(alertAfterSubmit(*bug), "Please enter your email address.");
+    bug->userEmail = "abc";
+    EXPECT_EQ(alertAfterSubmit(*bug), "Please select category");
+    bug->reportBugCategory = "Crash";
+    EXPECT_EQ(alertAfterSubmit(*bug), "Please write a comment.");
+
+    auto rated = makeForm<FeedbackFormView>("feedbackSettings", required);
+    EXPECT_EQ(alertAfterSubmit(*rated), "Rate us");
+    rated->selectedStarRating = "3";
+    EXPECT_EQ(alertAfterSubmit(*rated), "Mail?");
+    rated->userEmail = "a@b.c";
+    rated->feedbackCategory = "Crash";
+    EXPECT_EQ(alertAfterSubmit(*rated), "Comment?");
+    EXPECT_TRUE(server.records().empty());
+}
+
+// The e-mail being typed when submit is tapped is the one checked and sent.
+TEST_F(LegacyFormTest, SubmitEndsEditingFirstAndSendsTheLegacyRecord) {
+    auto form = makeForm<FeatureFeedbackView>("featureReqSettings", {{"requireEmail", 1}, {"categories", categories()}});
+    form->arrayOfSubList.clear();
+    form->updateSubCategory((*form->listOfCategory)[0]);
+    for (int tag : {0, 2}) {
+        auto button = std::make_shared<ui::View>();
+        button->setTag(tag);
+        form->selectFeedbackCategory(button);
+    }
+    driver.typeText(*form->viewTextField->textFieldMessage.lock(), "ann@example.com");
+    form->submitFeedbackClick();
+    EXPECT_EQ(driver.presentedAlert(), nullptr);
+    ASSERT_TRUE(waitForRecordPostEnd());
+    const base::Value expected{
+        {"productRating", ""},
+        {"userName", "ann@example.com"},
+        {"feedbackType", "FEATURE_REQUEST"},
+        {"feedbackCategory", ""},
+        {"prodId", "prod-1"},
+        {"orgId", "org-1"},
+        {"platformName", "Marnolexis"},
+        {"version", "2.0"},
+        {"platformOs", "iOS"},
+        {"feedbackMedia", {{"image", ""}, {"video", ""}, {"file", ""}, {"audio", ""}}},
+        {"feedbackComments", {{"generalComment", ""}, {"standardFeedback", {"On start-up", "Later"}}}},
+        {"userDetails", ""},
+        {"contextDetails", ""},
+        {"pageURL", ""},
+        {"platformVersion", ""},
+        {"inputSource", "feedback"},
+    };
+    EXPECT_EQ(storedRecord(), expected);
+}
+
+TEST_F(LegacyFormTest, RatedFormTakesTheQuickPathAboveTheLimitWithoutCategoryOrAttachment) {
+    auto form = makeForm<FeedbackFormView>("feedbackSettings", {{"requireEmail", 1}, {"ratingLimit", 3}});
+    form->feedbackCategory = "Crash";
+    form->isAudio = true;
+    form->audioUrlString = "/nowhere.m4a";
+    form->stringComment = "Great";
+    form->selectedStarRating = "4";
+    const base::Value record = form->reportRecord();
+    EXPECT_EQ(record["productRating"], "4");
+    EXPECT_EQ(record["feedbackType"], "FEEDBACK");
+    EXPECT_EQ(record["feedbackCategory"], "");
+    EXPECT_EQ(record["feedbackComments"], (base::Value{{"generalComment", "Great"}, {"standardFeedback", base::Value::array()}}));
+    form->submitFeedbackClick();
+    ASSERT_TRUE(waitForRecordPostEnd());
+    EXPECT_EQ(storedRecord()["productRating"], "4");
+    EXPECT_EQ(storedRecord()["feedbackMedia"]["audio"], "");
+}
+
+// A choice in the category field becomes the report's category and brings its rows.
+TEST_F(LegacyFormTest, ChoosingACategoryStoresItAndLoadsItsRows) {
+    auto form = makeForm<ReportBugFormView>("bugSettings", {{"categories", categories()}});
+    form->viewSingleSelect->closureDidSelectCategory((*form->listOfCategory)[0]);
+    EXPECT_EQ(form->reportBugCategory, "Crash");
+    ASSERT_EQ(form->arrayOfSubList.size(), 4u);
+    auto rows = form->subCategoryView.lock();
+    EXPECT_EQ(rows->subviews().size(), 4u);
+    EXPECT_EQ(rows->frame().height(), 4 * LegacyFormView::kSubCategoryRowHeight);
+    EXPECT_EQ(rows->frame().minY(), form->viewSingleSelect->frame().maxY() + 15);
+    EXPECT_EQ(form->viewSeverities->frame().minY(), rows->frame().maxY() + 15);
+    driver.runUntilIdle();
+    // A tap rebuilds every row, so it is aimed at the named row's place rather than at the row itself.
+    auto tapRow = [&](const std::string& name) {
+        const ui::View* row = driver.findByText(name)->superviewPtr();
+        const gfx::Rect place = row->convert(row->bounds(), nullptr);
+        return driver.tapAt({place.midX(), place.midY()}) != nullptr;
+    };
+    ASSERT_TRUE(tapRow("While saving"));
+    ASSERT_TRUE(tapRow("While saving"));
+    ASSERT_TRUE(tapRow("Never"));
+    EXPECT_EQ(base::flagOr(*form->arrayOfSubList[1], "selected"), false);
+    EXPECT_EQ(base::flagOr(*form->arrayOfSubList[3], "selected"), true);
+}
+
+TEST_F(LegacyFormTest, StarsHighlightUpToTheTappedOneAndOpenTheFormUpToTheLimit) {
+    auto form = makeForm<FeedbackFormView>("feedbackSettings", {{"ratingLimit", 3}});
+    ASSERT_EQ(form->imageStar.size(), 5u);
+    struct Step {
+        int star;
+        bool hidden;
+    };
+    for (const Step& step : {Step{3, false}, Step{5, true}, Step{1, false}}) {
+        ASSERT_TRUE(driver.tap(*form->buttonStar[step.star - 1]));
+        EXPECT_EQ(form->selectedStarRating, std::to_string(step.star));
+        EXPECT_EQ(form->viewInner->isHidden(), step.hidden);
+        EXPECT_EQ(form->isHideFeedback, step.hidden);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(form->imageStar[i]->isHighlighted(), i < step.star) << i;
+    }
+}
+
+}  // namespace
+}  // namespace velk::testing
