@@ -2,13 +2,17 @@
 
 #include <gumbo.h>
 
+#include <cstddef>
 #include <cstdlib>
+
+#include <velk/gfx/detail/HTMLNestingLimit.hpp>
 
 namespace velk::gfx::detail {
 namespace {
 
-// Elements nested deeper than this add their text and line breaks but no style, list marker or indent:
-// server texts can nest without end, and the walk and the markers grow with the depth.
+// Server texts can nest without end. Tags nesting deeper than this are dropped before parsing (the parser
+// slows down with the nesting), and elements the parser still places deeper add their text and line breaks
+// but no style, list marker or indent.
 constexpr std::size_t kMaxStyledDepth = 64;
 
 // Every block the parser allocates, freed in one go: the parser's own clean-up recurses down the tree.
@@ -129,7 +133,8 @@ AttributedString HTMLImporter::import(std::string_view html) {
     options.deallocator = &ParserMemory::deallocate;
     options.userdata = &memory;
     // The tree goes with `memory`; gumbo_destroy_output would recurse through it.
-    GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+    const std::string limited = HTMLNestingLimit::apply(html, kMaxStyledDepth);
+    GumboOutput* output = gumbo_parse_with_options(&options, limited.data(), limited.size());
     walk(output->root, base_, 0);
     // A label would show a trailing break as an empty line.
     AttributedString result;

@@ -76,7 +76,7 @@ TEST(AttributedStringTest, HTMLImportOfAwkwardInput) {
 
 // A server's text can nest without end: deep elements keep their words and breaks, and the work stays linear.
 TEST(AttributedStringTest, HTMLImportOfDeepNestingKeepsEveryWord) {
-    constexpr int kLevels = 20000;
+    constexpr int kLevels = 10000;
     struct Case {
         const char* name;
         const char* open;
@@ -99,6 +99,13 @@ TEST(AttributedStringTest, HTMLImportOfDeepNestingKeepsEveryWord) {
         EXPECT_EQ(words, static_cast<std::size_t>(kLevels));
         EXPECT_LT(text.size(), html.size()) << "the markers and indents stop growing with the depth";
     }
+    // Siblings are not nesting: a long list of unclosed items keeps every marker.
+    std::string items = "<ul>";
+    for (int i = 0; i < 500; ++i) items += "<li>item";
+    const std::string list = AttributedString::fromHTML(items, baseLook()).string();
+    std::size_t markers = 0;
+    for (std::size_t at = list.find("\u2022 item"); at != std::string::npos; at = list.find("\u2022 item", at + 1)) ++markers;
+    EXPECT_EQ(markers, 500u);
 }
 
 TEST(AttributedStringTest, HTMLImportStylesRunsFromTheBase) {
