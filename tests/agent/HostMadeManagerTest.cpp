@@ -23,9 +23,12 @@ TEST_F(HostMadeManagerTest, OutsideASharedPointerItsCallsFailCleanly) {
 
     host.mainWindow = window;
     host.openFeedbackInfo();
+    host.submitFeedback(base::Value{{"feedbackType", "FEEDBACK"}}, "", "", std::nullopt);
     host.switchWindow(makeWindow());
-    EXPECT_TRUE(consoleShows("VelkAgentManager: openFeedbackInfo needs"));
-    EXPECT_TRUE(consoleShows("VelkAgentManager: switchWindow needs"));
+    for (const char* operation : {"openFeedbackInfo", "submitFeedback", "switchWindow"}) {
+        EXPECT_TRUE(consoleShows(std::string("VelkAgentManager: ") + operation + " needs")) << operation;
+    }
+    EXPECT_TRUE(server.requests(Route::record).empty());
     host.mainWindow.reset();
 }
 
