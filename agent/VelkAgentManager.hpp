@@ -171,7 +171,10 @@ private:
     // Re-attaches the floating button to the window the manager moved to.
     void attachButton(const std::shared_ptr<ui::Window>& window);
     // What this manager opens its screens with.
-    FeedbackOpener::Context openingContext();
+    FeedbackOpener::Context openingContext(std::shared_ptr<VelkAgentManager> self);
+    // This manager as a shared pointer; none, after a console line naming the operation, for a manager the
+    // host made without one (its queued work must be able to keep it alive).
+    std::shared_ptr<VelkAgentManager> sharedSelf(std::string_view operation);
     // The writer failed while recording: the controls go, and the user hears why.
     void recordingFailed(const base::Error& error);
     // Removes the limit timer and the overlay; false when no overlay is up.
