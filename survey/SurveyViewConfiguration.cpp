@@ -1,0 +1,27 @@
+#include <velk/survey/SurveyViewConfiguration.hpp>
+
+#include <velk/survey/SurveyClasses.hpp>
+#include <velk/survey/SurveyViewController.hpp>
+#include <velk/ui/InterfaceFileError.hpp>
+#include <velk/ui/Storyboard.hpp>
+
+namespace velk {
+namespace {
+constexpr const char* kName = "SurveyViewController";
+}  // namespace
+
+std::shared_ptr<ui::ViewController> SurveyViewConfiguration::setup(const std::string& apiKey,
+                                                                   const std::string& productID,
+                                                                   const std::string& email,
+                                                                   const std::string& endPoint,
+                                                                   const std::string& orgID,
+                                                                   const std::string& version) {
+    SurveyClasses::registerAll();
+    auto screen = std::dynamic_pointer_cast<SurveyViewController>(
+        ui::Storyboard::named(kName)->instantiateViewController(kName));
+    if (!screen) throw ui::InterfaceFileError(std::string(kName) + ".json", "the scene is no SurveyViewController");
+    screen->viewModel = std::make_shared<SurveyViewModel>(apiKey, productID, email, endPoint, orgID, version);
+    return screen;
+}
+
+}  // namespace velk
