@@ -1,5 +1,6 @@
 #include <velk/survey/SurveyQuestionsCell.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -67,6 +68,10 @@ void SurveyQuestionsCell::updateTooltipPosition() {
     // Each change schedules its own hide; none is cancelled, so the first one due hides the label.
     auto keep = std::static_pointer_cast<SurveyQuestionsCell>(sharedView());
     base::RunLoop::main().asyncAfter(kTooltipDuration, [keep] { keep->valueLabel->setHidden(true); });
+}
+
+void SurveyQuestionsCell::fitTitle(double rowWidth) {
+    if (auto title = questionTitleLabel.lock()) title->setPreferredMaxLayoutWidth(std::max(0.0, rowWidth - 2 * kTitleInset));
 }
 
 void SurveyQuestionsCell::showAnswer(std::optional<std::int64_t> answer) {

@@ -19,6 +19,8 @@ public:
     static constexpr double kTooltipDuration = 2.0;
     // How far below the track's centre line the value label's centre sits.
     static constexpr double kTooltipOffset = 25;
+    // The question's distance from each side of the row, as the interface file places it.
+    static constexpr double kTitleInset = 20;
 
     SurveyQuestionsCell();
     std::string className() const override { return "SurveyQuestionsCell"; }
@@ -35,6 +37,8 @@ public:
     void sliderValueChanged(ui::Slider& sender);
     // Puts the value label under the thumb, and hides it kTooltipDuration later.
     void updateTooltipPosition();
+    // Lets a long question wrap within a row of this width (a row measures its height before it is laid out).
+    void fitTitle(double rowWidth);
     // Shows a stored answer on the slider (its minimum for none) without calling back or showing the label.
     void showAnswer(std::optional<std::int64_t> answer);
 

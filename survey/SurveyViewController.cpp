@@ -95,6 +95,7 @@ std::shared_ptr<ui::TableViewCell> SurveyViewController::cellForRowAt(ui::TableV
     auto cell = std::static_pointer_cast<SurveyQuestionsCell>(tableView.dequeueReusableCell(kCellIdentifier, indexPath));
     const QuestionList& question = viewModel->datasource->questionList.at(static_cast<std::size_t>(indexPath.row));
     if (auto title = cell->questionTitleLabel.lock()) title->setText(question.question.value_or(std::string()));
+    cell->fitTitle(tableView.bounds().width());
     cell->showAnswer(question.answer);
     // Weak: the screen holds its table, which holds the cell.
     std::weak_ptr<SurveyViewController> weakScreen = self();
