@@ -12,6 +12,7 @@
 #include <velk/base/Clock.hpp>
 #include <velk/base/FileManager.hpp>
 #include "devserver/DevServer.hpp"
+#include <velk/ui/PickingService.hpp>
 #include <velk/ui/testing/Driver.hpp>
 
 namespace {
@@ -52,6 +53,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     base::FileManager::defaultManager().setDocumentsDirectory(options->outDir + "/documents");
+    if (!options->pickFolder.empty()) {
+        bool isDirectory = false;
+        if (!base::FileManager::defaultManager().fileExists(options->pickFolder, &isDirectory) || !isDirectory) {
+            std::cerr << "The pick folder " << options->pickFolder << " is not a folder\n";
+            return 2;
+        }
+        ui::PickingService::shared().setHandler(ui::PickingService::folder(options->pickFolder));
+    }
 
     // The phone the host runs on, with a clock that only the scenario moves.
     ui::Screen::main().setSize({390, 844});
