@@ -5,8 +5,8 @@
 #include <velk/agent/MimeType.hpp>
 #include <velk/agent/VelkAgentManager.hpp>
 #include <velk/base/RunLoop.hpp>
-#include <velk/capture/DocumentPicker.hpp>
 #include <velk/base/Value.hpp>
+#include <velk/capture/DocumentPicker.hpp>
 #include <velk/gfx/Bundle.hpp>
 #include <velk/survey/SurveyViewConfiguration.hpp>
 #include <velk/ui/Application.hpp>
