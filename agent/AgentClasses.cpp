@@ -1,6 +1,7 @@
 #include <velk/agent/AgentClasses.hpp>
 
 #include <velk/agent/CustomButtonView.hpp>
+#include <velk/survey/SurveyClasses.hpp>
 #include <velk/ui/ClassRegistry.hpp>
 
 namespace velk {
@@ -8,6 +9,7 @@ namespace velk {
 void AgentClasses::registerAll() {
     auto& registry = ui::ClassRegistry::shared();
     registry.add<CustomButtonView>("CustomButtonView");
+    SurveyClasses::registerAll();
 }
 
 namespace {

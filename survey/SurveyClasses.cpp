@@ -1,7 +1,5 @@
 #include <velk/survey/SurveyClasses.hpp>
 
-#include <mutex>
-
 #include <velk/survey/CustomSlider.hpp>
 #include <velk/survey/Slider.hpp>
 #include <velk/survey/SurveyQuestionsCell.hpp>
@@ -13,16 +11,13 @@
 namespace velk {
 
 void SurveyClasses::registerAll() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        auto& registry = ui::ClassRegistry::shared();
-        registry.add<SurveyViewController>("SurveyViewController");
-        registry.add<SurveyQuestionsCell>("SurveyQuestionsCell");
-        registry.add<CustomSlider>("CustomSlider");
-        registry.add<TooltipLabel>("TooltipLabel");
-        registry.add<Slider>("SurveySlider");
-        registry.add<ThumbView>("ThumbView");
-    });
+    auto& registry = ui::ClassRegistry::shared();
+    registry.add<SurveyViewController>("SurveyViewController");
+    registry.add<SurveyQuestionsCell>("SurveyQuestionsCell");
+    registry.add<CustomSlider>("CustomSlider");
+    registry.add<TooltipLabel>("TooltipLabel");
+    registry.add<Slider>("SurveySlider");
+    registry.add<ThumbView>("ThumbView");
 }
 
 }  // namespace velk

@@ -1,6 +1,5 @@
 #include <velk/survey/SurveyViewConfiguration.hpp>
 
-#include <velk/survey/SurveyClasses.hpp>
 #include <velk/survey/SurveyViewController.hpp>
 #include <velk/ui/InterfaceFileError.hpp>
 #include <velk/ui/Storyboard.hpp>
@@ -16,7 +15,6 @@ std::shared_ptr<ui::ViewController> SurveyViewConfiguration::setup(const std::st
                                                                    const std::string& endPoint,
                                                                    const std::string& orgID,
                                                                    const std::string& version) {
-    SurveyClasses::registerAll();
     auto screen = std::dynamic_pointer_cast<SurveyViewController>(
         ui::Storyboard::named(kName)->instantiateViewController(kName));
     if (!screen) throw ui::InterfaceFileError(std::string(kName) + ".json", "the scene is no SurveyViewController");

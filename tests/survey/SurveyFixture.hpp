@@ -3,7 +3,6 @@
 #include <string>
 
 #include "agent/ServiceClientFixture.hpp"
-#include <velk/survey/SurveyClasses.hpp>
 #include <velk/survey/SurveyViewModel.hpp>
 
 namespace velk::testing {
@@ -13,7 +12,6 @@ class SurveyFixture : public ServiceClientFixture {
 protected:
     void SetUp() override {
         ServiceClientFixture::SetUp();
-        SurveyClasses::registerAll();
         server.setSurveyQuestions(questions());
     }
 

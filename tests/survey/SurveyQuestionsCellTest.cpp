@@ -8,7 +8,6 @@
 #include "support/MainLoopFixture.hpp"
 #include <velk/survey/CustomSlider.hpp>
 #include <velk/survey/Slider.hpp>
-#include <velk/survey/SurveyClasses.hpp>
 #include <velk/survey/SurveyQuestionsCell.hpp>
 #include <velk/survey/ThumbView.hpp>
 #include <velk/ui/ClassRegistry.hpp>
@@ -22,7 +21,6 @@ namespace {
 class SurveyQuestionsCellTest : public testing::MainLoopFixture {
 protected:
     void SetUp() override {
-        SurveyClasses::registerAll();
         cell = std::dynamic_pointer_cast<SurveyQuestionsCell>(ui::InterfaceLoader::load("SurveyQuestionsCell"));
         ASSERT_TRUE(cell);
         cell->setFrame({0, 0, 390, 140});
@@ -114,7 +112,6 @@ TEST(SurveyControls, TheRowSliderHasAThinCentredTrack) {
 }
 
 TEST(SurveyControls, TheGradientSliderIsKnownByItsOwnNameBesideTheToolkits) {
-    SurveyClasses::registerAll();
     auto& registry = ui::ClassRegistry::shared();
     EXPECT_TRUE(std::dynamic_pointer_cast<Slider>(registry.make("SurveySlider")));
     auto toolkit = registry.make("Slider");
