@@ -113,6 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         QuestionsFailure{"NoList", Fault::withBody(200, R"({"questions": []})"), {}, "questionList"},
         QuestionsFailure{"MistypedAnswer", Fault::withBody(200, R"({"questionList": [{"answer": "5"}]})"), {},
                          "questionList[0].answer"},
+        QuestionsFailure{"NestedBeyondReason",
+                         Fault::withBody(200, R"({"questionList": [], "x": )" + std::string(5000, '[') +
+                                                  std::string(5000, ']') + "}"),
+                         {}, "nested more than"},
         QuestionsFailure{"AddressDoesNotParse", std::nullopt, "not an address", "Invalid URL"}),
     [](const auto& info) { return std::string(info.param.name); });
 
