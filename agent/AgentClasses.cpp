@@ -1,6 +1,8 @@
 #include <velk/agent/AgentClasses.hpp>
 
 #include <velk/agent/CustomButtonView.hpp>
+#include <velk/screens/ViewLoadingIndicator.hpp>
+#include <velk/screens/ViewThanks.hpp>
 #include <velk/survey/SurveyClasses.hpp>
 #include <velk/ui/ClassRegistry.hpp>
 
@@ -9,6 +11,8 @@ namespace velk {
 void AgentClasses::registerAll() {
     auto& registry = ui::ClassRegistry::shared();
     registry.add<CustomButtonView>("CustomButtonView");
+    registry.add<ViewLoadingIndicator>("ViewLoadingIndicator");
+    registry.add<ViewThanks>("ViewThanks");
     SurveyClasses::registerAll();
 }
 
