@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include <velk/base/MainThreadChecker.hpp>
 #include <velk/base/RunLoop.hpp>
 #include <velk/ui/AnimationTransaction.hpp>
 #include <velk/ui/GestureRecognizer.hpp>
@@ -17,7 +18,7 @@ namespace {
 constexpr int kMaxLayoutRounds = 4;
 }  // namespace
 
-View::View() : layer_(std::make_unique<Layer>()) {}
+View::View() : layer_(std::make_unique<Layer>()) { base::MainThreadChecker::check(); }
 
 View::View(const gfx::Rect& frame) : View() { setFrame(frame); }
 
@@ -39,6 +40,7 @@ gfx::Rect View::frame() const {
 }
 
 void View::setFrame(const gfx::Rect& frame) {
+    base::MainThreadChecker::check();
     setCenter({frame.x() + frame.width() / 2, frame.y() + frame.height() / 2});
     if (transform_.isIdentity()) setBoundsSize(frame.size);
 }
@@ -137,6 +139,7 @@ std::shared_ptr<Window> View::window() const {
 void View::addSubview(std::shared_ptr<View> view) { insertSubview(std::move(view), subviews_.size()); }
 
 void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
+    base::MainThreadChecker::check();
     if (!view || isDescendantOf(view.get())) return;  // a view cannot hold itself or an ancestor
     if (view->superview_ == this) {
         auto it = std::find(subviews_.begin(), subviews_.end(), view);
@@ -192,6 +195,7 @@ void View::detachFromSuperview() {
 }
 
 void View::removeFromSuperview() {
+    base::MainThreadChecker::check();
     if (!superview_) return;
     auto keepAlive = sharedView();
     Window* oldWindow = windowPtr();
@@ -242,6 +246,7 @@ std::shared_ptr<View> View::viewWithTag(int tag) const {
 }
 
 void View::setHidden(bool hidden) {
+    base::MainThreadChecker::check();
     if (hidden == hidden_) return;
     hidden_ = hidden;
     if (superview_) superview_->setNeedsLayout();
@@ -302,6 +307,7 @@ void View::sizeToFit() {
 }
 
 void View::setNeedsLayout() {
+    base::MainThreadChecker::check();
     needsLayout_ = true;
     markAncestorsForLayout();
 }
@@ -329,6 +335,7 @@ std::shared_ptr<LayoutEngine> View::layoutEngine() const {
 }
 
 void View::layoutIfNeeded() {
+    base::MainThreadChecker::check();
     View* root = this;
     while (root->superview_) root = root->superview_;
     root->layoutTree();

@@ -1,0 +1,69 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <velk/base/URL.hpp>
+#include <velk/screens/FeedbackType.hpp>
+
+namespace velk {
+
+// The report form's state: which fields it requires, the one attachment the user added (a path per kind of
+// attachment) and the report's kind. Setting a path tells its change handler, so the form can show the
+// preview at once; setting the e-mail, category or comment flag tells its update handler. Main queue only.
+class FeedFormViewModel {
+public:
+    using PathHandler = std::function<void(const std::optional<std::string>&)>;
+    using FlagHandler = std::function<void(bool)>;
+
+    bool isEmailRequired() const { return isEmailRequired_; }
+    void setEmailRequired(bool required);
+    bool isRatingRequired = false;
+    bool isCategoryRequired() const { return isCategoryRequired_; }
+    void setCategoryRequired(bool required);
+    bool isCommentRequired() const { return isCommentRequired_; }
+    void setCommentRequired(bool required);
+
+    PathHandler screenShotPathDidChange;
+    PathHandler screenRecordingPathDidChange;
+    PathHandler audioRecordingPathDidChange;
+    PathHandler fileAttachmentPathDidChange;
+
+    // A file-system path.
+    const std::optional<std::string>& screenRecordingPath() const { return screenRecordingPath_; }
+    void setScreenRecordingPath(std::optional<std::string> path);
+    // A file address text.
+    const std::optional<std::string>& screenShotPath() const { return screenShotPath_; }
+    void setScreenShotPath(std::optional<std::string> path);
+    // A file-system path.
+    const std::optional<std::string>& audioRecordingPath() const { return audioRecordingPath_; }
+    void setAudioRecordingPath(std::optional<std::string> path);
+    // A file address text of a picked document or library item.
+    const std::optional<std::string>& fileAttachmentPath() const { return fileAttachmentPath_; }
+    void setFileAttachmentPath(std::optional<std::string> path);
+    // The picked document's address, set by the document picker.
+    std::optional<base::URL> fileAttachmentPathURL;
+
+    FeedbackType feedbackType = FeedbackType::feedback;
+
+    FlagHandler emailUpdateHandler;
+    FlagHandler categoryUpdateHandler;
+    FlagHandler commentUpdateHandler;
+
+    // Whether any of the four attachment paths is set: the form holds one attachment at a time.
+    bool hasAttachment() const;
+
+private:
+    static void store(bool& field, bool value, const FlagHandler& handler);
+    static void store(std::optional<std::string>& field, std::optional<std::string> value, const PathHandler& handler);
+
+    bool isEmailRequired_ = false;
+    bool isCategoryRequired_ = false;
+    bool isCommentRequired_ = false;
+    std::optional<std::string> screenRecordingPath_;
+    std::optional<std::string> screenShotPath_;
+    std::optional<std::string> audioRecordingPath_;
+    std::optional<std::string> fileAttachmentPath_;
+};
+
+}  // namespace velk
