@@ -99,18 +99,6 @@ static void microphoneIcon(cairo_t *cr) {
     cairo_stroke(cr);
 }
 
-/* A black cross; the dialog tints it with its title colour. */
-static void closeIcon(cairo_t *cr) {
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, 2);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_move_to(cr, 6, 6);
-    cairo_line_to(cr, 18, 18);
-    cairo_move_to(cr, 18, 6);
-    cairo_line_to(cr, 6, 18);
-    cairo_stroke(cr);
-}
-
 static void write(const char *name, double side, Draw draw) {
     for (int scale = 1; scale <= 3; ++scale) {
         cairo_surface_t *surface =
@@ -135,6 +123,5 @@ int main(void) {
     write("play_Icon", 24, playIcon);
     write("pause_Icon", 24, pauseIcon);
     write("Audio_mic", 24, microphoneIcon);
-    write("close_icon", 24, closeIcon);
     return 0;
 }
