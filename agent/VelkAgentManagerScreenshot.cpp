@@ -107,8 +107,8 @@ void VelkAgentManager::attachScreenshotToForm(const base::URL& url) {
     if (!feedbackFormViewController) {
         return;
     }
-    feedbackFormViewController->viewModel->setScreenShotPath(url.absoluteString());
-    if (auto scroll = feedbackFormViewController->scrollViewMain.lock()) {
+    feedbackFormViewController->viewModel.setScreenShotPath(url.absoluteString());
+    if (const auto& scroll = feedbackFormViewController->scrollViewMain) {
         scroll->setContentOffset({0, 0}, false);
         const gfx::Rect frame = scroll->frame();
         base::console().print("scrollView----------" + scroll->className() + " frame (" + std::to_string(frame.x()) +

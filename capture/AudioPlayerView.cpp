@@ -127,7 +127,7 @@ void AudioPlayerView::attachAudioToForm() {
     if (!form) {
         return;
     }
-    form->viewModel->setAudioRecordingPath(stringAudioPath);
+    form->viewModel.setAudioRecordingPath(stringAudioPath);
     form->setHidden(false);
 }
 

@@ -47,7 +47,7 @@ protected:
     }
 
     static std::string text(const std::weak_ptr<ui::Label>& label) { return label.lock()->text(); }
-    const std::optional<std::string>& handedOver() const { return form->viewModel->audioRecordingPath(); }
+    const std::optional<std::string>& handedOver() const { return form->viewModel.audioRecordingPath(); }
 
     std::shared_ptr<TestForm> form = std::make_shared<TestForm>();
     std::shared_ptr<AudioCapture> capture = std::make_shared<AudioCapture>();

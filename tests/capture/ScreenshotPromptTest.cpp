@@ -94,10 +94,10 @@ TEST_F(ScreenshotPromptTest, TakeSnapshotsTheHostsWindowAloneAndHandsTheFileToTh
     }
     loop.advance(0.9);
     EXPECT_FALSE(agentViewsShown());
-    EXPECT_FALSE(form->viewModel->screenShotPath());
+    EXPECT_FALSE(form->viewModel.screenShotPath());
     loop.advance(0.1);
     EXPECT_TRUE(agentViewsShown());
-    EXPECT_EQ(form->viewModel->screenShotPath(), "file://" + snapshotPath());
+    EXPECT_EQ(form->viewModel.screenShotPath(), "file://" + snapshotPath());
     EXPECT_EQ(scroll->contentOffset(), (gfx::Point{0, 0}));
 }
 
@@ -112,7 +112,7 @@ TEST_F(ScreenshotPromptTest, BackClosesThePromptAndShowsTheAgentOnTheNextTurnWit
     EXPECT_TRUE(agentViewsShown());
     loop.advance(2);
     EXPECT_FALSE(std::filesystem::exists(snapshotPath()));
-    EXPECT_FALSE(form->viewModel->screenShotPath());
+    EXPECT_FALSE(form->viewModel.screenShotPath());
 }
 
 TEST_F(ScreenshotPromptTest, TheTopLevelBrandingColoursTheControlsAndMissingTextsLeaveThemEmpty) {
@@ -153,7 +153,7 @@ TEST_F(ScreenshotPromptTest, ASnapshotThatCannotBeSavedBringsTheAgentBackWithAnA
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), "The screenshot could not be saved, so nothing was attached.");
     loop.advance(2);
-    EXPECT_FALSE(form->viewModel->screenShotPath());
+    EXPECT_FALSE(form->viewModel.screenShotPath());
 }
 
 }  // namespace
