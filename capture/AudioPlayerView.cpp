@@ -46,7 +46,13 @@ AudioPlayerView::AudioPlayerView() : audioCapture(AudioCapture::shared()) {
     registerAction("closeView:", [this](const std::shared_ptr<base::Object>&) { closeView(); });
 }
 
-AudioPlayerView::~AudioPlayerView() { invalidateTimer(); }
+AudioPlayerView::~AudioPlayerView() {
+    invalidateTimer();
+    // A dialog its opener dropped mid-recording leaves no microphone running and no file half-written.
+    if (isRecording && audioCapture) {
+        audioCapture->stopRecording();
+    }
+}
 
 std::string AudioPlayerView::timeString(double time) { return minutesAndSeconds(time); }
 

@@ -144,6 +144,13 @@ TEST_F(AudioPlayerViewTest, ClosingStopsTheRecorderAndHandsNothingOver) {
         EXPECT_FALSE(handedOver());
         EXPECT_EQ(dialog->counter, 120 - (recording ? 1 : 0));  // the countdown stopped too
     }
+    // An opener that drops the dialog mid-recording does not leave the microphone on.
+    auto dropped = open();
+    dropped->startOrStopAudioRecording();
+    ASSERT_TRUE(capture->audioRecord);
+    dropped->removeFromSuperview();
+    dropped.reset();
+    EXPECT_FALSE(capture->audioRecord);
 }
 
 TEST_F(AudioPlayerViewTest, ARecorderThatCannotStartLeavesTheDialogIdleWithAnAlertAndHandsNothingOver) {
