@@ -1,7 +1,5 @@
 #include <velk/agent/AgentClasses.hpp>
 
-#include <mutex>
-
 #include <velk/agent/CustomButtonView.hpp>
 #include <velk/capture/CaptureClasses.hpp>
 #include <velk/ui/ClassRegistry.hpp>
@@ -9,11 +7,15 @@
 namespace velk {
 
 void AgentClasses::registerAll() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        ui::ClassRegistry::shared().add<CustomButtonView>("CustomButtonView");
-        CaptureClasses::registerAll();
-    });
+    auto& registry = ui::ClassRegistry::shared();
+    registry.add<CustomButtonView>("CustomButtonView");
+    CaptureClasses::registerAll();
 }
 
+namespace {
+const bool registered = (AgentClasses::registerAll(), true);
+}  // namespace
+
 }  // namespace velk
+
+extern "C" void velk_agent_classes_anchor() {}

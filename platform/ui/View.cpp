@@ -10,6 +10,8 @@
 #include <velk/ui/LayoutEngine.hpp>
 #include <velk/ui/ViewController.hpp>
 #include <velk/ui/Window.hpp>
+#include <velk/ui/InterfaceClass.hpp>
+#include <velk/ui/InterfaceConstraints.hpp>
 
 namespace velk::ui {
 
@@ -551,5 +553,49 @@ bool View::hasAnimations() const {
 void View::addAnimation(const ViewAnimation& animation) { animations_.push_back(animation); }
 
 void View::removeAllAnimations() { animations_.clear(); }
+
+void View::describe(InterfaceClass<View>& c) {
+    using V = InterfaceValue;
+    c.property("frame", &View::setFrame);
+    c.property("backgroundColor", &View::setBackgroundColor);
+    c.property("tintColor", &View::setTintColor);
+    c.property("tag", &View::setTag);
+    c.property("hidden", &View::setHidden);
+    c.property("alpha", &View::setAlpha);
+    c.property("clipsToBounds", &View::setClipsToBounds);
+    c.property("userInteractionEnabled", &View::setUserInteractionEnabled);
+    c.property("accessibilityIdentifier", &View::setAccessibilityIdentifier);
+    c.property("accessibilityLabel", &View::setAccessibilityLabel);
+    c.property("contentMode", &View::setContentMode);
+    c.property("cornerRadius", [](View& v, double radius) { v.layer().cornerRadius = radius; });
+    c.property("maskedCorners", [](View& v, const base::Value& x, InterfaceContext& ctx, const std::string& k) {
+        v.layer().maskedCorners = V::flags(x, ctx, k, {{"topLeft", kMinXMinYCorner}, {"topRight", kMaxXMinYCorner},
+                                                      {"bottomLeft", kMinXMaxYCorner}, {"bottomRight", kMaxXMaxYCorner}});
+    });
+    c.property("borderWidth", [](View& v, double width) { v.layer().borderWidth = width; });
+    c.property("borderColor", [](View& v, gfx::Color color) { v.layer().borderColor = color; });
+    c.property("shadowColor", [](View& v, gfx::Color color) { v.layer().shadowColor = color; });
+    c.property("shadowOpacity", [](View& v, double opacity) { v.layer().shadowOpacity = opacity; });
+    c.property("shadowRadius", [](View& v, double radius) { v.layer().shadowRadius = radius; });
+    c.property("translatesAutoresizingMaskIntoConstraints", &View::setTranslatesAutoresizingMaskIntoConstraints);
+    c.property("autoresizingMask", [](View& v, const base::Value& x, InterfaceContext& ctx, const std::string& k) {
+        v.setAutoresizingMask(V::flags(x, ctx, k, {{"flexibleLeftMargin", kFlexibleLeftMargin}, {"flexibleWidth", kFlexibleWidth},
+                                                   {"flexibleRightMargin", kFlexibleRightMargin}, {"flexibleTopMargin", kFlexibleTopMargin},
+                                                   {"flexibleHeight", kFlexibleHeight}, {"flexibleBottomMargin", kFlexibleBottomMargin}}));
+    });
+    c.property("layoutMargins", &View::setLayoutMargins);
+    c.property("insetsLayoutMarginsFromSafeArea", &View::setInsetsLayoutMarginsFromSafeArea);
+    c.property("constraints", [](View& v, const base::Value& x, InterfaceContext& ctx, const std::string&) {
+        InterfaceConstraints::add(v, x, ctx);
+    });
+    c.property("contentHuggingPriority", [](View& v, const base::Value& x, InterfaceContext& ctx, const std::string& k) {
+        for (auto [axis, priority] : InterfaceConstraints::axisPriorities(x, ctx, k)) v.setContentHuggingPriority(priority, axis);
+    });
+    c.property("contentCompressionResistancePriority", [](View& v, const base::Value& x, InterfaceContext& ctx,
+                                                          const std::string& k) {
+        for (auto [axis, priority] : InterfaceConstraints::axisPriorities(x, ctx, k))
+            v.setContentCompressionResistancePriority(priority, axis);
+    });
+}
 
 }  // namespace velk::ui

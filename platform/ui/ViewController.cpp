@@ -8,6 +8,7 @@
 #include <velk/ui/Screen.hpp>
 #include <velk/ui/View.hpp>
 #include <velk/ui/Window.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
 
@@ -111,6 +112,10 @@ void ViewController::removeFromParent() {
     if (!parent) return;
     std::erase_if(parent->children_, [this](const auto& c) { return c.get() == this; });
     parent_.reset();
+}
+
+void ViewController::describe(InterfaceClass<ViewController>& c) {
+    c.property("title", &ViewController::setTitle);
 }
 
 }  // namespace velk::ui

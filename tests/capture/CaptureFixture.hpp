@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include <velk/agent/AgentClasses.hpp>
 #include <velk/agent/AppManager.hpp>
 #include <velk/base/FileManager.hpp>
 #include <velk/base/RunLoop.hpp>
@@ -26,7 +25,6 @@ class CaptureFixture : public MainLoopFixture {
 protected:
     CaptureFixture() {
         base::FileManager::defaultManager().setDocumentsDirectory(documents.path());
-        AgentClasses::registerAll();
         window->setRootViewController(std::make_shared<ui::ViewController>());
         window->makeKeyAndVisible();
         media::AudioSource::setDefaultFactory(
