@@ -11,6 +11,7 @@
 #include <velk/base/Timer.hpp>
 #include <velk/capture/CaptureImages.hpp>
 #include <velk/gfx/Font.hpp>
+#include <velk/screens/ImageTint.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/ImageView.hpp>
 #include <velk/ui/Label.hpp>
@@ -144,12 +145,12 @@ void AudioPlayerView::updateAudioView() {
     if (auto close = closeButton.lock()) {
         close->setTintColor(titleColor);
         if (auto image = frameworkImage("close_icon")) {
-            close->setImage(image->tinted(titleColor));
+            close->setImage(tinted(*image, titleColor));
         }
     }
     if (auto microphone = audioImage.lock()) {
         if (auto image = frameworkImage("Audio_mic")) {
-            microphone->setImage(image->tinted(primary));
+            microphone->setImage(tinted(*image, primary));
         }
     }
     isRecording = false;
