@@ -3,6 +3,9 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 SANITIZE ?= 0
+TSAN     ?= 0
+# Test executables a run covers (a ctest -R pattern); empty runs them all.
+TESTS    ?=
 CMAKE_FLAGS ?=
 
 ifeq ($(SANITIZE),1)
@@ -10,6 +13,10 @@ ifeq ($(SANITIZE),1)
   export ASAN_OPTIONS  := detect_leaks=1:abort_on_error=0
   export LSAN_OPTIONS  := suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
+endif
+ifeq ($(TSAN),1)
+  CMAKE_FLAGS += -DVELK_THREAD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DVELK_BENCH=OFF
+  export TSAN_OPTIONS := suppressions=$(CURDIR)/.ci/tsan.supp:second_deadlock_stack=1:history_size=4
 endif
 
 .PHONY: deps configure build test demo bench clean
@@ -24,7 +31,7 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
 demo: build
 	@if [ -x $(BUILD)/examples/demo/velk-demo ]; then \
@@ -37,4 +44,4 @@ bench: build
 	@for b in $(BUILD)/bench/velk-bench-*; do echo "== $$(basename $$b)"; $$b || exit 1; done
 
 clean:
-	@rm -rf $(BUILD) build-asan
+	@rm -rf $(BUILD) build-asan build-tsan

@@ -1,15 +1,19 @@
 #include <velk/agent/AgentClasses.hpp>
 
-#include <mutex>
-
 #include <velk/agent/CustomButtonView.hpp>
 #include <velk/ui/ClassRegistry.hpp>
 
 namespace velk {
 
 void AgentClasses::registerAll() {
-    static std::once_flag once;
-    std::call_once(once, [] { ui::ClassRegistry::shared().add<CustomButtonView>("CustomButtonView"); });
+    auto& registry = ui::ClassRegistry::shared();
+    registry.add<CustomButtonView>("CustomButtonView");
 }
 
+namespace {
+const bool registered = (AgentClasses::registerAll(), true);
+}  // namespace
+
 }  // namespace velk
+
+extern "C" void velk_agent_classes_anchor() {}

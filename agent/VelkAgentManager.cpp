@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <numbers>
 
-#include <velk/agent/AgentClasses.hpp>
 #include <velk/agent/AppManager.hpp>
 #include <velk/agent/ColorHex.hpp>
 #include <velk/agent/CustomButtonView.hpp>
@@ -179,7 +178,6 @@ void VelkAgentManager::restyleButton(const ConfigurationDocument& document, cons
 
 void VelkAgentManager::addButton(const ConfigurationDocument& document, const std::string& title, bool isDarkTheme) {
     circularViewDuration = document.videoAudioMaxDurationMinutes() * 60;
-    AgentClasses::registerAll();
     auto view = ui::View::loadFromNib<CustomButtonView>();
     customButtonView = view;
     restyleButton(document, title);

@@ -1,6 +1,7 @@
 #include <velk/base/RunLoop.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <limits>
@@ -28,7 +29,7 @@ struct RunLoop::Impl {
     std::uint64_t generation = 0;  // bumped by every post, so a waiting turn sees it
     bool stopRequested = false;
     std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
-    std::thread::id owner = std::this_thread::get_id();
+    std::atomic<std::thread::id> owner{std::this_thread::get_id()};  // read by the main-thread checks
     std::vector<std::weak_ptr<TurnObserver>> observers;
 
     void notify() {
@@ -245,13 +246,11 @@ void RunLoop::reset() {
 }
 
 bool RunLoop::isMainThread() const {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->owner == std::this_thread::get_id();
+    return impl_->owner.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 void RunLoop::adoptCurrentThread() {
-    std::lock_guard lock(impl_->mutex);
-    impl_->owner = std::this_thread::get_id();
+    impl_->owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
 }
 
 }  // namespace velk::base

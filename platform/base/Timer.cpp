@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <velk/base/MainThreadChecker.hpp>
 #include <velk/base/RunLoop.hpp>
 
 namespace velk::base {
@@ -15,6 +16,7 @@ double now() {
 }  // namespace
 
 std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, Block block) {
+    MainThreadChecker::check();
     auto timer = std::make_shared<Timer>(interval, repeats, std::move(block));
     timer->fireDate_ = now() + timer->interval_;
     timer->schedule();
@@ -61,6 +63,7 @@ void Timer::fireScheduled() {
 }
 
 void Timer::fire() {
+    MainThreadChecker::check();
     if (!valid_) return;
     auto keepAlive = weak_from_this().lock();
     if (repeats_) {
@@ -75,6 +78,7 @@ void Timer::fire() {
 }
 
 void Timer::invalidate() {
+    MainThreadChecker::check();
     valid_ = false;
     if (pending_ != 0) {
         RunLoop::main().cancel(pending_);

@@ -7,6 +7,7 @@
 #include <velk/base/RunLoop.hpp>
 #include <velk/gfx/Canvas.hpp>
 #include <velk/gfx/Path.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
 
@@ -61,6 +62,13 @@ void ActivityIndicatorView::draw(gfx::Canvas& canvas, const gfx::Rect& rect) con
         spoke.lineTo({c.x + std::cos(angle) * (radius - width / 2), c.y + std::sin(angle) * (radius - width / 2)});
         canvas.stroke(spoke, color_.withAlpha(color_.alpha * (0.25 + 0.75 * fade)), width);
     }
+}
+
+void ActivityIndicatorView::describe(InterfaceClass<ActivityIndicatorView>& c) {
+    c.property("style", &ActivityIndicatorView::setStyle, {{"medium", Style::medium}, {"large", Style::large}});
+    c.property("color", &ActivityIndicatorView::setColor);
+    c.property("hidesWhenStopped", &ActivityIndicatorView::setHidesWhenStopped);
+    c.property("animating", [](ActivityIndicatorView& a, bool animating) { animating ? a.startAnimating() : a.stopAnimating(); });
 }
 
 }  // namespace velk::ui

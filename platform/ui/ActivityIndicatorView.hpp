@@ -10,6 +10,8 @@ public:
 
     explicit ActivityIndicatorView(Style style = Style::medium);
     std::string className() const override { return "ActivityIndicatorView"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<ActivityIndicatorView>& c);
 
     void startAnimating();
     void stopAnimating();

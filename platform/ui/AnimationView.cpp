@@ -7,6 +7,7 @@
 #include <velk/base/RunLoop.hpp>
 #include <velk/gfx/Canvas.hpp>
 #include <velk/ui/Screen.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
 
@@ -90,6 +91,10 @@ void AnimationView::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
     canvas.clipToRect(bounds());
     canvas.drawImage(frame, box);
     canvas.restore();
+}
+
+void AnimationView::describe(InterfaceClass<AnimationView>& c) {
+    c.property("loopMode", &AnimationView::setLoopMode, {{"playOnce", LoopMode::playOnce}, {"loop", LoopMode::loop}});
 }
 
 }  // namespace velk::ui

@@ -20,6 +20,8 @@ public:
     ~AnimationView() override;
 
     std::string className() const override { return "AnimationView"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<AnimationView>& c);
 
     const std::shared_ptr<VectorAnimation>& animation() const { return animation_; }
     // Stops and shows the first frame; none empties the view.

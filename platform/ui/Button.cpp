@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <velk/gfx/Canvas.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
 
@@ -155,6 +156,42 @@ void Button::layoutSubviews() {
 
 void Button::draw(gfx::Canvas& canvas, const gfx::Rect& rect) const {
     if (auto background = backgroundImage(state())) canvas.drawImage(*background, rect, gfx::ContentMode::scaleToFill);
+}
+
+namespace {
+// A value for one state, or {"normal": ..., "highlighted": ...}.
+template <class A>
+void perState(Button& button, const base::Value& value, InterfaceContext& c, const std::string& key,
+              void (Button::*set)(A, ControlState)) {
+    using Read = std::remove_cvref_t<A>;
+    if (!value.is_object() || value.contains("size") || value.contains("name"))
+        return (button.*set)(InterfaceValue::read<Read>(value, c, key), ControlState::normal);
+    for (const auto& [state, v] : value.items())
+        (button.*set)(InterfaceValue::read<Read>(v, c, key), InterfaceValue::controlState(state, c, key));
+}
+}  // namespace
+
+void Button::describe(InterfaceClass<Button>& c) {
+    using H = HorizontalAlignment;
+    c.property("buttonType", &Button::setButtonType, {{"system", ButtonType::system}, {"custom", ButtonType::custom}});
+    c.property("title", [](Button& b, const base::Value& x, InterfaceContext& ctx, const std::string& k) {
+        perState(b, x, ctx, k, &Button::setTitle);
+    });
+    c.property("titleColor", [](Button& b, const base::Value& x, InterfaceContext& ctx, const std::string& k) {
+        perState(b, x, ctx, k, &Button::setTitleColor);
+    });
+    c.property("image", [](Button& b, const base::Value& x, InterfaceContext& ctx, const std::string& k) {
+        perState(b, x, ctx, k, &Button::setImage);
+    });
+    c.property("backgroundImage", [](Button& b, const base::Value& x, InterfaceContext& ctx, const std::string& k) {
+        perState(b, x, ctx, k, &Button::setBackgroundImage);
+    });
+    c.property("font", [](Button& b, gfx::Font font) { b.titleLabel()->setFont(font); });
+    c.property("contentEdgeInsets", &Button::setContentEdgeInsets);
+    c.property("titleEdgeInsets", &Button::setTitleEdgeInsets);
+    c.property("imageEdgeInsets", &Button::setImageEdgeInsets);
+    c.property("contentHorizontalAlignment", &Button::setContentHorizontalAlignment,
+               {{"center", H::center}, {"left", H::left}, {"right", H::right}, {"fill", H::fill}});
 }
 
 }  // namespace velk::ui

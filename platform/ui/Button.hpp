@@ -21,6 +21,8 @@ public:
     explicit Button(ButtonType type = ButtonType::custom);
     explicit Button(const gfx::Rect& frame, ButtonType type = ButtonType::custom);
     std::string className() const override { return "Button"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<Button>& c);
 
     ButtonType buttonType() const { return type_; }
     void setButtonType(ButtonType type);

@@ -3,6 +3,7 @@
 #include <velk/ui/Event.hpp>
 #include <velk/ui/TapGestureRecognizer.hpp>
 #include <velk/ui/Touch.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
 
@@ -118,5 +119,10 @@ bool Control::beginTracking(const Touch&) { return true; }
 bool Control::continueTracking(const Touch&) { return true; }
 void Control::endTracking(const Touch&) {}
 void Control::cancelTracking() {}
+
+void Control::describe(InterfaceClass<Control>& c) {
+    c.property("enabled", &Control::setEnabled);
+    c.property("selected", &Control::setSelected);
+}
 
 }  // namespace velk::ui

@@ -17,6 +17,8 @@ public:
 
     using View::View;
     std::string className() const override { return "Control"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<Control>& c);
 
     // The target is held weakly; the selector gets the control as sender. A null target means the first
     // object up the responder chain that has the selector.

@@ -1,6 +1,7 @@
 #include <velk/ui/GestureRecognizer.hpp>
 
 #include <velk/ui/Touch.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
 
@@ -51,6 +52,11 @@ void GestureRecognizer::setState(State state) {
     for (const Target& t : std::vector<Target>(targets_))
         if (auto target = t.object.lock()) target->perform(t.selector, self);
     for (const Handler& h : std::vector<Handler>(handlers_)) h(*this);
+}
+
+void GestureRecognizer::describe(InterfaceClass<GestureRecognizer>& c) {
+    c.property("enabled", &GestureRecognizer::setEnabled);
+    c.property("cancelsTouchesInView", &GestureRecognizer::setCancelsTouchesInView);
 }
 
 }  // namespace velk::ui

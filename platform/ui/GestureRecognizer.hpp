@@ -24,6 +24,8 @@ public:
     ~GestureRecognizer() override;
 
     std::string className() const override { return "GestureRecognizer"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<GestureRecognizer>& c);
 
     void addTarget(const std::shared_ptr<base::Object>& target, std::string selector);
     void addHandler(Handler handler);

@@ -1,6 +1,7 @@
 #include <velk/ui/ImageView.hpp>
 
 #include <velk/gfx/Canvas.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
 
@@ -40,6 +41,13 @@ void ImageView::draw(gfx::Canvas& canvas, const gfx::Rect& rect) const {
         tintedColor_ = tint;
     }
     canvas.drawImage(*tinted_, rect, contentMode());
+}
+
+void ImageView::describe(InterfaceClass<ImageView>& c) {
+    c.property("image", &ImageView::setImage);
+    c.property("highlightedImage", &ImageView::setHighlightedImage);
+    c.property("renderingMode", &ImageView::setRenderingMode,
+               {{"template", RenderingMode::alwaysTemplate}, {"original", RenderingMode::original}});
 }
 
 }  // namespace velk::ui

@@ -14,6 +14,8 @@ public:
     ImageView();
     explicit ImageView(std::optional<gfx::Image> image);
     std::string className() const override { return "ImageView"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<ImageView>& c);
 
     const std::optional<gfx::Image>& image() const { return image_; }
     void setImage(std::optional<gfx::Image> image);

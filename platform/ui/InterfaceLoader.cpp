@@ -7,7 +7,6 @@
 #include <velk/ui/Control.hpp>
 #include <velk/ui/GestureRecognizer.hpp>
 #include <velk/ui/InterfaceFileError.hpp>
-#include <velk/ui/InterfaceProperties.hpp>
 #include <velk/ui/InterfaceValue.hpp>
 #include <velk/ui/View.hpp>
 #include <velk/ui/ViewController.hpp>
@@ -15,17 +14,6 @@
 namespace velk::ui {
 
 namespace {
-std::map<std::string, std::vector<InterfaceLoader::PropertyHandler>>& propertyTable() {
-    static std::map<std::string, std::vector<InterfaceLoader::PropertyHandler>> table = [] {
-        std::map<std::string, std::vector<InterfaceLoader::PropertyHandler>> builtins;
-        InterfaceProperties::addBuiltins([&](const std::string& key, InterfaceLoader::PropertyHandler h) {
-            builtins[key].push_back(std::move(h));
-        });
-        return builtins;
-    }();
-    return table;
-}
-
 // Keys the loader reads itself rather than as properties.
 const std::set<std::string> kStructuralKeys = {"class", "id", "outlet", "nib", "subviews", "outlets", "actions", "gestures"};
 }  // namespace
@@ -46,12 +34,10 @@ void InterfaceContext::name(const std::string& id, std::shared_ptr<base::Object>
 
 void InterfaceContext::defer(std::function<void()> work) { deferred_.push_back(std::move(work)); }
 
+void InterfaceContext::connectLater(std::function<void()> work) { connections_.push_back(std::move(work)); }
+
 void InterfaceContext::fail(const std::string& detail, const std::string& outlet) const {
     throw InterfaceFileError(fileName_, detail, outlet);
-}
-
-void InterfaceLoader::registerProperty(const std::string& key, PropertyHandler handler) {
-    propertyTable()[key].push_back(std::move(handler));
 }
 
 base::Value InterfaceLoader::read(const std::string& name, const gfx::Bundle& bundle) {
@@ -79,28 +65,11 @@ std::shared_ptr<View> InterfaceLoader::loadOwnedView(const std::string& name, Vi
     return view;
 }
 
-namespace {
-// Connections made once every node exists, as nodes may name objects that come later.
-struct Pending {
-    std::vector<std::function<void()>> work;
-};
-thread_local Pending* pending = nullptr;
-}  // namespace
-
 std::shared_ptr<base::Object> InterfaceLoader::build(const base::Value& node, InterfaceContext& context) {
-    Pending connections;
-    Pending* outer = pending;
-    pending = &connections;
-    std::vector<std::shared_ptr<base::Object>> built;
-    std::shared_ptr<base::Object> root;
-    try {
-        root = buildNode(node, context, built);
-    } catch (...) {
-        pending = outer;
-        throw;
-    }
-    pending = outer;
-    for (auto& work : connections.work) work();
+    Built built;
+    auto root = buildNode(node, context, built);
+    // Nodes may name objects that come later in the file, so connections wait for every node.
+    for (auto& work : std::exchange(context.connections_, {})) work();
 
     if (context.owner_) checkOutlets(*context.owner_, context.owner_->className(), context);
     for (auto& object : built)
@@ -111,12 +80,29 @@ std::shared_ptr<base::Object> InterfaceLoader::build(const base::Value& node, In
     return root;
 }
 
-std::shared_ptr<base::Object> InterfaceLoader::buildNode(const base::Value& node, InterfaceContext& context,
-                                                         std::vector<std::shared_ptr<base::Object>>& built) {
+std::shared_ptr<base::Object> InterfaceLoader::buildNode(const base::Value& node, InterfaceContext& context, Built& built) {
     if (!node.is_object()) context.fail("every node must be a JSON object");
     std::string className = base::textOr(node, "class");
     if (className.empty()) context.fail("a node has no \"class\"");
 
+    auto object = makeObject(node, className, context, built);
+    connectOutlets(node, object, context);
+    applyProperties(node, *object, context);
+    auto view = std::dynamic_pointer_cast<View>(object);
+    if (node.contains("subviews")) {
+        if (!view) context.fail("a " + className + " cannot hold subviews");
+        addSubviews(node, *view, context, built);
+    }
+    if (node.contains("actions")) addActions(node, object, context);
+    if (node.contains("gestures")) {
+        if (!view) context.fail("a " + className + " cannot hold gesture recognisers");
+        addGestures(node, *view, context, built);
+    }
+    return object;
+}
+
+std::shared_ptr<base::Object> InterfaceLoader::makeObject(const base::Value& node, const std::string& className,
+                                                          InterfaceContext& context, Built& built) {
     std::shared_ptr<base::Object> object;
     if (base::flagOr(node, "nib")) {
         object = load(className, context.bundle());  // connected and checked within its own file
@@ -127,17 +113,20 @@ std::shared_ptr<base::Object> InterfaceLoader::buildNode(const base::Value& node
     }
     if (!context.owner_) context.owner_ = object;
     if (node.contains("id")) context.name(InterfaceValue::text(node["id"], context, "id"), object);
+    return object;
+}
 
+void InterfaceLoader::connectOutlets(const base::Value& node, const std::shared_ptr<base::Object>& object,
+                                     InterfaceContext& context) {
     auto connect = [&context](std::shared_ptr<base::Object> holder, std::string outlet,
                               std::function<std::shared_ptr<base::Object>()> resolve) {
-        pending->work.push_back([&context, holder = std::move(holder), outlet = std::move(outlet), resolve = std::move(resolve)] {
+        context.connectLater([&context, holder = std::move(holder), outlet = std::move(outlet), resolve = std::move(resolve)] {
             auto* owner = dynamic_cast<OutletOwner*>(holder.get());
             if (!owner || !owner->hasOutlet(outlet))
                 context.fail(holder->className() + " has no outlet \"" + outlet + "\"", outlet);
             auto target = resolve();
             if (!owner->connectOutlet(outlet, target))
-                context.fail("the outlet \"" + outlet + "\" of " + holder->className() + " cannot hold a " +
-                                 target->className(),
+                context.fail("the outlet \"" + outlet + "\" of " + holder->className() + " cannot hold a " + target->className(),
                              outlet);
             context.outletsSet_.emplace_back(holder.get(), outlet);
         });
@@ -152,62 +141,63 @@ std::shared_ptr<base::Object> InterfaceLoader::buildNode(const base::Value& node
             connect(object, name, [&context, id] { return context.object(id); });
         }
     }
-
-    for (const auto& [key, value] : node.items())
-        if (!kStructuralKeys.count(key)) applyProperty(*object, key, value, context);
-
-    auto view = std::dynamic_pointer_cast<View>(object);
-    if (node.contains("subviews")) {
-        if (!view) context.fail("a " + className + " cannot hold subviews");
-        if (!node["subviews"].is_array()) context.fail("\"subviews\" must be a list");
-        for (const auto& child : node["subviews"]) {
-            auto sub = std::dynamic_pointer_cast<View>(buildNode(child, context, built));
-            if (!sub) context.fail("a subview of " + className + " is not a view");
-            view->addSubview(sub);
-        }
-    }
-    auto addActions = [&](const base::Value& list, std::function<void(std::shared_ptr<base::Object>, std::string, const base::Value&)> add) {
-        if (!list.is_array()) context.fail("\"actions\" must be a list");
-        for (const auto& action : list) {
-            std::string selector = InterfaceValue::text(action.value("selector", base::Value()), context, "selector");
-            std::string target = base::textOr(action, "target", "owner");
-            pending->work.push_back([&context, add, selector, target, action] { add(context.object(target), selector, action); });
-        }
-    };
-    if (node.contains("actions")) {
-        auto control = std::dynamic_pointer_cast<Control>(object);
-        if (!control) context.fail("a " + className + " has no actions; only controls do");
-        addActions(node["actions"], [&context, control](std::shared_ptr<base::Object> target, std::string selector, const base::Value& a) {
-            control->addTarget(target, std::move(selector), InterfaceValue::controlEvent(a.value("event", base::Value()), context, "event"));
-        });
-    }
-    if (node.contains("gestures")) {
-        if (!view) context.fail("a " + className + " cannot hold gesture recognisers");
-        if (!node["gestures"].is_array()) context.fail("\"gestures\" must be a list");
-        for (const auto& gesture : node["gestures"]) {
-            base::Value recognizerNode = gesture;
-            recognizerNode.erase("selector");
-            recognizerNode.erase("target");
-            auto recognizer = std::dynamic_pointer_cast<GestureRecognizer>(buildNode(recognizerNode, context, built));
-            if (!recognizer) context.fail("\"gestures\" of " + className + " holds something that is no gesture recogniser");
-            if (gesture.contains("selector"))
-                addActions(base::Value(std::vector<base::Value>{gesture}), [recognizer](std::shared_ptr<base::Object> target, std::string selector,
-                                                                       const base::Value&) {
-                    recognizer->addTarget(target, std::move(selector));
-                });
-            view->addGestureRecognizer(recognizer);
-        }
-    }
-    return object;
 }
 
-void InterfaceLoader::applyProperty(base::Object& object, const std::string& key, const base::Value& value,
-                                    InterfaceContext& context) {
-    auto& table = propertyTable();
-    if (auto it = table.find(key); it != table.end())
-        for (const auto& handler : it->second)
-            if (handler(object, value, context)) return;
-    context.fail("\"" + key + "\" is no property of " + object.className());
+void InterfaceLoader::applyProperties(const base::Value& node, base::Object& object, InterfaceContext& context) {
+    for (const auto& [key, value] : node.items()) {
+        if (kStructuralKeys.count(key)) continue;
+        if (!ClassRegistry::shared().applyProperty(object, key, value, context))
+            context.fail("\"" + key + "\" is no property of " + object.className());
+    }
+}
+
+void InterfaceLoader::addSubviews(const base::Value& node, View& view, InterfaceContext& context, Built& built) {
+    if (!node["subviews"].is_array()) context.fail("\"subviews\" must be a list");
+    for (const auto& child : node["subviews"]) {
+        auto sub = std::dynamic_pointer_cast<View>(buildNode(child, context, built));
+        if (!sub) context.fail("a subview of " + view.className() + " is not a view");
+        view.addSubview(sub);
+    }
+}
+
+namespace {
+// Each {"selector": ..., "target": id or "owner"} of the list, handed its target once every node exists.
+void forEachAction(const base::Value& list, InterfaceContext& context,
+                   const std::function<void(std::shared_ptr<base::Object>, std::string, const base::Value&)>& add) {
+    if (!list.is_array()) context.fail("\"actions\" must be a list");
+    for (const auto& action : list) {
+        std::string selector = InterfaceValue::text(action.value("selector", base::Value()), context, "selector");
+        std::string target = base::textOr(action, "target", "owner");
+        context.connectLater([&context, add, selector, target, action] { add(context.object(target), selector, action); });
+    }
+}
+}  // namespace
+
+void InterfaceLoader::addActions(const base::Value& node, const std::shared_ptr<base::Object>& object, InterfaceContext& context) {
+    auto control = std::dynamic_pointer_cast<Control>(object);
+    if (!control) context.fail("a " + object->className() + " has no actions; only controls do");
+    forEachAction(node["actions"], context, [&context, control](std::shared_ptr<base::Object> target, std::string selector,
+                                                                const base::Value& action) {
+        control->addTarget(target, std::move(selector),
+                           InterfaceValue::controlEvent(action.value("event", base::Value()), context, "event"));
+    });
+}
+
+void InterfaceLoader::addGestures(const base::Value& node, View& view, InterfaceContext& context, Built& built) {
+    if (!node["gestures"].is_array()) context.fail("\"gestures\" must be a list");
+    for (const auto& gesture : node["gestures"]) {
+        base::Value recognizerNode = gesture;
+        recognizerNode.erase("selector");
+        recognizerNode.erase("target");
+        auto recognizer = std::dynamic_pointer_cast<GestureRecognizer>(buildNode(recognizerNode, context, built));
+        if (!recognizer) context.fail("\"gestures\" of " + view.className() + " holds something that is no gesture recogniser");
+        if (gesture.contains("selector"))
+            forEachAction(base::Value::array({gesture}), context,
+                          [recognizer](std::shared_ptr<base::Object> target, std::string selector, const base::Value&) {
+                              recognizer->addTarget(target, std::move(selector));
+                          });
+        view.addGestureRecognizer(recognizer);
+    }
 }
 
 void InterfaceLoader::checkOutlets(base::Object& object, const std::string& className, InterfaceContext& context) {

@@ -30,6 +30,8 @@ public:
     void name(const std::string& id, std::shared_ptr<base::Object> object);
     // Runs after every node of the file is built and every outlet connected (constraints, for example).
     void defer(std::function<void()> work);
+    // Runs once every node of the file exists, before outlets are checked (outlets, actions).
+    void connectLater(std::function<void()> work);
     // Throws InterfaceFileError about this file.
     [[noreturn]] void fail(const std::string& detail, const std::string& outlet = {}) const;
 
@@ -40,20 +42,15 @@ private:
     const gfx::Bundle& bundle_;
     std::shared_ptr<base::Object> owner_;
     std::map<std::string, std::shared_ptr<base::Object>> named_;
+    std::vector<std::function<void()>> connections_;
     std::vector<std::function<void()>> deferred_;
     std::vector<std::pair<base::Object*, std::string>> outletsSet_;  // (object, outlet) pairs connected
 };
 
 // Builds objects from interface files: resources/ui/<Name>.json (format: resources/ui/README.md).
+// A node's keys other than the structural ones below are properties its class declares (ui/InterfaceClass.hpp).
 class InterfaceLoader {
 public:
-    // Applies one key of a node to the object; false when the key does not apply to this kind of object.
-    using PropertyHandler = std::function<bool(base::Object& object, const base::Value& value, InterfaceContext& context)>;
-
-    // Teaches the loader a node key (e.g. "constraints", "arrangedSubviews"); handlers of one key are
-    // tried in the order they were added.
-    static void registerProperty(const std::string& key, PropertyHandler handler);
-
     // The file's root object, which also owns its outlets and actions.
     static std::shared_ptr<base::Object> load(const std::string& name, const gfx::Bundle& bundle = gfx::Bundle::framework());
     // The file's root view, with outlets and actions going to `owner`.
@@ -66,10 +63,16 @@ public:
     static std::shared_ptr<base::Object> build(const base::Value& node, InterfaceContext& context);
 
 private:
-    static std::shared_ptr<base::Object> buildNode(const base::Value& node, InterfaceContext& context,
-                                                   std::vector<std::shared_ptr<base::Object>>& built);
-    static void applyProperty(base::Object& object, const std::string& key, const base::Value& value,
-                              InterfaceContext& context);
+    using Built = std::vector<std::shared_ptr<base::Object>>;
+
+    static std::shared_ptr<base::Object> buildNode(const base::Value& node, InterfaceContext& context, Built& built);
+    static std::shared_ptr<base::Object> makeObject(const base::Value& node, const std::string& className,
+                                                    InterfaceContext& context, Built& built);
+    static void connectOutlets(const base::Value& node, const std::shared_ptr<base::Object>& object, InterfaceContext& context);
+    static void applyProperties(const base::Value& node, base::Object& object, InterfaceContext& context);
+    static void addSubviews(const base::Value& node, View& view, InterfaceContext& context, Built& built);
+    static void addActions(const base::Value& node, const std::shared_ptr<base::Object>& object, InterfaceContext& context);
+    static void addGestures(const base::Value& node, View& view, InterfaceContext& context, Built& built);
     static void checkOutlets(base::Object& object, const std::string& className, InterfaceContext& context);
 };
 

@@ -11,17 +11,12 @@
 namespace velk::ui {
 
 namespace {
-template <class E>
-E pick(const std::map<std::string, E>& names, const base::Value& v, const InterfaceContext& c, const std::string& key) {
-    if (v.is_string())
-        if (auto it = names.find(v.get<std::string>()); it != names.end()) return it->second;
-    std::string allowed;
-    for (const auto& [name, value] : names) allowed += (allowed.empty() ? "" : ", ") + name;
-    c.fail("\"" + key + "\" must be one of " + allowed);
-}
-
 double component(const base::Value& v) { return v.is_number() ? v.get<double>() : -1; }
 }  // namespace
+
+void InterfaceValue::failChoice(const std::string& allowed, const InterfaceContext& c, const std::string& key) {
+    c.fail("\"" + key + "\" must be one of " + allowed);
+}
 
 double InterfaceValue::number(const base::Value& v, const InterfaceContext& c, const std::string& key) {
     if (!v.is_number()) c.fail("\"" + key + "\" must be a number");
@@ -60,6 +55,14 @@ gfx::Color InterfaceValue::color(const base::Value& v, const InterfaceContext& c
     c.fail("\"" + key + "\" must be a colour: \"#RRGGBB\", \"#RRGGBBAA\", a colour name or [r, g, b, a]");
 }
 
+unsigned InterfaceValue::flags(const base::Value& v, const InterfaceContext& c, const std::string& key,
+                               const std::map<std::string, unsigned>& names) {
+    if (!v.is_array()) c.fail("\"" + key + "\" must be a list of names");
+    unsigned mask = 0;
+    for (const auto& item : v) mask |= named(names, item, c, key);
+    return mask;
+}
+
 gfx::Rect InterfaceValue::rect(const base::Value& v, const InterfaceContext& c, const std::string& key) {
     if (!v.is_array() || v.size() != 4 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number() || !v[3].is_number())
         c.fail("\"" + key + "\" must be [x, y, width, height]");
@@ -88,7 +91,7 @@ gfx::Font InterfaceValue::font(const base::Value& v, const InterfaceContext& c, 
                               "\" is not installed; the system font is used");
         return gfx::Font::systemFont(size);
     }
-    gfx::FontWeight weight = v.contains("weight") ? pick(weights, v["weight"], c, key + ".weight") : gfx::FontWeight::regular;
+    gfx::FontWeight weight = v.contains("weight") ? named(weights, v["weight"], c, key + ".weight") : gfx::FontWeight::regular;
     return gfx::Font::systemFont(size, weight);
 }
 
@@ -109,14 +112,14 @@ gfx::ContentMode InterfaceValue::contentMode(const base::Value& v, const Interfa
         {"bottom", M::bottom},           {"left", M::left},                     {"right", M::right},
         {"topLeft", M::topLeft},         {"topRight", M::topRight},             {"bottomLeft", M::bottomLeft},
         {"bottomRight", M::bottomRight}};
-    return pick(names, v, c, key);
+    return named(names, v, c, key);
 }
 
 gfx::TextAlignment InterfaceValue::textAlignment(const base::Value& v, const InterfaceContext& c, const std::string& key) {
     using A = gfx::TextAlignment;
     static const std::map<std::string, A> names = {
         {"natural", A::natural}, {"left", A::left}, {"center", A::center}, {"right", A::right}, {"justified", A::justified}};
-    return pick(names, v, c, key);
+    return named(names, v, c, key);
 }
 
 gfx::LineBreakMode InterfaceValue::lineBreakMode(const base::Value& v, const InterfaceContext& c, const std::string& key) {
@@ -125,7 +128,7 @@ gfx::LineBreakMode InterfaceValue::lineBreakMode(const base::Value& v, const Int
         {"byWordWrapping", L::byWordWrapping},     {"byCharWrapping", L::byCharWrapping},
         {"byClipping", L::byClipping},             {"byTruncatingHead", L::byTruncatingHead},
         {"byTruncatingTail", L::byTruncatingTail}, {"byTruncatingMiddle", L::byTruncatingMiddle}};
-    return pick(names, v, c, key);
+    return named(names, v, c, key);
 }
 
 ControlEvent InterfaceValue::controlEvent(const base::Value& v, const InterfaceContext& c, const std::string& key) {
@@ -146,7 +149,7 @@ ControlEvent InterfaceValue::controlEvent(const base::Value& v, const InterfaceC
         {"editingChanged", E::editingChanged},
         {"editingDidEnd", E::editingDidEnd},
         {"editingDidEndOnExit", E::editingDidEndOnExit}};
-    return pick(names, v, c, key);
+    return named(names, v, c, key);
 }
 
 ControlState InterfaceValue::controlState(const std::string& name, const InterfaceContext& c, const std::string& key) {
@@ -154,7 +157,7 @@ ControlState InterfaceValue::controlState(const std::string& name, const Interfa
                                                               {"highlighted", ControlState::highlighted},
                                                               {"disabled", ControlState::disabled},
                                                               {"selected", ControlState::selected}};
-    return pick(names, base::Value(name), c, key);
+    return named(names, base::Value(name), c, key);
 }
 
 }  // namespace velk::ui

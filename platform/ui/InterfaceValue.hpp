@@ -1,6 +1,8 @@
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include <velk/base/Value.hpp>
 #include <velk/gfx/Color.hpp>
@@ -40,6 +42,41 @@ public:
     static gfx::LineBreakMode lineBreakMode(const base::Value& v, const InterfaceContext& c, const std::string& key);
     static ControlEvent controlEvent(const base::Value& v, const InterfaceContext& c, const std::string& key);
     static ControlState controlState(const std::string& name, const InterfaceContext& c, const std::string& key);
+
+    // A list of names, each adding its bits: ["topLeft", "topRight"].
+    static unsigned flags(const base::Value& v, const InterfaceContext& c, const std::string& key,
+                          const std::map<std::string, unsigned>& names);
+    // One of a set of names, e.g. {"horizontal", "vertical"}.
+    template <class E>
+    static E named(const std::map<std::string, E>& names, const base::Value& v, const InterfaceContext& c,
+                   const std::string& key) {
+        if (v.is_string())
+            if (auto it = names.find(v.get<std::string>()); it != names.end()) return it->second;
+        std::string allowed;
+        for (const auto& entry : names) allowed += (allowed.empty() ? "" : ", ") + entry.first;
+        failChoice(allowed, c, key);
+    }
+
+    // The value in the form its type has in files: what a setter taking an A reads.
+    template <class A>
+    static A read(const base::Value& v, const InterfaceContext& c, const std::string& key) {
+        if constexpr (std::is_same_v<A, bool>) return flag(v, c, key);
+        else if constexpr (std::is_same_v<A, int>) return static_cast<int>(number(v, c, key));
+        else if constexpr (std::is_floating_point_v<A>) return static_cast<A>(number(v, c, key));
+        else if constexpr (std::is_same_v<A, std::string> || std::is_same_v<A, std::optional<std::string>>) return text(v, c, key);
+        else if constexpr (std::is_same_v<A, gfx::Color> || std::is_same_v<A, std::optional<gfx::Color>>) return color(v, c, key);
+        else if constexpr (std::is_same_v<A, gfx::Rect>) return rect(v, c, key);
+        else if constexpr (std::is_same_v<A, gfx::EdgeInsets>) return insets(v, c, key);
+        else if constexpr (std::is_same_v<A, gfx::Font>) return font(v, c, key);
+        else if constexpr (std::is_same_v<A, std::optional<gfx::Image>>) return image(v, c, key);
+        else if constexpr (std::is_same_v<A, gfx::ContentMode>) return contentMode(v, c, key);
+        else if constexpr (std::is_same_v<A, gfx::TextAlignment>) return textAlignment(v, c, key);
+        else if constexpr (std::is_same_v<A, gfx::LineBreakMode>) return lineBreakMode(v, c, key);
+        else static_assert(sizeof(A) == 0, "files have no form for this type: declare the property with a reader");
+    }
+
+private:
+    [[noreturn]] static void failChoice(const std::string& allowed, const InterfaceContext& c, const std::string& key);
 };
 
 }  // namespace velk::ui

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include <velk/gfx/Canvas.hpp>
+#include <velk/gfx/AttributedString.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
 
@@ -92,6 +94,23 @@ void Label::draw(gfx::Canvas& canvas, const gfx::Rect& rect) const {
     gfx::Rect box{rect.x(), rect.y() + (rect.height() - height) / 2, rect.width(), height};
     if (options.numberOfLines == 1 && needed.height > rect.height()) box = rect;
     canvas.drawText(text, box, options);
+}
+
+void Label::describe(InterfaceClass<Label>& c) {
+    c.property("text", &Label::setText);
+    c.property("html", [](Label& l, std::string html) {
+        gfx::TextAttributes base;
+        base.font = l.font();
+        base.color = l.textColor();
+        l.setAttributedText(gfx::AttributedString::fromHTML(html, base));
+    });
+    c.property("font", &Label::setFont);
+    c.property("textColor", &Label::setTextColor);
+    c.property("textAlignment", &Label::setTextAlignment);
+    c.property("numberOfLines", &Label::setNumberOfLines);
+    c.property("lineBreakMode", &Label::setLineBreakMode);
+    c.property("preferredMaxLayoutWidth", &Label::setPreferredMaxLayoutWidth);
+    c.property("enabled", &Label::setEnabled);
 }
 
 }  // namespace velk::ui

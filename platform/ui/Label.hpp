@@ -15,6 +15,8 @@ public:
     Label();
     explicit Label(const gfx::Rect& frame);
     std::string className() const override { return "Label"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<Label>& c);
 
     const std::string& text() const { return text_; }
     // Replaces any attributed text.

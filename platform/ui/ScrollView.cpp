@@ -4,6 +4,7 @@
 
 #include <velk/ui/PanGestureRecognizer.hpp>
 #include <velk/ui/Window.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
 
@@ -83,6 +84,20 @@ void ScrollView::handlePan() {
         break;
     default: break;
     }
+}
+
+void ScrollView::describe(InterfaceClass<ScrollView>& c) {
+    using M = KeyboardDismissMode;
+    c.property("contentSize", [](ScrollView& s, const base::Value& x, InterfaceContext& ctx, const std::string& k) {
+        if (!x.is_array() || x.size() != 2) ctx.fail("\"" + k + "\" must be [width, height]");
+        s.setContentSize({InterfaceValue::number(x[0], ctx, k), InterfaceValue::number(x[1], ctx, k)});
+    });
+    c.property("contentInset", &ScrollView::setContentInset);
+    c.property("scrollEnabled", &ScrollView::setScrollEnabled);
+    c.property("showsVerticalScrollIndicator", &ScrollView::setShowsVerticalScrollIndicator);
+    c.property("showsHorizontalScrollIndicator", &ScrollView::setShowsHorizontalScrollIndicator);
+    c.property("keyboardDismissMode", &ScrollView::setKeyboardDismissMode,
+               {{"none", M::none}, {"onDrag", M::onDrag}, {"interactive", M::interactive}});
 }
 
 }  // namespace velk::ui

@@ -20,6 +20,8 @@ public:
     ~ScrollView() override;
 
     std::string className() const override { return "ScrollView"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<ScrollView>& c);
 
     gfx::Size contentSize() const { return contentSize_; }
     void setContentSize(gfx::Size size);

@@ -4,6 +4,7 @@
 
 #include <velk/gfx/Canvas.hpp>
 #include <velk/gfx/Path.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
 
@@ -86,6 +87,17 @@ void Slider::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
     }
     canvas.fill(gfx::Path::ellipse(thumb), thumbTint_.value_or(gfx::Color::whiteColor()));
     canvas.stroke(gfx::Path::ellipse(thumb.insetBy(0.25, 0.25)), kThumbBorder, 0.5);
+}
+
+void Slider::describe(InterfaceClass<Slider>& c) {
+    c.property("minimumValue", &Slider::setMinimumValue);
+    c.property("maximumValue", &Slider::setMaximumValue);
+    c.property("value", [](Slider& s, double value) { s.setValue(value); });
+    c.property("continuous", &Slider::setContinuous);
+    c.property("minimumTrackTintColor", &Slider::setMinimumTrackTintColor);
+    c.property("maximumTrackTintColor", &Slider::setMaximumTrackTintColor);
+    c.property("thumbTintColor", &Slider::setThumbTintColor);
+    c.property("thumbImage", [](Slider& s, std::optional<gfx::Image> image) { s.setThumbImage(std::move(image)); });
 }
 
 }  // namespace velk::ui

@@ -18,6 +18,8 @@ public:
     explicit Slider(const gfx::Rect& frame);
 
     std::string className() const override { return "Slider"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<Slider>& c);
 
     double minimumValue() const { return minimumValue_; }
     void setMinimumValue(double value);

@@ -1,4 +1,6 @@
 #include <velk/ui/StackView.hpp>
+#include <velk/ui/InterfaceClass.hpp>
+#include <velk/ui/InterfaceConstraints.hpp>
 
 #include <algorithm>
 
@@ -160,6 +162,35 @@ void StackView::rebuild() {
     }
     if (previous) managed_.push_back(relate(anchorsOf(*previous, axis_).end, LayoutRelation::equal, along.end));
     addConstraints(managed_);
+}
+
+void StackView::describe(InterfaceClass<StackView>& c) {
+    using A = Alignment;
+    using D = Distribution;
+    c.property("axis", &StackView::setAxis, InterfaceConstraints::axes());
+    c.property("spacing", &StackView::setSpacing);
+    c.property("alignment", &StackView::setAlignment,
+               {{"fill", A::fill}, {"leading", A::leading}, {"top", A::top}, {"center", A::center}, {"trailing", A::trailing},
+                {"bottom", A::bottom}});
+    c.property("distribution", &StackView::setDistribution, {{"fill", D::fill}, {"fillEqually", D::fillEqually}});
+    c.property("layoutMarginsRelativeArrangement", &StackView::setLayoutMarginsRelativeArrangement);
+    // true arranges every subview in order; a list of ids arranges those.
+    c.property("arrangedSubviews", [](StackView& s, const base::Value& x, InterfaceContext& ctx, const std::string&) {
+        if (!x.is_boolean() && !x.is_array()) ctx.fail("\"arrangedSubviews\" must be true or a list of ids");
+        ctx.defer([x, stack = std::static_pointer_cast<StackView>(s.sharedView()), &ctx] {
+            if (x.is_boolean()) {
+                if (x.get<bool>()) {
+                    for (const auto& sub : std::vector<std::shared_ptr<View>>(stack->subviews())) stack->addArrangedSubview(sub);
+                }
+                return;
+            }
+            for (const auto& id : x) {
+                auto view = std::dynamic_pointer_cast<View>(ctx.object(InterfaceValue::text(id, ctx, "arrangedSubviews")));
+                if (!view) ctx.fail("\"arrangedSubviews\" names something that is no view");
+                stack->addArrangedSubview(view);
+            }
+        });
+    });
 }
 
 }  // namespace velk::ui

@@ -17,6 +17,8 @@ public:
     explicit StackView(const std::vector<std::shared_ptr<View>>& arrangedSubviews);
 
     std::string className() const override { return "StackView"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<StackView>& c);
 
     const std::vector<std::shared_ptr<View>>& arrangedSubviews() const { return arranged_; }
     // Also makes it a subview (placed by constraints from now on).

@@ -6,6 +6,7 @@
 
 #include <velk/gfx/Canvas.hpp>
 #include <velk/gfx/Path.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
 
@@ -110,6 +111,17 @@ void StarRatingView::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
         }
         canvas.stroke(star, tint, 1);
     }
+}
+
+void StarRatingView::describe(InterfaceClass<StarRatingView>& c) {
+    c.property("minimumValue", &StarRatingView::setMinimumValue);
+    c.property("maximumValue", &StarRatingView::setMaximumValue);
+    c.property("value", &StarRatingView::setValue);
+    c.property("allowsHalfStars", &StarRatingView::setAllowsHalfStars);
+    c.property("spacing", &StarRatingView::setSpacing);
+    c.property("emptyStarImage", &StarRatingView::setEmptyStarImage);
+    c.property("halfStarImage", &StarRatingView::setHalfStarImage);
+    c.property("filledStarImage", &StarRatingView::setFilledStarImage);
 }
 
 }  // namespace velk::ui

@@ -17,6 +17,8 @@ public:
     explicit StarRatingView(const gfx::Rect& frame);
 
     std::string className() const override { return "StarRatingView"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<StarRatingView>& c);
 
     double minimumValue() const { return minimumValue_; }
     void setMinimumValue(double value);

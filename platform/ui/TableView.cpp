@@ -5,6 +5,7 @@
 #include <velk/base/Console.hpp>
 #include <velk/ui/InterfaceLoader.hpp>
 #include <velk/ui/TapGestureRecognizer.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
 
@@ -226,6 +227,19 @@ void TableView::layoutSubviews() {
         }
         cell->setFrame(frame);
     }
+}
+
+void TableView::describe(InterfaceClass<TableView>& c) {
+    c.property("rowHeight", [](TableView& t, const base::Value& x, InterfaceContext& ctx, const std::string& k) {
+        t.setRowHeight(x == "automatic" ? kAutomaticDimension : InterfaceValue::number(x, ctx, k));
+    });
+    c.property("estimatedRowHeight", &TableView::setEstimatedRowHeight);
+    c.property("allowsSelection", &TableView::setAllowsSelection);
+    // {"reuseIdentifier": "CellInterfaceFile"}: cells built from interface files of the same bundle.
+    c.property("cells", [](TableView& t, const base::Value& x, InterfaceContext& ctx, const std::string& k) {
+        if (!x.is_object()) ctx.fail("\"cells\" must map reuse identifiers to interface files");
+        for (const auto& [identifier, nib] : x.items()) t.registerNib(InterfaceValue::text(nib, ctx, k), identifier, ctx.bundle());
+    });
 }
 
 }  // namespace velk::ui

@@ -26,6 +26,8 @@ public:
     explicit TableView(const gfx::Rect& frame);
 
     std::string className() const override { return "TableView"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<TableView>& c);
 
     std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
     void setDataSource(std::weak_ptr<TableViewDataSource> dataSource) { dataSource_ = std::move(dataSource); }

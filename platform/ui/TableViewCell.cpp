@@ -1,6 +1,7 @@
 #include <velk/ui/TableViewCell.hpp>
 
 #include <velk/gfx/Canvas.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
 
@@ -22,6 +23,11 @@ void TableViewCell::setSelected(bool selected, bool) { selected_ = selected; }
 
 void TableViewCell::draw(gfx::Canvas& canvas, const gfx::Rect& rect) const {
     if (selected_ && selectionStyle_ != SelectionStyle::none) canvas.fillRect(rect, kSelectedColor);
+}
+
+void TableViewCell::describe(InterfaceClass<TableViewCell>& c) {
+    c.property("selectionStyle", &TableViewCell::setSelectionStyle,
+               {{"none", SelectionStyle::none}, {"default", SelectionStyle::standard}});
 }
 
 }  // namespace velk::ui

@@ -16,6 +16,8 @@ public:
     explicit TableViewCell(std::string reuseIdentifier);
 
     std::string className() const override { return "TableViewCell"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<TableViewCell>& c);
 
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
     // Code-made cells put their views here; cells from interface files may use the cell itself.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <velk/ui/Touch.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
 
@@ -18,6 +19,10 @@ void TapGestureRecognizer::touchesEnded(const Touch& touch) {
     if (state() != State::possible) return;
     if (touch.tapCount() >= tapsRequired_) setState(State::ended);
     else setState(State::failed);
+}
+
+void TapGestureRecognizer::describe(InterfaceClass<TapGestureRecognizer>& c) {
+    c.property("numberOfTapsRequired", &TapGestureRecognizer::setNumberOfTapsRequired);
 }
 
 }  // namespace velk::ui

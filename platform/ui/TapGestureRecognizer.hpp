@@ -11,6 +11,8 @@ public:
 
     using GestureRecognizer::GestureRecognizer;
     std::string className() const override { return "TapGestureRecognizer"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<TapGestureRecognizer>& c);
 
     int numberOfTapsRequired() const { return tapsRequired_; }
     void setNumberOfTapsRequired(int taps) { tapsRequired_ = taps; }

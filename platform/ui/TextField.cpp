@@ -6,6 +6,7 @@
 #include <velk/gfx/Path.hpp>
 #include <velk/ui/Keyboard.hpp>
 #include <velk/ui/UTF16Text.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
 
@@ -147,6 +148,17 @@ void TextField::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
         for (std::size_t i = UTF16Text::graphemeCount(text()); i > 0; --i) shown += "\u2022";
     }
     canvas.drawText(gfx::AttributedString(shown, attributes), textRect(), options);
+}
+
+void TextField::describe(InterfaceClass<TextField>& c) {
+    using B = BorderStyle;
+    c.property("text", &TextField::setText);
+    c.property("font", &TextField::setFont);
+    c.property("textColor", &TextField::setTextColor);
+    c.property("textAlignment", &TextField::setTextAlignment);
+    c.property("placeholder", &TextField::setPlaceholder);
+    c.property("borderStyle", &TextField::setBorderStyle, {{"none", B::none}, {"line", B::line}, {"roundedRect", B::roundedRect}});
+    c.property("secureTextEntry", &TextField::setSecureTextEntry);
 }
 
 }  // namespace velk::ui

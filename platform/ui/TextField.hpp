@@ -22,6 +22,8 @@ public:
     explicit TextField(const gfx::Rect& frame);
 
     std::string className() const override { return "TextField"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<TextField>& c);
 
     const std::string& text() const { return editor_.text(); }
     // No delegate question; the caret goes to the end.

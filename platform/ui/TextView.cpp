@@ -5,6 +5,7 @@
 #include <velk/gfx/AttributedString.hpp>
 #include <velk/gfx/Canvas.hpp>
 #include <velk/ui/Keyboard.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
 
@@ -108,6 +109,15 @@ void TextView::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
     options.alignment = alignment_;
     gfx::Rect area{inset_.left, inset_.top, bounds().width() - inset_.left - inset_.right, textSize().height};
     canvas.drawText(gfx::AttributedString(editor_.text(), attributes), area, options);
+}
+
+void TextView::describe(InterfaceClass<TextView>& c) {
+    c.property("text", &TextView::setText);
+    c.property("font", &TextView::setFont);
+    c.property("textColor", &TextView::setTextColor);
+    c.property("textAlignment", &TextView::setTextAlignment);
+    c.property("editable", &TextView::setEditable);
+    c.property("textContainerInset", &TextView::setTextContainerInset);
 }
 
 }  // namespace velk::ui

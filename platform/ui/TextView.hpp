@@ -18,6 +18,8 @@ public:
     explicit TextView(const gfx::Rect& frame);
 
     std::string className() const override { return "TextView"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<TextView>& c);
 
     const std::string& text() const { return editor_.text(); }
     // No delegate question; the caret goes to the end.

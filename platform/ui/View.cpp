@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 
+#include <velk/base/MainThreadChecker.hpp>
 #include <velk/base/RunLoop.hpp>
 #include <velk/ui/AnimationTransaction.hpp>
 #include <velk/ui/GestureRecognizer.hpp>
 #include <velk/ui/LayoutEngine.hpp>
 #include <velk/ui/ViewController.hpp>
 #include <velk/ui/Window.hpp>
+#include <velk/ui/InterfaceClass.hpp>
+#include <velk/ui/InterfaceConstraints.hpp>
 
 namespace velk::ui {
 
@@ -17,7 +20,7 @@ namespace {
 constexpr int kMaxLayoutRounds = 4;
 }  // namespace
 
-View::View() : layer_(std::make_unique<Layer>()) {}
+View::View() : layer_(std::make_unique<Layer>()) { base::MainThreadChecker::check(); }
 
 View::View(const gfx::Rect& frame) : View() { setFrame(frame); }
 
@@ -39,6 +42,7 @@ gfx::Rect View::frame() const {
 }
 
 void View::setFrame(const gfx::Rect& frame) {
+    base::MainThreadChecker::check();
     setCenter({frame.x() + frame.width() / 2, frame.y() + frame.height() / 2});
     if (transform_.isIdentity()) setBoundsSize(frame.size);
 }
@@ -137,6 +141,7 @@ std::shared_ptr<Window> View::window() const {
 void View::addSubview(std::shared_ptr<View> view) { insertSubview(std::move(view), subviews_.size()); }
 
 void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
+    base::MainThreadChecker::check();
     if (!view || isDescendantOf(view.get())) return;  // a view cannot hold itself or an ancestor
     if (view->superview_ == this) {
         auto it = std::find(subviews_.begin(), subviews_.end(), view);
@@ -192,6 +197,7 @@ void View::detachFromSuperview() {
 }
 
 void View::removeFromSuperview() {
+    base::MainThreadChecker::check();
     if (!superview_) return;
     auto keepAlive = sharedView();
     Window* oldWindow = windowPtr();
@@ -242,6 +248,7 @@ std::shared_ptr<View> View::viewWithTag(int tag) const {
 }
 
 void View::setHidden(bool hidden) {
+    base::MainThreadChecker::check();
     if (hidden == hidden_) return;
     hidden_ = hidden;
     if (superview_) superview_->setNeedsLayout();
@@ -302,6 +309,7 @@ void View::sizeToFit() {
 }
 
 void View::setNeedsLayout() {
+    base::MainThreadChecker::check();
     needsLayout_ = true;
     markAncestorsForLayout();
 }
@@ -329,6 +337,7 @@ std::shared_ptr<LayoutEngine> View::layoutEngine() const {
 }
 
 void View::layoutIfNeeded() {
+    base::MainThreadChecker::check();
     View* root = this;
     while (root->superview_) root = root->superview_;
     root->layoutTree();
@@ -544,5 +553,49 @@ bool View::hasAnimations() const {
 void View::addAnimation(const ViewAnimation& animation) { animations_.push_back(animation); }
 
 void View::removeAllAnimations() { animations_.clear(); }
+
+void View::describe(InterfaceClass<View>& c) {
+    using V = InterfaceValue;
+    c.property("frame", &View::setFrame);
+    c.property("backgroundColor", &View::setBackgroundColor);
+    c.property("tintColor", &View::setTintColor);
+    c.property("tag", &View::setTag);
+    c.property("hidden", &View::setHidden);
+    c.property("alpha", &View::setAlpha);
+    c.property("clipsToBounds", &View::setClipsToBounds);
+    c.property("userInteractionEnabled", &View::setUserInteractionEnabled);
+    c.property("accessibilityIdentifier", &View::setAccessibilityIdentifier);
+    c.property("accessibilityLabel", &View::setAccessibilityLabel);
+    c.property("contentMode", &View::setContentMode);
+    c.property("cornerRadius", [](View& v, double radius) { v.layer().cornerRadius = radius; });
+    c.property("maskedCorners", [](View& v, const base::Value& x, InterfaceContext& ctx, const std::string& k) {
+        v.layer().maskedCorners = V::flags(x, ctx, k, {{"topLeft", kMinXMinYCorner}, {"topRight", kMaxXMinYCorner},
+                                                      {"bottomLeft", kMinXMaxYCorner}, {"bottomRight", kMaxXMaxYCorner}});
+    });
+    c.property("borderWidth", [](View& v, double width) { v.layer().borderWidth = width; });
+    c.property("borderColor", [](View& v, gfx::Color color) { v.layer().borderColor = color; });
+    c.property("shadowColor", [](View& v, gfx::Color color) { v.layer().shadowColor = color; });
+    c.property("shadowOpacity", [](View& v, double opacity) { v.layer().shadowOpacity = opacity; });
+    c.property("shadowRadius", [](View& v, double radius) { v.layer().shadowRadius = radius; });
+    c.property("translatesAutoresizingMaskIntoConstraints", &View::setTranslatesAutoresizingMaskIntoConstraints);
+    c.property("autoresizingMask", [](View& v, const base::Value& x, InterfaceContext& ctx, const std::string& k) {
+        v.setAutoresizingMask(V::flags(x, ctx, k, {{"flexibleLeftMargin", kFlexibleLeftMargin}, {"flexibleWidth", kFlexibleWidth},
+                                                   {"flexibleRightMargin", kFlexibleRightMargin}, {"flexibleTopMargin", kFlexibleTopMargin},
+                                                   {"flexibleHeight", kFlexibleHeight}, {"flexibleBottomMargin", kFlexibleBottomMargin}}));
+    });
+    c.property("layoutMargins", &View::setLayoutMargins);
+    c.property("insetsLayoutMarginsFromSafeArea", &View::setInsetsLayoutMarginsFromSafeArea);
+    c.property("constraints", [](View& v, const base::Value& x, InterfaceContext& ctx, const std::string&) {
+        InterfaceConstraints::add(v, x, ctx);
+    });
+    c.property("contentHuggingPriority", [](View& v, const base::Value& x, InterfaceContext& ctx, const std::string& k) {
+        for (auto [axis, priority] : InterfaceConstraints::axisPriorities(x, ctx, k)) v.setContentHuggingPriority(priority, axis);
+    });
+    c.property("contentCompressionResistancePriority", [](View& v, const base::Value& x, InterfaceContext& ctx,
+                                                          const std::string& k) {
+        for (auto [axis, priority] : InterfaceConstraints::axisPriorities(x, ctx, k))
+            v.setContentCompressionResistancePriority(priority, axis);
+    });
+}
 
 }  // namespace velk::ui

@@ -24,6 +24,9 @@ class Canvas;
 
 namespace velk::ui {
 
+template <class T>
+class InterfaceClass;
+
 class Event;
 class GestureRecognizer;
 class LayoutEngine;
@@ -60,6 +63,8 @@ public:
     View& operator=(const View&) = delete;
 
     std::string className() const override { return "View"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<View>& c);
     std::shared_ptr<View> sharedView() const;
 
     // --- Geometry

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include <velk/base/Console.hpp>
+#include <velk/base/MainThreadChecker.hpp>
 #include <velk/ui/InterfaceLoader.hpp>
 #include <velk/ui/Screen.hpp>
 #include <velk/ui/View.hpp>
 #include <velk/ui/Window.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
 
@@ -23,6 +25,7 @@ std::shared_ptr<ViewController> ViewController::self() {
 }
 
 std::shared_ptr<View> ViewController::view() {
+    base::MainThreadChecker::check();
     if (!view_) {
         loadView();
         if (!view_) setView(std::make_shared<View>(Screen::main().bounds()));
@@ -42,6 +45,7 @@ void ViewController::loadView() {
 }
 
 void ViewController::present(std::shared_ptr<ViewController> controller, bool animated, std::function<void()> completion) {
+    base::MainThreadChecker::check();
     if (!controller) return;
     auto warn = [&](const std::string& why) {
         base::console().print("Warning: Attempt to present " + controller->className() + " on " + className() + " " + why);
@@ -65,6 +69,7 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
 }
 
 void ViewController::dismiss(bool animated, std::function<void()> completion) {
+    base::MainThreadChecker::check();
     std::shared_ptr<ViewController> target = presented_ ? presented_ : self();
     auto presenter = target->presentingViewController();
     if (!presenter || target->beingDismissed_) return;
@@ -107,6 +112,10 @@ void ViewController::removeFromParent() {
     if (!parent) return;
     std::erase_if(parent->children_, [this](const auto& c) { return c.get() == this; });
     parent_.reset();
+}
+
+void ViewController::describe(InterfaceClass<ViewController>& c) {
+    c.property("title", &ViewController::setTitle);
 }
 
 }  // namespace velk::ui

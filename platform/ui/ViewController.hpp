@@ -10,6 +10,9 @@
 
 namespace velk::ui {
 
+template <class T>
+class InterfaceClass;
+
 class View;
 
 // Manages one screen's view: loads it lazily, reports its appearance and presents other controllers
@@ -28,6 +31,8 @@ public:
     ~ViewController() override;
 
     std::string className() const override { return "ViewController"; }
+    // The keys of its interface-file nodes.
+    static void describe(InterfaceClass<ViewController>& c);
 
     // Loads the view on first use (loadView, then viewDidLoad).
     std::shared_ptr<View> view();

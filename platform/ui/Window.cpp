@@ -1,5 +1,6 @@
 #include <velk/ui/Window.hpp>
 
+#include <velk/base/MainThreadChecker.hpp>
 #include <velk/ui/Application.hpp>
 #include <velk/ui/GestureRecognizer.hpp>
 #include <velk/ui/Renderer.hpp>
@@ -90,6 +91,7 @@ void Window::finishSequence() {
 }
 
 void Window::sendEvent(const Event& event) {
+    base::MainThreadChecker::check();
     auto keepAlive = sharedView();
     const Touch& touch = event.touch();
     if (touch.phase() == TouchPhase::began) {

@@ -8,6 +8,7 @@
 #include <velk/ui/Button.hpp>
 #include <velk/ui/ClassRegistry.hpp>
 #include <velk/ui/ImageView.hpp>
+#include <velk/ui/InterfaceClass.hpp>
 #include <velk/ui/InterfaceFileError.hpp>
 #include <velk/ui/InterfaceLoader.hpp>
 #include <velk/ui/Label.hpp>
@@ -27,7 +28,15 @@ class BadgeView : public ui::View {
 public:
     BadgeView() { declareOutlet("badgeLabel", badgeLabel); }
     std::string className() const override { return "BadgeView"; }
+    static void describe(ui::InterfaceClass<BadgeView>& c) {
+        c.property("count", [](BadgeView& b, int count) { b.count = count; });
+        c.property("style", &BadgeView::setStyle, {{"dot", Style::dot}, {"number", Style::number}});
+    }
+    enum class Style { dot, number };
+    void setStyle(Style chosen) { style = chosen; }
     std::weak_ptr<ui::Label> badgeLabel;
+    int count = 0;
+    Style style = Style::dot;
 };
 
 class FloatingButtonView : public ui::View {
@@ -78,7 +87,7 @@ const char* kFloatingButton = R"({
     {"class": "BadgeView", "nib": true, "outlet": "badge", "frame": [70, 2, 10, 10]}
   ]})";
 
-const char* kBadge = R"({"class": "BadgeView", "subviews": [{"class": "Label", "outlet": "badgeLabel", "text": "1"}]})";
+const char* kBadge = R"({"class": "BadgeView", "count": 3, "style": "number", "subviews": [{"class": "Label", "outlet": "badgeLabel", "text": "1"}]})";
 
 const char* kSurvey = R"({"initialScene": "Survey", "scenes": [
   {"identifier": "Survey", "class": "SurveyScreen", "view": {"class": "View", "backgroundColor": "white", "subviews": [
@@ -122,6 +131,9 @@ TEST_F(InterfaceFiles, BuildsTheTreeWithPropertiesOutletsActionsAndGestures) {
     EXPECT_TRUE(view->iconFeedback.lock()->isHidden());
     ASSERT_TRUE(view->badge.lock());
     EXPECT_EQ(view->badge.lock()->badgeLabel.lock()->text(), "1");
+    // Keys a class declares itself, next to the view keys it inherits.
+    EXPECT_EQ(view->badge.lock()->count, 3);
+    EXPECT_EQ(view->badge.lock()->style, BadgeView::Style::number);
 
     auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 390, 844});
     window->addSubview(view);
@@ -218,9 +230,27 @@ const ErrorCase kErrorCases[] = {
         ErrorCase{"unknownClass", R"({"class": "Nowhere"})", "\"Nowhere\" is not registered", ""},
         ErrorCase{"unknownProperty", R"({"class": "View", "textColor": "white"})", "\"textColor\" is no property of View", ""},
         ErrorCase{"badValue", R"({"class": "View", "frame": [1, 2]})", "[x, y, width, height]", ""},
+        ErrorCase{"keyOfAnotherClass", R"({"class": "Label", "count": 2})", "\"count\" is no property of Label", ""},
+        ErrorCase{"unknownName", R"({"class": "BadgeView", "style": "star", "subviews": [{"class": "Label", "outlet": "badgeLabel"}]})",
+                  "\"style\" must be one of dot, number", ""},
         ErrorCase{"badReference",
                   R"({"class": "View", "subviews": [{"class": "Button", "actions": [{"event": "touchUpInside", "selector": "x", "target": "ghost"}]}]})",
                   "no object has the id \"ghost\"", ""}};
+
+TEST_F(InterfaceFiles, ANameBelongsToOneClass) {
+    auto& registry = ui::ClassRegistry::shared();
+    registry.add<BadgeView>("BadgeView");  // the same class again changes nothing
+    try {
+        registry.add<SurveyScreen>("BadgeView");
+        FAIL() << "a second class took the name";
+    } catch (const std::logic_error& e) {
+        std::string message = e.what();
+        EXPECT_NE(message.find("\"BadgeView\""), std::string::npos) << message;
+        EXPECT_NE(message.find("BadgeView;"), std::string::npos) << message;
+        EXPECT_NE(message.find("SurveyScreen"), std::string::npos) << message;
+    }
+    EXPECT_TRUE(std::dynamic_pointer_cast<BadgeView>(registry.make("BadgeView")));
+}
 
 INSTANTIATE_TEST_SUITE_P(Cases, InterfaceFileErrors, ::testing::ValuesIn(kErrorCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,20 @@
+#include <velk/base/MainThreadChecker.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <velk/base/RunLoop.hpp>
+
+namespace velk::base {
+
+bool MainThreadChecker::onMainThread() { return RunLoop::main().isMainThread(); }
+
+void MainThreadChecker::fail(const std::source_location& where) {
+    // Straight to stderr: the console may be captured by the very test that went wrong.
+    std::fprintf(stderr, "Main thread checker: %s (%s:%u) was called off the main thread; hop to the main queue first\n",
+                 where.function_name(), where.file_name(), static_cast<unsigned>(where.line()));
+    std::fflush(stderr);
+    std::abort();
+}
+
+}  // namespace velk::base
