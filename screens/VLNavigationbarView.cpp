@@ -5,6 +5,7 @@
 #include <velk/agent/ConfigurationDocument.hpp>
 #include <velk/gfx/Bundle.hpp>
 #include <velk/screens/HostFont.hpp>
+#include <velk/screens/ImageTint.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/ImageView.hpp>
 #include <velk/ui/Label.hpp>
@@ -89,7 +90,7 @@ void VLNavigationbarView::build() {
     setClipsToBounds(true);
     setBackgroundColor(colorOf(widgetLookAndFeel, Doc::kBrandingPrimaryButtonBg));
     if (auto icon = gfx::Bundle::framework().image("close_icon", ui::Screen::main().scale())) {
-        dismissButton->setImage(icon->tinted(colorOf(brandingDict, Doc::kBrandingMainTitle)));
+        dismissButton->setImage(tinted(*icon, colorOf(brandingDict, Doc::kBrandingMainTitle)));
     }
 }
 
