@@ -2,6 +2,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <velk/base/URL.hpp>
 #include <velk/screens/FeedbackType.hpp>
@@ -52,6 +53,9 @@ public:
 
     // Whether any of the four attachment paths is set: the form holds one attachment at a time.
     bool hasAttachment() const;
+
+    // The whole text is an e-mail address as the form accepts it.
+    static bool isValidEmail(std::string_view text);
 
 private:
     static void store(bool& field, bool value, const FlagHandler& handler);
