@@ -2,6 +2,8 @@
 
 #include <velk/agent/CustomButtonView.hpp>
 #include <velk/capture/CaptureClasses.hpp>
+#include <velk/screens/ViewLoadingIndicator.hpp>
+#include <velk/screens/ViewThanks.hpp>
 #include <velk/ui/ClassRegistry.hpp>
 
 namespace velk {
@@ -10,6 +12,8 @@ void AgentClasses::registerAll() {
     auto& registry = ui::ClassRegistry::shared();
     registry.add<CustomButtonView>("CustomButtonView");
     CaptureClasses::registerAll();
+    registry.add<ViewLoadingIndicator>("ViewLoadingIndicator");
+    registry.add<ViewThanks>("ViewThanks");
 }
 
 namespace {

@@ -15,6 +15,7 @@
 #include <velk/agent/AppManager.hpp>
 #include <velk/base/Console.hpp>
 #include <velk/base/FileManager.hpp>
+#include <velk/screens/ThanksAnimations.hpp>
 
 namespace {
 
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
         }
         endpoint = server->baseURL();
         AppManager::shared().setLoggerBaseURL(endpoint);
+        ThanksAnimations::setBaseURL(endpoint);
     }
     Tour tour(driver, window, *clock, *AppManager::shared().velkAgentManager, options->outDir, server.get());
 
