@@ -8,6 +8,7 @@
 #include <velk/agent/ConfigurationDocument.hpp>
 #include <velk/agent/FeedbackOpener.hpp>
 #include <velk/agent/MultipartUpload.hpp>
+#include <velk/base/Export.hpp>
 #include <velk/base/NotificationCenter.hpp>
 #include <velk/base/Object.hpp>
 #include <velk/base/Timer.hpp>
@@ -35,7 +36,7 @@ class ViewThanks;
 
 // The agent's state object and the target of the host's start-up call: the host's identifiers, the server's
 // configuration and text table, the host's window and every view the agent puts into it. Main queue only.
-class VelkAgentManager : public base::Object {
+class VELK_EXPORT VelkAgentManager : public base::Object {
 public:
     using Completion = std::function<void(bool)>;
 
