@@ -1,6 +1,7 @@
 #include <velk/agent/AgentClasses.hpp>
 
 #include <velk/agent/CustomButtonView.hpp>
+#include <velk/capture/CaptureClasses.hpp>
 #include <velk/screens/CategoriesView.hpp>
 #include <velk/screens/CellPopup.hpp>
 #include <velk/screens/FileAttachmentView.hpp>
@@ -22,6 +23,7 @@ void AgentClasses::registerAll() {
     registry.add<CategoriesView>("CategoriesView");
     registry.add<CellPopup>("CellPopup");
     registry.add<CustomButtonView>("CustomButtonView");
+    CaptureClasses::registerAll();
     registry.add<FileAttachmentView>("FileAttachmentView");
     registry.add<InnerCategoryView>("InnerCategoryView");
     registry.add<SubCategoryView>("SubCategoryView");
