@@ -1,6 +1,7 @@
 #include <velk/agent/AgentClasses.hpp>
 
 #include <velk/agent/CustomButtonView.hpp>
+#include <velk/capture/CaptureClasses.hpp>
 #include <velk/legacy/FeatureFeedbackView.hpp>
 #include <velk/legacy/FeedbackFormView.hpp>
 #include <velk/legacy/ReportBugFormView.hpp>
@@ -15,6 +16,7 @@
 #include <velk/screens/ViewTextArea.hpp>
 #include <velk/screens/ViewTextField.hpp>
 #include <velk/screens/ViewThanks.hpp>
+#include <velk/survey/SurveyClasses.hpp>
 #include <velk/ui/ClassRegistry.hpp>
 
 namespace velk {
@@ -24,6 +26,7 @@ void AgentClasses::registerAll() {
     registry.add<CategoriesView>("CategoriesView");
     registry.add<CellPopup>("CellPopup");
     registry.add<CustomButtonView>("CustomButtonView");
+    CaptureClasses::registerAll();
     registry.add<FeatureFeedbackView>("FeatureFeedbackView");
     registry.add<FeedbackFormView>("FeedbackFormView");
     registry.add<FileAttachmentView>("FileAttachmentView");
@@ -36,6 +39,7 @@ void AgentClasses::registerAll() {
     registry.add<ViewTextArea>("ViewTextArea");
     registry.add<ViewTextField>("ViewTextField");
     registry.add<ViewThanks>("ViewThanks");
+    SurveyClasses::registerAll();
 }
 
 namespace {

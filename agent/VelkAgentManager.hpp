@@ -137,6 +137,20 @@ public:
     // The limit in whole seconds for a stored one; 120 when it is not finite, not positive or beyond a day.
     static double recordingLimit(double seconds);
 
+    // How long after "take" the screenshot reaches the form.
+    static constexpr double kScreenshotHandOverDelay = 1.0;
+    // Covers the window with the screenshot prompt; the caller has hidden the agent's views.
+    void showTakeScreenshotView();
+    // The prompt's "take": snapshots the window without the prompt; a second later the agent's views come back
+    // and the form gets the file. A snapshot that cannot be written brings them back with an alert instead.
+    void takeScreenshot();
+    // The prompt's "back": closes it; the agent's views come back on the next turn.
+    void screenshotCancel();
+    // Shows the chooser (else the form) and the button and hands the file's address to the open form.
+    void attachScreenshotToForm(const base::URL& url);
+    // Shows the chooser, the floating button and the form, each when held.
+    void restoreAgentViews();
+
     // Stores the host's user details under "velk-user-info" in the standard user defaults, as given.
     static void setUserDetails(const base::Value& details);
     static void removeUserDetails();
@@ -170,8 +184,12 @@ private:
     void addButton(const ConfigurationDocument& document, const std::string& title, bool isDarkTheme);
     // Re-attaches the floating button to the window the manager moved to.
     void attachButton(const std::shared_ptr<ui::Window>& window);
+    void registerScreenshotActions();
     // What this manager opens its screens with.
-    FeedbackOpener::Context openingContext();
+    FeedbackOpener::Context openingContext(std::shared_ptr<VelkAgentManager> self);
+    // This manager as a shared pointer; none, after a console line naming the operation, for a manager the
+    // host made without one (its queued work must be able to keep it alive).
+    std::shared_ptr<VelkAgentManager> sharedSelf(std::string_view operation);
     // The writer failed while recording: the controls go, and the user hears why.
     void recordingFailed(const base::Error& error);
     // Removes the limit timer and the overlay; false when no overlay is up.

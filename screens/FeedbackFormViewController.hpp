@@ -1,7 +1,9 @@
 #pragma once
+#include <memory>
 #include <string>
 
 #include <velk/screens/FeedFormViewModel.hpp>
+#include <velk/ui/ScrollView.hpp>
 #include <velk/ui/View.hpp>
 
 namespace velk {
@@ -14,6 +16,8 @@ public:
 
     // The report's state; a capture hands its file over here.
     FeedFormViewModel viewModel;
+    // The form's main scroll view; a screenshot hand-over scrolls it back to the top.
+    std::shared_ptr<ui::ScrollView> scrollViewMain;
 
     // Closes the form.
     virtual void dismiss() = 0;

@@ -56,6 +56,8 @@ private:
     void complete(std::optional<base::Data> data, std::optional<HTTPURLResponse> response,
                   std::optional<base::Error> error);
     bool sendsBody() const;
+    // Counts bytes towards the progress that keeps the task from timing out.
+    void noteProgress(long long bytes);
 
     enum class State { suspended, resumed, ended };
 
@@ -75,7 +77,9 @@ private:
     char errorBuffer_[256] = {};
     int redirects_ = 0;
     bool readFailed_ = false;
-    Clock::time_point lastActivity_{};
+    bool replyTooLarge_ = false;
+    Clock::time_point lastActivity_{};  // when the current stretch of progress began
+    long long bytesSinceActivity_ = 0;
     long long lastDownloaded_ = 0;
     long long lastUploaded_ = 0;
 
