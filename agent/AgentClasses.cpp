@@ -3,6 +3,7 @@
 #include <velk/agent/CustomButtonView.hpp>
 #include <velk/screens/CategoriesView.hpp>
 #include <velk/screens/CellPopup.hpp>
+#include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/screens/FileAttachmentView.hpp>
 #include <velk/screens/InnerCategoryView.hpp>
 #include <velk/screens/SubCategoryView.hpp>
@@ -19,6 +20,7 @@ void AgentClasses::registerAll() {
     registry.add<CategoriesView>("CategoriesView");
     registry.add<CellPopup>("CellPopup");
     registry.add<CustomButtonView>("CustomButtonView");
+    registry.add<FeedbackFormViewController>("FeedbackFormViewController");
     registry.add<FileAttachmentView>("FileAttachmentView");
     registry.add<InnerCategoryView>("InnerCategoryView");
     registry.add<SubCategoryView>("SubCategoryView");
