@@ -7,10 +7,12 @@
 #include <velk/screens/FileAttachmentView.hpp>
 #include <velk/screens/InnerCategoryView.hpp>
 #include <velk/screens/SubCategoryView.hpp>
+#include <velk/screens/ViewLoadingIndicator.hpp>
 #include <velk/screens/ViewPopupDetail.hpp>
 #include <velk/screens/ViewSingleSelect.hpp>
 #include <velk/screens/ViewTextArea.hpp>
 #include <velk/screens/ViewTextField.hpp>
+#include <velk/screens/ViewThanks.hpp>
 #include <velk/ui/ClassRegistry.hpp>
 
 namespace velk {
@@ -24,10 +26,12 @@ void AgentClasses::registerAll() {
     registry.add<FileAttachmentView>("FileAttachmentView");
     registry.add<InnerCategoryView>("InnerCategoryView");
     registry.add<SubCategoryView>("SubCategoryView");
+    registry.add<ViewLoadingIndicator>("ViewLoadingIndicator");
     registry.add<ViewPopupDetail>("ViewPopupDetail");
     registry.add<ViewSingleSelect>("ViewSingleSelect");
     registry.add<ViewTextArea>("ViewTextArea");
     registry.add<ViewTextField>("ViewTextField");
+    registry.add<ViewThanks>("ViewThanks");
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <velk/base/NotificationCenter.hpp>
 #include <velk/base/Object.hpp>
 #include <velk/base/Timer.hpp>
+#include <velk/base/URL.hpp>
 #include <velk/base/Value.hpp>
 
 namespace velk::ui {
@@ -122,6 +123,18 @@ public:
                          const std::string& fileName, const std::string& mimeType,
                          MultipartUpload::Continuation continuation);
 
+    // Hands a report over for sending, on the main queue: covers the window with the loading indicator,
+    // uploads the attachment by the route its media type ("video", "image", "audio", "file"; any other text
+    // for none) selects, posts the record and ends in the thank-you view, or in the failure alert with the form
+    // left as it was. `filePath` is a file-system path or a file address text; `fileURL` serves the "file" route.
+    void submitFeedback(base::Value record, const std::string& mediaType, const std::string& filePath,
+                        const std::optional<base::URL>& fileURL);
+    // The end of a successful report: the thank-you view, then its taps or its automatic close.
+    void showThankYouView();
+    void bindThankYouActions();
+    void presentSurvey();
+    void closeThankYouView();
+
 private:
     // The configuration reply, on the network's queue; hops to the main queue.
     void handleConfigResponse(bool success, base::Value reply, bool isCustomButton,
@@ -136,6 +149,20 @@ private:
     void attachButton(const std::shared_ptr<ui::Window>& window);
     // What this manager opens its screens with.
     FeedbackOpener::Context openingContext();
+
+    // The submission's steps; each continuation hops to the main queue before it goes on.
+    void compressVideo(const std::string& filePath, base::Value media, base::Value record);
+    void uploadCapturedFile(std::string_view mediaType, const std::string& path, base::Value media,
+                            base::Value record);
+    void uploadAttachmentFile(const std::string& filePath, const std::string& mimeType, base::Value media,
+                              base::Value record);
+    void submitAfterFileUpload(base::Value media, const std::string& uploadAddress, base::Value record);
+    void postRecord(base::Value record);
+    void handleSubmitResult(bool success);
+    // Removes the indicator and shows the failure alert.
+    void failSubmission();
+    void removeLoadingIndicator();
+    std::shared_ptr<VelkAgentManager> sharedSelf();
 
     std::shared_ptr<base::NotificationCenter::Token> backgroundObserver_;
 };

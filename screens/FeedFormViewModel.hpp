@@ -1,11 +1,20 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <velk/base/Object.hpp>
 #include <velk/base/URL.hpp>
+#include <velk/base/Value.hpp>
 #include <velk/screens/FeedbackType.hpp>
+
+namespace velk::ui {
+class Window;
+}
 
 namespace velk {
 
@@ -56,6 +65,14 @@ public:
 
     // The whole text is an e-mail address as the form accepts it.
     static bool isValidEmail(std::string_view text);
+    // Builds the report record and, in a later turn of the main queue, picks the attachment, checks its size
+    // against the limit and hands record and attachment to the agent manager `delegate`; nothing without one.
+    void submitReport(int rating, const std::string& email, const std::string& category, const std::string& comment,
+                      const std::string& productId, const std::string& orgId, const std::string& version,
+                      std::shared_ptr<base::Object> delegate, std::vector<std::string> subCategories,
+                      std::shared_ptr<ui::Window> window, long long maxUploadSizeMB, bool captureSystemDetails);
+    // The limit in bytes; a negative limit counts as 0 and one too large for 64 bits saturates.
+    static std::int64_t uploadLimitBytes(long long megabytes);
 
 private:
     static void store(bool& field, bool value, const FlagHandler& handler);

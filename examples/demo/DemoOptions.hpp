@@ -1,12 +1,16 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
-// The demo's command line: velk-demo [--endpoint URL] [--out DIR].
+// The demo's command line: velk-demo [--endpoint URL] [--api-key KEY] [--out DIR] [--steps a,b].
 struct DemoOptions {
     std::string endpoint;  // empty: start a local feedback server
+    std::string apiKey;    // empty: the local server's sample key
     std::string outDir = "demo-out";
+    std::vector<std::string> steps;  // empty: the whole tour
 
     // None (after printing the reason and the usage) for a command line that cannot be used.
-    static std::optional<DemoOptions> parse(int argc, char** argv);
+    // `knownSteps` are the tour's step names, checked against --steps and listed in the usage.
+    static std::optional<DemoOptions> parse(int argc, char** argv, const std::vector<std::string>& knownSteps);
 };

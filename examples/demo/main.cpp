@@ -1,18 +1,21 @@
-// velk-demo: a host application that starts the agent in its window and saves what a user sees.
-#include <chrono>
+// velk-demo: a host application and a scripted tour of the agent. It makes a window, starts the agent against
+// --endpoint or a local feedback server, then plays the tour's steps (steps/, one file each) as a user would.
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 
 #include "DemoOptions.hpp"
 #include "HostScreen.hpp"
-#include <velk/agent/AppManager.hpp>
-#include <velk/agent/VelkAgent.hpp>
-#include <velk/base/Clock.hpp>
-#include <velk/base/FileManager.hpp>
+#include "Tour.hpp"
+#include "TourStep.hpp"
 #include "devserver/DevServer.hpp"
-#include <velk/ui/testing/Driver.hpp>
+#include <velk/agent/AppManager.hpp>
+#include <velk/base/Console.hpp>
+#include <velk/base/FileManager.hpp>
+#include <velk/screens/ThanksAnimations.hpp>
 
 namespace {
 
@@ -20,28 +23,51 @@ using namespace velk;
 
 constexpr double kStartUpWaitSeconds = 60;
 
-// Turns the main run loop until the value is set or the wall-clock wait is over.
-template <class T>
-bool pumpUntil(const std::optional<T>& value, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!value && std::chrono::steady_clock::now() < end) {
-        base::RunLoop::main().runOnce(0.02);
+struct Played {
+    std::string name;
+    TourStep::Outcome outcome;
+};
+
+// The agent's diagnostics (the configuration it read, each exchange) go to a file, so the tour's lines stand out.
+class ConsoleFile {
+public:
+    explicit ConsoleFile(const std::string& path) : file_(path) {
+        base::console().setSink([this](std::string_view line) { file_ << line << '\n' << std::flush; });
     }
-    return value.has_value();
+    ~ConsoleFile() { base::console().setSink({}); }
+
+private:
+    std::ofstream file_;
+};
+
+std::vector<std::string> namesOf(const std::vector<TourStep>& steps) {
+    std::vector<std::string> names;
+    for (const auto& step : steps) names.push_back(step.name);
+    return names;
 }
 
-void printReceived(const devserver::DevServer& server) {
-    std::cout << "The feedback server received:\n";
-    for (const auto& request : server.requests()) {
-        std::cout << "  " << request.method << " " << request.path << (request.query.empty() ? "" : "?")
-                  << request.query << " -> " << request.status << "\n";
+bool selected(const DemoOptions& options, const TourStep& step) {
+    return options.steps.empty() ||
+           std::find(options.steps.begin(), options.steps.end(), step.name) != options.steps.end();
+}
+
+void printSummary(const std::vector<Played>& played, const Tour& tour, const std::string& consolePath) {
+    std::cout << "\nTour summary\n";
+    for (const auto& [name, outcome] : played) {
+        std::cout << "  " << (outcome.ok ? "ok    " : "FAILED") << " " << name << ": " << outcome.text << "\n";
     }
+    std::cout << "Pictures (" << tour.pictures().size() << "): " << tour.outDir << "/\n";
+    if (tour.server) {
+        std::cout << "Server records: " << tour.serverStore() << "/records/\n";
+    }
+    std::cout << "Agent console: " << consolePath << "\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::optional<DemoOptions> options = DemoOptions::parse(argc, argv);
+    const std::vector<TourStep> steps = TourStep::all();
+    const std::optional<DemoOptions> options = DemoOptions::parse(argc, argv, namesOf(steps));
     if (!options) {
         return 2;
     }
@@ -51,9 +77,11 @@ int main(int argc, char** argv) {
         std::cerr << "Cannot create " << options->outDir << ": " << error.message() << "\n";
         return 1;
     }
+    const std::string consolePath = options->outDir + "/console.log";
+    ConsoleFile consoleFile(consolePath);
     base::FileManager::defaultManager().setDocumentsDirectory(options->outDir + "/documents");
 
-    // The phone the host runs on, with a clock that only the scenario moves.
+    // The phone the host runs on, with a clock that only the tour moves.
     ui::Screen::main().setSize({390, 844});
     ui::Screen::main().setScale(3);
     auto clock = std::make_shared<base::ManualClock>();
@@ -65,36 +93,41 @@ int main(int argc, char** argv) {
     ui::testing::Driver driver(window, *clock);
 
     std::string endpoint = options->endpoint;
-    devserver::DevServer::Options serverOptions;
-    serverOptions.storeDir = options->outDir + "/server";
-    devserver::DevServer server(serverOptions);
+    std::unique_ptr<devserver::DevServer> server;
     if (endpoint.empty()) {
-        if (!server.start()) {
-            std::cerr << "The local feedback server did not start: " << server.errorMessage() << "\n";
+        devserver::DevServer::Options serverOptions;
+        serverOptions.storeDir = options->outDir + "/server";
+        server = std::make_unique<devserver::DevServer>(serverOptions);
+        if (!server->start()) {
+            std::cerr << "The local feedback server did not start: " << server->errorMessage() << "\n";
             return 1;
         }
-        endpoint = server.baseURL();
+        endpoint = server->baseURL();
         AppManager::shared().setLoggerBaseURL(endpoint);
-        std::cout << "Local feedback server at " << endpoint << "\n";
+        ThanksAnimations::setBaseURL(endpoint);
     }
+    Tour tour(driver, window, *clock, *AppManager::shared().velkAgentManager, options->outDir, server.get());
 
     std::optional<bool> started;
     Manager().updateAgentDetail(window, false, true, "demo-org", "demo-notes", "1.0", endpoint,
-                                devserver::kSampleAPIKey, "Inter", "en", [&started](bool ok) { started = ok; });
-    if (!pumpUntil(started, kStartUpWaitSeconds)) {
-        std::cerr << "The agent's start-up did not complete within " << kStartUpWaitSeconds << " seconds\n";
+                                options->apiKey.empty() ? devserver::kSampleAPIKey : options->apiKey, "Inter", "en",
+                                [&started](bool ok) { started = ok; });
+    if (!tour.waitUntil([&started] { return started.has_value(); }, kStartUpWaitSeconds)) {
+        std::cerr << "start-up against " << endpoint << ": no completion within " << kStartUpWaitSeconds
+                  << " seconds (see " << consolePath << ")\n";
         return 1;
     }
-    std::cout << "Start-up completion: " << (*started ? "true" : "false") << "\n";
+    std::cout << "start-up against " << endpoint << (server ? " (local feedback server)" : "") << ": completion "
+              << (*started ? "true" : "false") << "\n";
 
-    driver.runUntilIdle();
-    const std::string picture = options->outDir + "/01-start.png";
-    const bool saved = driver.savePNG(picture);
-    if (saved) {
-        std::cout << "Saved " << picture << "\n";
+    std::vector<Played> played;
+    for (const auto& step : steps) {
+        if (!selected(*options, step)) continue;
+        tour.beginStep(step.number, step.name);
+        played.push_back({step.name, step.play(tour)});
+        std::cout << "step " << step.name << ": " << played.back().outcome.text << std::endl;
     }
-    if (server.isRunning()) {
-        printReceived(server);
-    }
-    return *started && saved ? 0 : 1;
+    printSummary(played, tour, consolePath);
+    const bool allOk = std::all_of(played.begin(), played.end(), [](const Played& p) { return p.outcome.ok; });
+    return *started && allOk ? 0 : 1;
 }

@@ -1,0 +1,34 @@
+#include "Tour.hpp"
+
+#include <cstdio>
+
+#include "devserver/DevServer.hpp"
+
+Tour::Tour(velk::ui::testing::Driver& driver, std::shared_ptr<velk::ui::Window> window, velk::base::ManualClock& clock,
+           velk::VelkAgentManager& manager, std::string outDir, velk::devserver::DevServer* server)
+    : driver(driver), window(std::move(window)), clock(clock), manager(manager), outDir(std::move(outDir)),
+      server(server) {}
+
+std::string Tour::serverStore() const {
+    return server ? server->storeDir() : std::string();
+}
+
+std::string Tour::savePicture(const std::string& detail) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d", stepNumber_);
+    const std::string path = outDir + "/" + number + "-" + stepName_ + (detail.empty() ? "" : "-" + detail) + ".png";
+    if (!driver.savePNG(path)) {
+        return {};
+    }
+    pictures_.push_back(path);
+    return path;
+}
+
+bool Tour::waitUntil(const std::function<bool()>& condition, double seconds) {
+    return velk::base::RunLoop::main().runUntil(condition, seconds);
+}
+
+void Tour::beginStep(int number, const std::string& name) {
+    stepNumber_ = number;
+    stepName_ = name;
+}

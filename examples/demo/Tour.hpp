@@ -1,0 +1,47 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <velk/agent/VelkAgent.hpp>
+#include <velk/base/Clock.hpp>
+#include <velk/ui/testing/Driver.hpp>
+
+namespace velk::devserver {
+class DevServer;
+}
+
+// What every step of the demo's tour works with. A step starts at the host's screen with the floating button
+// showing and leaves it that way (it closes what it opened), so any subset of steps can run.
+class Tour {
+public:
+    Tour(velk::ui::testing::Driver& driver, std::shared_ptr<velk::ui::Window> window, velk::base::ManualClock& clock,
+         velk::VelkAgentManager& manager, std::string outDir, velk::devserver::DevServer* server);
+
+    velk::ui::testing::Driver& driver;
+    const std::shared_ptr<velk::ui::Window> window;
+    velk::base::ManualClock& clock;
+    velk::VelkAgentManager& manager;
+    const std::string outDir;                 // the picture folder
+    velk::devserver::DevServer* const server;  // the local feedback server, none with --endpoint
+
+    // The local server's store (records/, uploads/, logger/, survey/); empty with --endpoint.
+    std::string serverStore() const;
+
+    // Saves the window as <outDir>/NN-<step>.png, or NN-<step>-<detail>.png for a step's further pictures.
+    // The path written, or empty (with a console line) when it could not be written.
+    std::string savePicture(const std::string& detail = "");
+    // Turns the main run loop until the condition holds, for up to `seconds` of wall time: server replies
+    // arrive from the network's thread, so the manual clock alone does not bring them.
+    bool waitUntil(const std::function<bool()>& condition, double seconds = 30);
+
+    // Set by the tour's runner before each step.
+    void beginStep(int number, const std::string& name);
+    const std::vector<std::string>& pictures() const { return pictures_; }
+
+private:
+    int stepNumber_ = 0;
+    std::string stepName_;
+    std::vector<std::string> pictures_;
+};

@@ -1,0 +1,110 @@
+#include <velk/screens/ViewThanks.hpp>
+
+#include <velk/agent/AppManager.hpp>
+#include <velk/agent/ColorHex.hpp>
+#include <velk/agent/ConfigurationDocument.hpp>
+#include <velk/base/URL.hpp>
+#include <velk/gfx/Font.hpp>
+#include <velk/screens/ThanksAnimations.hpp>
+#include <velk/ui/AnimationView.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/VectorAnimation.hpp>
+
+namespace velk {
+namespace {
+
+constexpr double kTitleFontSize = 18;
+constexpr double kSurveyCornerRadius = 25;
+
+// Sized to its text, about the centre it had, so the centred layout of the interface file holds.
+void fitAroundCentre(ui::Label& label) {
+    const gfx::Point centre = label.center();
+    label.sizeToFit();
+    label.setCenter({centre.x, label.center().y});
+}
+
+}  // namespace
+
+ViewThanks::ViewThanks() {
+    declareOutlet("thankYouLbl", thankYouLbl);
+    declareOutlet("labelTitle", labelTitle);
+    declareOutlet("labelMessage", labelMessage);
+    declareOutlet("logoImage", logoImage);
+    declareOutlet("surveyImageView", surveyImageView);
+    declareOutlet("surveyHolderView", surveyHolderView);
+    declareOutlet("surveyDesc", surveyDesc);
+    declareOutlet("surveySkipButton", surveySkipButton);
+    registerAction("buttontapped", [this](const std::shared_ptr<base::Object>&) { buttontapped(); });
+    registerAction("skipTapped", [this](const std::shared_ptr<base::Object>&) { skipTapped(); });
+}
+
+void ViewThanks::updateView() {
+    auto title = labelTitle.lock();
+    auto thanks = thankYouLbl.lock();
+    auto message = labelMessage.lock();
+    setBackgroundColor(gfx::Color::whiteColor());
+    // A reply without the label colour keeps the interface file's colour rather than turning the texts grey.
+    const base::Value branding = base::dictOr(detailDictionay, ConfigurationDocument::kBranding);
+    if (const auto colour = base::asText(branding.value(ConfigurationDocument::kBrandingInputLabelColor, base::Value()));
+        colour) {
+        thanks->setTextColor(colorFromHex(*colour));
+        title->setTextColor(colorFromHex(*colour));
+    }
+    const AppManager& app = AppManager::shared();
+    if (app.fontName) {
+        if (auto font = gfx::Font::named(*app.fontName + "-Medium", kTitleFontSize)) {
+            title->setFont(*font);
+            thanks->setFont(*font);
+        }
+    }
+    title->setText(
+        ConfigurationDocument::localizedText(app.localization, "velk_feedback_successfull_submission_subtitle"));
+    thanks->setText(ConfigurationDocument::localizedText(app.localization, "velk_successfull_submission_text"));
+    message->setText(thanksMessage);
+    message->setHidden(thanksMessage.empty());
+    fitAroundCentre(*title);
+    fitAroundCentre(*thanks);
+    surveyHolderView->layer().cornerRadius = kSurveyCornerRadius;
+    playAnimation(ThanksAnimations::surveyAnimationAddress(), surveyImageView);
+    playAnimation(ThanksAnimations::logoAnimationAddress(), logoImage.lock());
+}
+
+void ViewThanks::playAnimation(const std::string& address, const std::shared_ptr<ui::AnimationView>& target) {
+    const std::optional<base::URL> url = base::URL::parse(address);
+    if (!url || !target) {
+        return;
+    }
+    ui::VectorAnimation::loadedFrom(*url, [weakTarget = std::weak_ptr(target)](
+                                              std::shared_ptr<ui::VectorAnimation> animation) {
+        auto view = weakTarget.lock();
+        if (!view) {
+            return;
+        }
+        view->setAnimation(std::move(animation));
+        view->setContentMode(gfx::ContentMode::scaleToFill);
+        view->setLoopMode(ui::AnimationView::LoopMode::loop);
+        view->play();
+    });
+}
+
+void ViewThanks::hideSurvey() {
+    surveyImageView->setHidden(true);
+    surveyDesc->setHidden(true);
+    surveyHolderView->setHidden(true);
+    surveySkipButton->setHidden(true);
+}
+
+void ViewThanks::buttontapped() {
+    if (suveyButtonTapped) {
+        suveyButtonTapped();
+    }
+}
+
+void ViewThanks::skipTapped() {
+    if (skipTappedCB) {
+        skipTappedCB();
+    }
+}
+
+}  // namespace velk

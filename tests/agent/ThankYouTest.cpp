@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "SubmissionFixture.hpp"
+#include <velk/agent/ColorHex.hpp>
+#include <velk/agent/CustomButtonView.hpp>
+#include <velk/ui/AnimationView.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/ViewController.hpp>
+
+namespace velk::testing {
+namespace {
+
+class ThankYouTest : public SubmissionFixture {
+protected:
+    // Submits a report without attachment and lets its record post end; time is then 0 of the thank-you flow.
+    void submitAndPost() {
+        manager->submitFeedback(reportRecord(), "", "", std::nullopt);
+        ASSERT_TRUE(waitForRecordPostEnd(++posts_));
+        postEnded_ = loop.clock().now();
+    }
+
+    // Moves the clock to just past `seconds` after the record post's answer.
+    void advanceTo(double seconds) { loop.advance(postEnded_ + seconds + 1e-6 - loop.clock().now()); }
+
+    bool tap(const std::shared_ptr<ui::View>& view) { return view && driver.tap(*view); }
+    std::shared_ptr<ui::View> surveyPrompt() const { return driver.findByIdentifier("velk.thanks.survey"); }
+    std::shared_ptr<ui::ViewController> presented() const { return window->rootViewController()->presentedViewController(); }
+
+private:
+    std::size_t posts_ = 0;
+    double postEnded_ = 0;
+};
+
+TEST_F(ThankYouTest, WithoutSurveyTheThanksComeAfterATenthAndGoTwoSecondsAfterThePost) {
+    manager->showSurvey = false;
+    submitAndPost();
+    advanceTo(0.09);
+    EXPECT_FALSE(thanksShown());
+    EXPECT_TRUE(indicatorShown());
+    EXPECT_EQ(form->dismissals, 0);
+
+    advanceTo(0.1);
+    ASSERT_TRUE(thanksShown());
+    EXPECT_FALSE(indicatorShown());
+    EXPECT_EQ(form->dismissals, 1);
+    EXPECT_EQ(manager->viewThanks->frame(), window->bounds());
+    const ViewThanks& thanks = *manager->viewThanks;
+    for (const ui::View* hidden : std::initializer_list<const ui::View*>{
+             thanks.surveyImageView.get(), thanks.surveyDesc.get(), thanks.surveyHolderView.get(),
+             thanks.surveySkipButton.get()}) {
+        EXPECT_TRUE(hidden->isHidden());
+    }
+    EXPECT_FALSE(manager->viewThanks->thankYouLbl.lock()->isHidden());
+
+    advanceTo(1.99);
+    EXPECT_TRUE(thanksShown());
+    advanceTo(2);
+    EXPECT_FALSE(thanksShown());
+    EXPECT_EQ(form->dismissals, 2);
+    EXPECT_EQ(manager->feedbackFormViewController, nullptr);
+    EXPECT_FALSE(manager->customButtonView->isHidden());
+}
+
+TEST_F(ThankYouTest, WithSurveyTheTapsComeAliveAfterTwoSecondsAndSkipCloses) {
+    manager->showSurvey = true;
+    submitAndPost();
+    advanceTo(0.1);
+    ASSERT_TRUE(thanksShown());
+    EXPECT_TRUE(manager->customButtonView->isHidden());
+    EXPECT_FALSE(manager->viewThanks->surveyHolderView->isHidden());
+
+    advanceTo(1.1);
+    EXPECT_TRUE(tap(surveyPrompt()));
+    EXPECT_TRUE(tap(manager->viewThanks->surveySkipButton));
+    advanceTo(1.6);
+    EXPECT_TRUE(thanksShown());
+    EXPECT_EQ(presented(), nullptr);
+
+    advanceTo(2);
+    EXPECT_TRUE(thanksShown());  // no automatic close with a survey on offer
+    EXPECT_TRUE(tap(manager->viewThanks->surveySkipButton));
+    EXPECT_FALSE(thanksShown());
+    EXPECT_FALSE(manager->customButtonView->isHidden());
+    EXPECT_EQ(presented(), nullptr);
+}
+
+TEST_F(ThankYouTest, TheSurveyTapPresentsTheSurveyFullScreenAndClosesTheThanksASecondLater) {
+    manager->showSurvey = true;
+    submitAndPost();
+    advanceTo(2);
+    ASSERT_TRUE(tap(surveyPrompt()));
+    ASSERT_NE(presented(), nullptr);
+    EXPECT_EQ(presented()->modalPresentationStyle(), ui::ViewController::ModalPresentationStyle::fullScreen);
+    loop.advance(0.99);
+    EXPECT_TRUE(thanksShown());
+    loop.advance(0.02);
+    EXPECT_FALSE(thanksShown());
+    EXPECT_EQ(manager->feedbackFormViewController, nullptr);
+}
+
+TEST_F(ThankYouTest, TheViewShowsTheTextsTheKindsMessageAndBothAnimationsFromTheServer) {
+    manager->showSurvey = true;
+    submitAndPost();
+    advanceTo(0.1);
+    ASSERT_TRUE(thanksShown());
+    const ViewThanks& thanks = *manager->viewThanks;
+    EXPECT_EQ(thanks.thankYouLbl.lock()->text(), localizedText("velk_successfull_submission_text"));
+    EXPECT_EQ(thanks.labelTitle.lock()->text(), localizedText("velk_feedback_successfull_submission_subtitle"));
+    EXPECT_EQ(thanks.thanksMessage, "Thanks for the report! Our engineers will look into it.");
+    EXPECT_EQ(thanks.labelMessage.lock()->text(), thanks.thanksMessage);
+    EXPECT_EQ(thanks.thankYouLbl.lock()->textColor(), colorFromHex("#2B3350"));
+    EXPECT_EQ(thanks.surveyHolderView->layer().cornerRadius, 25);
+    ASSERT_TRUE(waitUntil([&] { return thanks.logoImage.lock()->animation() && thanks.surveyImageView->animation(); }));
+    EXPECT_TRUE(thanks.logoImage.lock()->isAnimationPlaying());
+    EXPECT_EQ(thanks.surveyImageView->loopMode(), ui::AnimationView::LoopMode::loop);
+    EXPECT_EQ(server.requests(devserver::Route::animation).size(), 2u);
+}
+
+TEST_F(ThankYouTest, WithoutTextsBrandingOrAnimationsTheViewIsStillShown) {
+    // A text table without the thank-you keys, a reply without branding, animations nobody serves.
+    manager->localization = base::Value::object();
+    const base::Value table = app().localization;
+    app().localization = base::Value::object();
+    manager->detailDictionay.erase("branding");
+    ThanksAnimations::setBaseURL("http://127.0.0.1:1");
+    manager->showSurvey = true;
+    submitAndPost();
+    advanceTo(0.1);
+    app().localization = table;
+    ASSERT_TRUE(thanksShown());
+    const ViewThanks& thanks = *manager->viewThanks;
+    EXPECT_EQ(thanks.thankYouLbl.lock()->text(), "");
+    EXPECT_EQ(thanks.labelTitle.lock()->text(), "");
+    EXPECT_FALSE(thanks.surveyDesc->text().empty());
+    EXPECT_FALSE(thanks.surveyHolderView->isHidden());
+    EXPECT_EQ(thanks.logoImage.lock()->animation(), nullptr);
+}
+
+}  // namespace
+}  // namespace velk::testing
