@@ -177,16 +177,18 @@ static void audioRecordingIcon(cairo_t *cr) {
     outline(cr);
 }
 
-/* A paper clip, on a 30 x 30 grid: the file action. */
+/* A paper clip at a slant, on a 30 x 30 grid: the file action. */
 static void attachmentIcon(cairo_t *cr) {
-    cairo_move_to(cr, 19, 10);
-    cairo_line_to(cr, 19, 21);
-    cairo_arc(cr, 15, 21, 4, 0, M_PI);
-    cairo_line_to(cr, 11, 8);
-    cairo_arc_negative(cr, 16, 8, 5, M_PI, 0);
-    cairo_line_to(cr, 21, 21);
-    cairo_arc_negative(cr, 15, 21, 6, 0, M_PI);
-    cairo_line_to(cr, 9, 10);
+    cairo_translate(cr, 15, 15);
+    cairo_rotate(cr, M_PI / 4);
+    cairo_move_to(cr, 1.5, -4);
+    cairo_line_to(cr, 1.5, 6);
+    cairo_arc(cr, 0, 6, 1.5, 0, M_PI);
+    cairo_line_to(cr, -1.5, -8);
+    cairo_arc(cr, 1, -8, 2.5, M_PI, 2 * M_PI);
+    cairo_line_to(cr, 3.5, 8);
+    cairo_arc(cr, 0, 8, 3.5, 0, M_PI);
+    cairo_line_to(cr, -3.5, -3);
     outline(cr);
 }
 
