@@ -4,6 +4,7 @@
 #include <velk/capture/CaptureClasses.hpp>
 #include <velk/screens/CategoriesView.hpp>
 #include <velk/screens/CellPopup.hpp>
+#include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/screens/FileAttachmentView.hpp>
 #include <velk/screens/InnerCategoryView.hpp>
 #include <velk/screens/SubCategoryView.hpp>
@@ -24,6 +25,7 @@ void AgentClasses::registerAll() {
     registry.add<CellPopup>("CellPopup");
     registry.add<CustomButtonView>("CustomButtonView");
     CaptureClasses::registerAll();
+    registry.add<FeedbackFormViewController>("FeedbackFormViewController");
     registry.add<FileAttachmentView>("FileAttachmentView");
     registry.add<InnerCategoryView>("InnerCategoryView");
     registry.add<SubCategoryView>("SubCategoryView");
