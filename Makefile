@@ -40,8 +40,13 @@ demo: build
 	  $(BUILD)/tools/devserver/velk-devserver --port 0 --config tools/devserver/config.sample.json --store demo-out/server; \
 	fi
 
+# Every benchmark in turn, then one table of all their rows (each appends its rows to the file it is given).
 bench: build
-	@for b in $(BUILD)/bench/velk-bench-*; do echo "== $$(basename $$b)"; $$b || exit 1; done
+	@rows=$(abspath $(BUILD))/bench-rows.txt; rm -f $$rows; \
+	for b in $(BUILD)/bench/velk-bench-*; do echo "== $$(basename $$b)"; VELK_BENCH_ROWS=$$rows $$b || exit 1; done; \
+	echo; echo "== all benchmarks"; \
+	{ echo "what|ours|peer|ratio|goal|verdict"; cat $$rows; } | column -t -s '|' -o '  '; \
+	! grep -q '|MISSED$$' $$rows || echo "(a goal missed: see the rows marked MISSED)"
 
 clean:
 	@rm -rf $(BUILD) build-asan build-tsan

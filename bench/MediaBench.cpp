@@ -152,11 +152,14 @@ int recordWithWriter(int width, int height, int fps, int frames, const std::stri
     for (int i = 0; i < frames; ++i) {
         capture.async([&, i] {
             auto buffer = pool->createPixelBuffer();
+            // The frame stands for one the recorder draws into the buffer: read whole when the rows touch.
             const std::size_t row = static_cast<std::size_t>(width) * 4;
             const off_t at = static_cast<off_t>(i % loop) * static_cast<off_t>(row) * height;
-            for (int y = 0; y < height; ++y) {
-                readFailed |= ::pread(frameFile, buffer->baseAddress() + y * buffer->bytesPerRow(), row,
-                                      at + static_cast<off_t>(y * row)) != static_cast<ssize_t>(row);
+            const bool packed = static_cast<std::size_t>(buffer->bytesPerRow()) == row;
+            for (int y = 0; y < (packed ? 1 : height); ++y) {
+                const std::size_t length = packed ? row * height : row;
+                readFailed |= ::pread(frameFile, buffer->baseAddress() + y * buffer->bytesPerRow(), length,
+                                      at + static_cast<off_t>(y * row)) != static_cast<ssize_t>(length);
             }
             video->append(media::SampleBuffer::makeVideo(buffer, media::MediaTime::make(i, fps)));
             // The microphone's runs up to this frame's end.
@@ -250,7 +253,7 @@ int main(int argc, char** argv) {
         writeSound(c.frames, soundFile);
         const double recorded = static_cast<double>(c.frames) / kFramesPerSecond;
         for (int cores : {1, allCores}) {
-            std::vector<double> ratios, ourTimes, peerTimes, ourPeaks, peerPeaks;
+            std::vector<double> ratios, ourTimes, peerTimes, ourPeaks, peerPeaks, cpuRatios, ourCpu, peerCpu;
             for (int round = 0; round < kRounds && ran; ++round) {
                 fs::remove(ours);
                 fs::remove(theirs);
@@ -267,6 +270,9 @@ int main(int argc, char** argv) {
                 ratios.push_back(writer.wallSeconds / ffmpeg.wallSeconds);
                 ourTimes.push_back(writer.wallSeconds);
                 peerTimes.push_back(ffmpeg.wallSeconds);
+                cpuRatios.push_back(writer.cpuSeconds / ffmpeg.cpuSeconds);
+                ourCpu.push_back(writer.cpuSeconds);
+                peerCpu.push_back(ffmpeg.cpuSeconds);
                 ourPeaks.push_back(writer.peakMiB);
                 peerPeaks.push_back(ffmpeg.peakMiB);
             }
@@ -275,6 +281,11 @@ int main(int argc, char** argv) {
             const double ourTime = BenchTable::median(ourTimes), ratio = BenchTable::median(ratios);
             BenchTable::add({what + " time", BenchTable::seconds(ourTime), BenchTable::seconds(BenchTable::median(peerTimes)),
                              ratio, "ratio <= 1.00", ratio <= 1.0});
+            // Processor time: the work done, which a busy machine does not inflate as it does the wall time.
+            const double cpuRatio = BenchTable::median(cpuRatios);
+            BenchTable::add({what + " cpu time", BenchTable::seconds(BenchTable::median(ourCpu)),
+                             BenchTable::seconds(BenchTable::median(peerCpu)), cpuRatio, "ratio <= 1.00",
+                             cpuRatio <= 1.0});
             const double ourPeak = BenchTable::median(ourPeaks), peerPeak = BenchTable::median(peerPeaks);
             BenchTable::add({what + " peak memory", BenchTable::mebibytes(ourPeak), BenchTable::mebibytes(peerPeak),
                              ourPeak / peerPeak, "ratio <= 1.50", ourPeak <= 1.5 * peerPeak});

@@ -67,6 +67,8 @@ ProcessRun ProcessRun::run(const std::vector<std::string>& arguments, int cores)
     struct rusage usage {};
     ::wait4(child, &status, 0, &usage);
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     result.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;

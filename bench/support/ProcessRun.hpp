@@ -8,6 +8,7 @@ namespace velk::bench {
 struct ProcessRun {
     int exitCode = -1;          // -1 when it could not start or was killed
     double wallSeconds = 0;     // from fork to reaping
+    double cpuSeconds = 0;      // user and system time of the program and what it waited for
     double peakMiB = 0;         // the largest resident size it reached
     std::string output;         // what it wrote on its standard output
 
