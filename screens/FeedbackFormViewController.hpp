@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include <velk/screens/FeedFormViewModel.hpp>
 #include <velk/ui/View.hpp>
 
 namespace velk {
@@ -10,6 +11,9 @@ namespace velk {
 class FeedbackFormViewController : public ui::View {
 public:
     std::string className() const override { return "FeedbackFormViewController"; }
+
+    // The report's state; a capture hands its file over here.
+    FeedFormViewModel viewModel;
 
     // Closes the form.
     virtual void dismiss() = 0;

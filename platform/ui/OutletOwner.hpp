@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/base/Object.hpp>
 
 namespace velk::ui {
 
 // Named references an interface file connects (views, controllers and delegates declare them).
-class OutletOwner {
+class VELK_EXPORT OutletOwner {
 public:
     // Stores the object; false when it is not of the outlet's class.
     using Setter = std::function<bool(const std::shared_ptr<base::Object>&)>;
