@@ -8,12 +8,13 @@
 namespace velk::bench {
 
 void BenchTable::add(const Row& row) {
-    const char* verdict = row.met ? "met" : "MISSED";
+    const char* verdict = row.goal.empty() ? "-" : row.met ? "met" : "MISSED";
+    const std::string goal = row.goal.empty() ? "-" : row.goal;
     char line[512];
     std::snprintf(line, sizeof line, "%s|%s|%s|%.2f|%s|%s", row.what.c_str(), row.ours.c_str(), row.peer.c_str(),
-                  row.ratio, row.goal.c_str(), verdict);
+                  row.ratio, goal.c_str(), verdict);
     std::printf("%-40s ours %-11s peer %-11s ratio %5.2f  goal %s: %s\n", row.what.c_str(), row.ours.c_str(),
-                row.peer.c_str(), row.ratio, row.goal.c_str(), verdict);
+                row.peer.c_str(), row.ratio, goal.c_str(), verdict);
     std::fflush(stdout);
     if (const char* rows = std::getenv("VELK_BENCH_ROWS"); rows && *rows) std::ofstream(rows, std::ios::app) << line << '\n';
 }

@@ -14,7 +14,7 @@ public:
         std::string ours;
         std::string peer;
         double ratio = 0;  // ours / peer
-        std::string goal;  // "ratio <= 1.10", "< 32 MiB"
+        std::string goal;  // "ratio <= 1.10", "ours < 32 MiB"; empty for a figure without a goal
         bool met = false;
     };
 
