@@ -19,6 +19,16 @@ ifeq ($(TSAN),1)
   export TSAN_OPTIONS := suppressions=$(CURDIR)/.ci/tsan.supp:second_deadlock_stack=1:history_size=4
 endif
 
+# Builds the named targets (all for none) quietly: the compiler's lines go to a log; its tail is shown when the
+# build fails, and any warning when it succeeds.
+# $(call quiet-build,<what>,<log name>,<targets>)
+define quiet-build
+	@echo "Building $(1) (log: $(BUILD)/$(2).log)"
+	@cmake --build $(BUILD) -j $(JOBS) $(if $(3),--target $(3)) > $(BUILD)/$(2).log 2>&1 \
+	  || { tail -n 40 $(BUILD)/$(2).log; echo "The build failed; the whole log is $(BUILD)/$(2).log"; exit 1; }
+	@grep -A4 'warning:' $(BUILD)/$(2).log || true
+endef
+
 .PHONY: deps configure build test demo bench clean
 
 deps:
@@ -28,17 +38,15 @@ configure: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	$(call quiet-build,everything,build,)
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) $(if $(TESTS),-R '$(TESTS)')
 
-demo: build
-	@if [ -x $(BUILD)/examples/demo/velk-demo ]; then \
-	  $(BUILD)/examples/demo/velk-demo --out demo-out; \
-	else \
-	  $(BUILD)/tools/devserver/velk-devserver --port 0 --config tools/devserver/config.sample.json --store demo-out/server; \
-	fi
+# Only the demo and what it links: no test or benchmark.
+demo: configure
+	$(call quiet-build,the demo,build-demo,velk-demo)
+	@$(BUILD)/examples/demo/velk-demo --out demo-out
 
 bench: build
 	@for b in $(BUILD)/bench/velk-bench-*; do echo "== $$(basename $$b)"; $$b || exit 1; done

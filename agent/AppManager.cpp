@@ -4,12 +4,12 @@
 
 #include <velk/agent/ConfigurationDocument.hpp>
 #include <velk/agent/ServerReply.hpp>
-#include <velk/agent/UTF8Text.hpp>
 #include <velk/agent/VelkAgentManager.hpp>
 #include <velk/base/Console.hpp>
 #include <velk/base/FileManager.hpp>
 #include <velk/base/RunLoop.hpp>
 #include <velk/base/Text.hpp>
+#include <velk/base/UTF8.hpp>
 #include <velk/net/URLSession.hpp>
 #include <velk/ui/AlertController.hpp>
 #include <velk/ui/Application.hpp>
@@ -263,7 +263,7 @@ void AppManager::uploadMediaFile(const base::Value& /*params*/, const std::strin
                 return;
             }
             const base::Data body = data.value_or(base::Data());
-            const bool readable = isValidUTF8(body);
+            const bool readable = base::UTF8::isValid(body);
             if (response->statusCode == 200 || response->statusCode == 201) {
                 console.print("Upload succeeded");
                 block(true, readable ? body : std::string());
@@ -318,7 +318,7 @@ void AppManager::fetchPostSubmitFeedback(const base::Value& param, const std::st
             }
             remoteLog_.append(std::move(entry));
             base::RunLoop::main().async([this] { sendLogs(); });
-            block(success, success ? repairedUTF8(*reply) : std::string());
+            block(success, success ? base::UTF8::repaired(*reply) : std::string());
         });
     task->resume();
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include <velk/agent/UTF8Text.hpp>
 #include <velk/base/Text.hpp>
+#include <velk/base/UTF8.hpp>
 
 namespace velk {
 
@@ -13,7 +13,7 @@ gfx::Color colorFromHex(std::string_view text) {
         hex.erase(0, 1);
     }
     // Characters, not bytes: six multi-byte characters are still six.
-    if (utf8Characters(hex).size() != 6) {
+    if (base::UTF8::characters(hex).size() != 6) {
         return gfx::Color::gray();
     }
     const unsigned long long value = base::scanHexInt(hex).value_or(0);

@@ -1,13 +1,13 @@
 #include <velk/agent/HTMLText.hpp>
 
-#include <velk/agent/UTF8Text.hpp>
 #include <velk/base/Console.hpp>
 #include <velk/base/Regex.hpp>
+#include <velk/base/UTF8.hpp>
 
 namespace velk {
 
 std::optional<gfx::AttributedString> htmlToAttributedString(std::string_view html) {
-    if (!isValidUTF8(html)) {
+    if (!base::UTF8::isValid(html)) {
         base::console().print("Error converting HTML to attributed string: the text is not valid UTF-8.");
         return std::nullopt;
     }

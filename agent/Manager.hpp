@@ -3,6 +3,7 @@
 #include <string>
 
 #include <velk/agent/VelkAgentManager.hpp>
+#include <velk/base/Export.hpp>
 
 namespace velk::ui {
 class Window;
@@ -11,7 +12,7 @@ class Window;
 namespace velk {
 
 // The host's facade: every operation acts on the agent's one shared manager. Stateless; make and drop freely.
-class Manager : public base::Object {
+class VELK_EXPORT Manager : public base::Object {
 public:
     // Host setting kept for the process; the agent itself does not read it.
     static inline bool isFooterStickyEnabled = true;

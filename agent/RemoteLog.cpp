@@ -6,9 +6,9 @@
 #include <mutex>
 #include <utility>
 
-#include <velk/agent/UTF8Text.hpp>
 #include <velk/base/Console.hpp>
 #include <velk/base/URL.hpp>
+#include <velk/base/UTF8.hpp>
 #include <velk/net/URLSession.hpp>
 
 #ifndef VELK_LOGGER_URL
@@ -20,7 +20,7 @@ namespace {
 
 // The first `keep` characters, then one "*" for each further one.
 std::string keepThenStars(std::string_view text, std::size_t keep) {
-    const std::vector<std::string_view> chars = utf8Characters(text);
+    const std::vector<std::string_view> chars = base::UTF8::characters(text);
     std::string masked;
     for (std::size_t i = 0; i < chars.size(); ++i) {
         masked += i < keep ? chars[i] : std::string_view("*");
@@ -87,7 +87,7 @@ base::Value RemoteLog::maskUserName(const base::Value& record) {
     std::string second;
     if (labels.size() >= 2) {
         second = maskSecondLabel(labels[1]);
-        local = utf8Characters(parts[0]).size() == 1 ? std::string(parts[0]) : keepThenStars(parts[0], 2);
+        local = base::UTF8::characters(parts[0]).size() == 1 ? std::string(parts[0]) : keepThenStars(parts[0], 2);
     }
     copy["userName"] = local + "@" + keepThenStars(labels[0], 1) + "." + second;
     return copy;

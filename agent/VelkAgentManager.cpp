@@ -63,6 +63,7 @@ VelkAgentManager::VelkAgentManager() : screenRecord(std::make_shared<ScreenRecor
     registerAction("appDidEnterBackground", [this](const std::shared_ptr<base::Object>&) { appDidEnterBackground(); });
     registerAction("stopScreenRecordingTimer",
                    [this](const std::shared_ptr<base::Object>&) { stopScreenRecordingTimer(); });
+    registerAction("stopScreenRecording", [this](const std::shared_ptr<base::Object>&) { stopScreenRecording(); });
 }
 
 VelkAgentManager::~VelkAgentManager() = default;
@@ -325,16 +326,6 @@ void VelkAgentManager::appDidEnterBackground() {
     if (isRecordingInProgress) {
         isRecordingInterupted = true;
         stopScreenRecordingTimer();
-    }
-}
-
-void VelkAgentManager::stopScreenRecordingTimer() {
-    if (recordingTimer) {
-        recordingTimer->invalidate();
-        recordingTimer.reset();
-    }
-    if (recorderView) {
-        recorderView->removeFromSuperview();
     }
 }
 

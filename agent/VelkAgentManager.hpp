@@ -8,6 +8,8 @@
 #include <velk/agent/ConfigurationDocument.hpp>
 #include <velk/agent/FeedbackOpener.hpp>
 #include <velk/agent/MultipartUpload.hpp>
+#include <velk/base/Error.hpp>
+#include <velk/base/Export.hpp>
 #include <velk/base/NotificationCenter.hpp>
 #include <velk/base/Object.hpp>
 #include <velk/base/Timer.hpp>
@@ -15,6 +17,7 @@
 #include <velk/base/Value.hpp>
 
 namespace velk::ui {
+class AlertController;
 class Button;
 class View;
 class Window;
@@ -35,7 +38,7 @@ class ViewThanks;
 
 // The agent's state object and the target of the host's start-up call: the host's identifiers, the server's
 // configuration and text table, the host's window and every view the agent puts into it. Main queue only.
-class VelkAgentManager : public base::Object {
+class VELK_EXPORT VelkAgentManager : public base::Object {
 public:
     using Completion = std::function<void(bool)>;
 
@@ -112,7 +115,27 @@ public:
 
     // Cut a running recording short when the application leaves the foreground.
     void appDidEnterBackground();
+
+    // Screen recording: hides the chooser and starts the capture; once it runs, an overlay at the window's
+    // right edge holds the stop control and a ring filling up to the time limit. The finished movie goes to
+    // the open form's view model; every failure shows an alert and brings the agent's views back.
+    void startScreenRecording();
+    // The recorder's start handler: the capture has started, failed to start, or delivered a buffer with an error.
+    void recordingStartHandler(std::optional<base::Error> error);
+    // What a stop reports to, once the movie is complete (or why there is none).
+    void recordingCompletionHandler(std::optional<base::Error> error);
+    void showRecorderOverlay();
+    void showProgressRing();
+    // The stop control's action.
+    void stopScreenRecording();
+    // The limit timer's action, and the background observer's: stops, with the finished alert at the limit.
     void stopScreenRecordingTimer();
+    void attachRecordingToForm(const base::URL& url);
+    // After a background stop: attach what was recorded, or start over.
+    void showRecordingInterruptedAlert(const base::URL& url);
+    void showRecordingFinishedAlert(const std::string& title, const std::string& message);
+    // The limit in whole seconds for a stored one; 120 when it is not finite, not positive or beyond a day.
+    static double recordingLimit(double seconds);
 
     // Stores the host's user details under "velk-user-info" in the standard user defaults, as given.
     static void setUserDetails(const base::Value& details);
@@ -152,6 +175,13 @@ private:
     // This manager as a shared pointer; none, after a console line naming the operation, for a manager the
     // host made without one (its queued work must be able to keep it alive).
     std::shared_ptr<VelkAgentManager> sharedSelf(std::string_view operation);
+    // The writer failed while recording: the controls go, and the user hears why.
+    void recordingFailed(const base::Error& error);
+    // Removes the limit timer and the overlay; false when no overlay is up.
+    bool removeRecordingControls();
+    // Shows the chooser, the form and the floating button again, after a recording that brought nothing.
+    void restoreAgentViews();
+    void presentRecordingAlert(const std::shared_ptr<ui::AlertController>& alert);
 
     // The submission's steps; each continuation hops to the main queue before it goes on.
     void compressVideo(const std::string& filePath, base::Value media, base::Value record);

@@ -1,6 +1,6 @@
 # velk_include_tree()
 # Our headers are included as <velk/<folder>/...>, in the tree as once installed, so no host header can shadow
-# them: the build folder holds include/velk/<folder> links to the source folders.
+# them: the build folder holds include/velk/<folder> links to the source folders, and share/velk/resources.
 set(VELK_INCLUDE_ROOT ${PROJECT_BINARY_DIR}/include)
 function(velk_include_tree)
   file(MAKE_DIRECTORY ${VELK_INCLUDE_ROOT}/velk)
@@ -10,6 +10,9 @@ function(velk_include_tree)
   foreach(dir agent screens capture survey legacy)
     file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${dir} ${VELK_INCLUDE_ROOT}/velk/${dir} SYMBOLIC)
   endforeach()
+  # The framework's resources where an installed library finds them, so programs in the build folder find them too.
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/share/velk)
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/resources ${PROJECT_BINARY_DIR}/share/velk/resources SYMBOLIC)
 endfunction()
 
 # velk_library(<target> [DEPS <public targets>...] [PRIVATE <private targets>...])

@@ -1,34 +1,98 @@
-// velk-host ENDPOINT [API_KEY]: starts the installed agent in a window and prints the start-up's completion.
+// velk-host ENDPOINT [API_KEY]: a host with its own event loop starts the installed agent in its window, redraws
+// when the agent's window asks and taps the floating button.
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <iostream>
+#include <mutex>
 #include <optional>
 
 #include <velk/agent/VelkAgent.hpp>
+#include <ui/Window.hpp>  // the host's own
+
+namespace {
+
+using namespace velk;
+
+// The host's own event loop (here a condition variable; SDL_PushEvent or g_main_context_wakeup elsewhere):
+// the agent's run loop wakes it when work is posted from any thread, and says how long it may sleep.
+class HostLoop {
+public:
+    HostLoop() {
+        base::RunLoop::main().setWakeUpHandler([this] {
+            std::lock_guard lock(mutex_);
+            woken_ = true;
+            wake_.notify_one();
+        });
+    }
+    ~HostLoop() { base::RunLoop::main().setWakeUpHandler({}); }
+
+    // Turns until the condition holds or `seconds` of wall time pass.
+    bool runUntil(const std::function<bool()>& condition, double seconds) {
+        auto& agentLoop = base::RunLoop::main();
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!condition()) {
+            const double remaining = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+            if (remaining <= 0) return false;
+            {
+                std::unique_lock lock(mutex_);
+                const double sleep = std::min(remaining, agentLoop.timeUntilNextWork().value_or(remaining));
+                wake_.wait_for(lock, std::chrono::duration<double>(sleep), [this] { return woken_; });
+                woken_ = false;
+            }
+            agentLoop.runOnce();
+        }
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool woken_ = false;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 3) {
         std::cerr << "usage: " << argv[0] << " ENDPOINT [API_KEY]\n";
         return 2;
     }
-    using namespace velk;
     std::cout << "Framework resources: " << gfx::Bundle::framework().path() << "\n";
+    std::cout << "Application id: " << base::ProcessInfo::shared().applicationId() << "\n";
 
+    HostLoop loop;
     auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 390, 844});
     window->setRootViewController(std::make_shared<ui::ViewController>());
     window->makeKeyAndVisible();
+    host::ui::Window screen(window);
 
     std::optional<bool> started;
-    Manager().updateAgentDetail(window, false, true, "org", "product", "1.0", argv[1], argc == 3 ? argv[2] : "", "Inter", "en",
-                                [&started](bool ok) { started = ok; });
-    // The host's own loop: pump the agent's main run loop until the answer is in.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!started && std::chrono::steady_clock::now() < end) {
-        base::RunLoop::main().runOnce(0.05);
-    }
-    if (!started) {
+    Manager().updateAgentDetail(window, false, true, "org", "product", "1.0", argv[1], argc == 3 ? argv[2] : "",
+                                "Inter", "en", [&started](bool ok) { started = ok; });
+    if (!loop.runUntil([&] { return started.has_value(); }, 60)) {
         std::cerr << "No start-up completion\n";
         return 1;
     }
     std::cout << "Start-up completion: " << (*started ? "true" : "false") << "\n";
+    if (!*started) return 0;
+
+    auto button = window->viewWithTag(VelkAgentManager::kButtonTag);
+    if (!button) {
+        std::cerr << "No floating button in the window\n";
+        return 1;
+    }
+    const int framesBeforeTap = screen.frames();
+    const auto touched = screen.tap(button->convertToWindow({button->bounds().midX(), button->bounds().midY()}));
+    if (!touched || !touched->isDescendantOf(button.get())) {
+        std::cerr << "The tap did not reach the floating button\n";
+        return 1;
+    }
+    std::cout << "The tap reached the floating button\n";
+    loop.runUntil([&] { return screen.frames() > framesBeforeTap; }, 10);
+    std::cout << "Redrawn on request: " << (framesBeforeTap > 0 && screen.frames() > framesBeforeTap ? "yes" : "no")
+              << " (" << screen.frames() << " frames of " << screen.frame().pixelWidth() << "x"
+              << screen.frame().pixelHeight() << ")\n";
     return 0;
 }

@@ -2,10 +2,12 @@
 #include <functional>
 #include <mutex>
 
+#include <velk/base/Export.hpp>
+
 namespace velk::base {
 
 // Monotonic time in seconds. The run loop schedules against it; tests swap in a ManualClock.
-class Clock {
+class VELK_EXPORT Clock {
 public:
     virtual ~Clock() = default;
     virtual double now() const = 0;
@@ -13,7 +15,7 @@ public:
     virtual double secondsSince1970() const = 0;
 };
 
-class SystemClock final : public Clock {
+class VELK_EXPORT SystemClock final : public Clock {
 public:
     double now() const override;
     double secondsSince1970() const override;
@@ -21,7 +23,7 @@ public:
 
 // Time that moves only when a test says so. advance() walks through every deadline of the main
 // run loop that falls due, in order, running what is due at each (work queued meanwhile included).
-class ManualClock final : public Clock {
+class VELK_EXPORT ManualClock final : public Clock {
 public:
     explicit ManualClock(double start = 0, double epoch = 1'700'000'000);
     double now() const override;

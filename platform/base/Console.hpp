@@ -3,10 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include <velk/base/Export.hpp>
+
 namespace velk::base {
 
 // Where diagnostics go: stdout unless a sink is installed (tests capture it). Thread-safe.
-class Console {
+class VELK_EXPORT Console {
 public:
     using Sink = std::function<void(std::string_view line)>;
 
@@ -16,6 +18,6 @@ public:
     Sink setSink(Sink sink);
 };
 
-Console& console();
+VELK_EXPORT Console& console();
 
 }  // namespace velk::base

@@ -8,6 +8,7 @@
 
 #include <velk/base/Data.hpp>
 #include <velk/base/Error.hpp>
+#include <velk/base/Export.hpp>
 
 namespace velk::base {
 
@@ -26,7 +27,7 @@ private:
     std::size_t size_ = 0;
 };
 
-class FileManager {
+class VELK_EXPORT FileManager {
 public:
     static FileManager& defaultManager();
 

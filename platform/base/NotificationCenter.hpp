@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include <velk/base/Export.hpp>
 #include <velk/base/Object.hpp>
 #include <velk/base/Value.hpp>
 
@@ -15,7 +16,7 @@ struct Notification {
 };
 
 // Delivers on the posting thread, synchronously, to observers of the name (and of the object, when given).
-class NotificationCenter {
+class VELK_EXPORT NotificationCenter {
 public:
     using Handler = std::function<void(const Notification&)>;
     // Unregisters its observer when destroyed, so no callback outlives its owner.

@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 
+#include <velk/base/Export.hpp>
+
 namespace velk::base {
 
 // Root class: a runtime class name, and actions reached by selector name, so that
 // interface files, timers and controls can call methods by name.
-class Object : public std::enable_shared_from_this<Object> {
+class VELK_EXPORT Object : public std::enable_shared_from_this<Object> {
 public:
     using Action = std::function<void(const std::shared_ptr<Object>& sender)>;
 

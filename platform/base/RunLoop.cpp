@@ -31,6 +31,9 @@ struct RunLoop::Impl {
     std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
     std::atomic<std::thread::id> owner{std::this_thread::get_id()};  // read by the main-thread checks
     std::vector<std::weak_ptr<TurnObserver>> observers;
+    std::atomic<std::uint64_t> workRun{0};
+    std::mutex wakeUpMutex;  // apart from `mutex`: the handler runs unlocked and may post
+    Task wakeUpHandler;
 
     void notify() {
         ++generation;
@@ -99,6 +102,16 @@ struct RunLoop::Impl {
         return count;
     }
 
+    // Tells a host's own event loop that work was posted; called on the posting thread, outside `mutex`.
+    void wakeHost() {
+        Task handler;
+        {
+            std::lock_guard lock(wakeUpMutex);
+            handler = wakeUpHandler;
+        }
+        if (handler) handler();
+    }
+
     void runObservers() {
         std::vector<std::weak_ptr<TurnObserver>> snapshot;
         {
@@ -123,18 +136,25 @@ RunLoop::RunLoop() : impl_(std::make_unique<Impl>()) {}
 RunLoop::~RunLoop() = default;
 
 void RunLoop::async(Task task) {
-    std::lock_guard lock(impl_->mutex);
-    impl_->queue.push_back(std::move(task));
-    impl_->notify();
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->queue.push_back(std::move(task));
+        impl_->notify();
+    }
+    impl_->wakeHost();
 }
 
 std::uint64_t RunLoop::asyncAfter(double seconds, Task task) {
-    std::lock_guard lock(impl_->mutex);
-    const std::uint64_t id = impl_->nextId++;
-    const double deadline = impl_->clock->now() + std::max(seconds, 0.0);
-    impl_->timed.emplace(Impl::TimedKey{deadline, id}, std::move(task));
-    impl_->deadlines.emplace(id, deadline);
-    impl_->notify();
+    std::uint64_t id;
+    {
+        std::lock_guard lock(impl_->mutex);
+        id = impl_->nextId++;
+        const double deadline = impl_->clock->now() + std::max(seconds, 0.0);
+        impl_->timed.emplace(Impl::TimedKey{deadline, id}, std::move(task));
+        impl_->deadlines.emplace(id, deadline);
+        impl_->notify();
+    }
+    impl_->wakeHost();
     return id;
 }
 
@@ -174,6 +194,7 @@ bool RunLoop::runOnce(double maxWait) {
         impl_->waitForWork(lock, maxWait);
     }
     const std::size_t ran = impl_->runQueued() + impl_->runTimed();
+    impl_->workRun += ran;
     impl_->runObservers();
     return ran > 0;
 }
@@ -228,15 +249,34 @@ std::optional<double> RunLoop::nextDeadline() const {
 }
 
 void RunLoop::runDue() {
-    impl_->runQueued();
-    impl_->runTimed();
+    impl_->workRun += impl_->runQueued() + impl_->runTimed();
 }
+
+void RunLoop::setWakeUpHandler(Task handler) {
+    // Swapped, so the previous handler is destroyed unlocked: what it owns may post as it goes.
+    std::lock_guard lock(impl_->wakeUpMutex);
+    impl_->wakeUpHandler.swap(handler);
+}
+
+std::optional<double> RunLoop::timeUntilNextWork() const {
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->queue.empty()) return 0.0;
+    if (impl_->timed.empty()) return std::nullopt;
+    return std::max(impl_->timed.begin()->first.first - impl_->clock->now(), 0.0);
+}
+
+std::uint64_t RunLoop::workRun() const { return impl_->workRun; }
 
 void RunLoop::reset() {
     std::deque<Task> queue;
     std::map<Impl::TimedKey, Task> timed;
     std::vector<std::weak_ptr<TurnObserver>> observers;
+    Task wakeUpHandler;
     // Moved out and destroyed unlocked: dropped tasks may own objects whose destructors post.
+    {
+        std::lock_guard handlerLock(impl_->wakeUpMutex);
+        wakeUpHandler.swap(impl_->wakeUpHandler);
+    }
     std::lock_guard lock(impl_->mutex);
     queue.swap(impl_->queue);
     timed.swap(impl_->timed);

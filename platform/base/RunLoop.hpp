@@ -9,12 +9,13 @@
 #include <vector>
 
 #include <velk/base/Clock.hpp>
+#include <velk/base/Export.hpp>
 
 namespace velk::base {
 
 // The main thread's loop: the stand-in for the main queue and the main run loop.
 // Posting is safe from any thread and wakes a waiting loop. Work always runs later, never inside async().
-class RunLoop {
+class VELK_EXPORT RunLoop {
 public:
     using Task = std::function<void()>;
 
@@ -38,6 +39,16 @@ public:
     // Turns until nothing is due now; later deadlines stay pending.
     void runUntilIdle();
 
+    // For a host that runs its own event loop (SDL, GTK, Qt...) and calls runOnce() from it: the handler is
+    // called on the posting thread, any thread, each time work is posted, so the host can wake its loop
+    // (push an event, write to a pipe). Keep it short; it must not call back into the run loop's turns.
+    void setWakeUpHandler(Task handler);
+    // How long the host's loop may sleep before the next runOnce(): 0 with work queued, the time to the
+    // earliest deadline, none when nothing is pending (sleep until woken).
+    std::optional<double> timeUntilNextWork() const;
+    // Tasks and deadlines run so far; a turn that ran none changed nothing.
+    std::uint64_t workRun() const;
+
     // Called at the end of every turn (layout passes). The token unregisters when destroyed.
     class TurnObserver;
     std::shared_ptr<TurnObserver> addTurnObserver(Task observer);
@@ -51,7 +62,7 @@ public:
     // Runs the queue as it stands, then the tasks whose deadline is at or before the clock's now, in order.
     void runDue();
 
-    // Drops queued and timed work and the turn observers (tests reset the main loop between cases).
+    // Drops queued and timed work, the turn observers and the wake-up handler (tests reset the main loop between cases).
     void reset();
 
     bool isMainThread() const;

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include <velk/base/UTF8.hpp>
+
 namespace velk::base {
 namespace {
 
@@ -101,10 +103,30 @@ private:
         return out;
     }
 
-    // Four hex digits after \u, written as UTF-8.
+    // \uXXXX written as UTF-8; an escaped surrogate pair (\uD83D\uDE00) is one character, a lone surrogate U+FFFD.
     bool unicodeEscape(std::string& out) {
-        if (pos_ + 4 > text_.size()) return fail("\\u needs four hex digits");
         std::uint32_t code = 0;
+        if (!hexUnit(code)) return false;
+        if (UTF8::isLeadSurrogate(code) && text_.substr(pos_, 2) == "\\u") {
+            const std::size_t afterLead = pos_;
+            advance();
+            advance();
+            std::uint32_t trail = 0;
+            if (!hexUnit(trail)) return false;
+            if (UTF8::isTrailSurrogate(trail)) {
+                code = UTF8::combineSurrogates(code, trail);
+            } else {
+                pos_ = afterLead;  // the second escape stands on its own
+            }
+        }
+        if (!UTF8::append(out, code)) UTF8::append(out, UTF8::kReplacementCharacter);
+        return true;
+    }
+
+    // The four hex digits of a \u escape.
+    bool hexUnit(std::uint32_t& code) {
+        if (pos_ + 4 > text_.size()) return fail("\\u needs four hex digits");
+        code = 0;
         for (int i = 0; i < 4; ++i) {
             const char c = text_[pos_];
             if (!std::isxdigit(static_cast<unsigned char>(c))) return fail("\\u needs four hex digits");
@@ -112,16 +134,6 @@ private:
                                                               ? c - '0'
                                                               : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
             advance();
-        }
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
         }
         return true;
     }

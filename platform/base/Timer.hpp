@@ -4,12 +4,13 @@
 #include <memory>
 #include <string>
 
+#include <velk/base/Export.hpp>
 #include <velk/base/Object.hpp>
 
 namespace velk::base {
 
 // A timer on the main run loop, one-shot or repeating. The loop holds a valid timer; invalidate() stops it.
-class Timer : public std::enable_shared_from_this<Timer> {
+class VELK_EXPORT Timer : public std::enable_shared_from_this<Timer> {
 public:
     using Block = std::function<void(Timer&)>;
 

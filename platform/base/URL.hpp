@@ -3,10 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include <velk/base/Export.hpp>
+
 namespace velk::base {
 
 // An address: a file path, or a parsed http/https (or other scheme) address.
-class URL {
+class VELK_EXPORT URL {
 public:
     // A file address for a plain path ("/a b.txt" -> "file:///a%20b.txt").
     static URL fileURL(std::string_view path);

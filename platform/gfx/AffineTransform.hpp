@@ -1,12 +1,13 @@
 #pragma once
 #include <cmath>
 
+#include <velk/base/Export.hpp>
 #include <velk/gfx/Geometry.hpp>
 
 namespace velk::gfx {
 
 // [a b 0; c d 0; tx ty 1], applied to row vectors as on the phone: x' = a x + c y + tx, y' = b x + d y + ty.
-struct AffineTransform {
+struct VELK_EXPORT AffineTransform {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
 
     static AffineTransform identity() { return {}; }

@@ -30,12 +30,16 @@ fs::path loadedFrom() {
 
 std::string frameworkPath() {
     if (const char* env = std::getenv("VELK_RESOURCES_DIR"); env && *env) return env;
-    fs::path here = loadedFrom();
-    if (!here.empty()) {
-        for (const fs::path& candidate : {here / "resources", here / ".." / "share" / "velk" / "resources"})
-            if (isDirectory(candidate)) return candidate.lexically_normal().string();
+    const fs::path here = loadedFrom();
+    if (here.empty()) return {};
+    if (isDirectory(here / "resources")) return (here / "resources").string();
+    // <prefix>/share/velk/resources for a library in <prefix>/lib (or lib/<arch>); a build folder is laid out
+    // the same way for its programs, however deep they sit.
+    for (fs::path folder = here; folder.has_relative_path(); folder = folder.parent_path()) {
+        const fs::path candidate = folder / "share" / "velk" / "resources";
+        if (isDirectory(candidate)) return candidate.string();
     }
-    return VELK_SOURCE_RESOURCES_DIR;
+    return {};
 }
 
 std::string fileName(const std::string& name, const std::string& extension) {

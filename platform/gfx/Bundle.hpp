@@ -4,18 +4,19 @@
 #include <string>
 
 #include <velk/base/Error.hpp>
+#include <velk/base/Export.hpp>
 #include <velk/base/Value.hpp>
 #include <velk/gfx/Image.hpp>
 
 namespace velk::gfx {
 
 // A folder of resources: images, interface files, texts. A bundle whose folder is unset or missing finds nothing.
-class Bundle {
+class VELK_EXPORT Bundle {
 public:
     explicit Bundle(std::string path = {});
 
-    // The framework's own resources: $VELK_RESOURCES_DIR, else resources/ next to the installed
-    // library, else the source tree's resources/; setPath() overrides.
+    // The framework's own resources: $VELK_RESOURCES_DIR, else resources/ beside the library (or the program
+    // it is linked into), else share/velk/resources in its folder or the nearest folder above; setPath() overrides.
     static Bundle& framework();
     // The host's bundle: the folder the host names with setPath(); none at first.
     static Bundle& main();

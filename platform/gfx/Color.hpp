@@ -1,9 +1,11 @@
 #pragma once
 
+#include <velk/base/Export.hpp>
+
 namespace velk::gfx {
 
 // RGBA in 0...1, not premultiplied.
-struct Color {
+struct VELK_EXPORT Color {
     double red = 0, green = 0, blue = 0, alpha = 0;
 
     static Color rgba(double r, double g, double b, double a = 1) { return {r, g, b, a}; }

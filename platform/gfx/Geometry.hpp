@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <velk/base/Export.hpp>
+
 namespace velk::gfx {
 
 struct Point {
@@ -28,7 +30,7 @@ struct CornerRadii {
     bool operator==(const CornerRadii&) const = default;
 };
 
-struct Rect {
+struct VELK_EXPORT Rect {
     Point origin;
     Size size;
 

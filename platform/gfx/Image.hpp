@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <velk/base/Data.hpp>
+#include <velk/base/Export.hpp>
 #include <velk/gfx/Color.hpp>
 #include <velk/gfx/Geometry.hpp>
 
@@ -14,7 +15,7 @@ namespace velk::gfx {
 
 // A bitmap with a point scale. Pixels are cairo's ARGB32: one native-endian 32-bit word per pixel,
 // 0xAARRGGBB, premultiplied by alpha, rows `stride()` bytes apart. Copies share pixels until written.
-class Image {
+class VELK_EXPORT Image {
 public:
     // The empty image (no bitmap behind it).
     Image() = default;

@@ -2,12 +2,13 @@
 #include <functional>
 #include <string>
 
+#include <velk/base/Export.hpp>
 #include <velk/base/Object.hpp>
 
 namespace velk::ui {
 
 // One button of an alert: a title, a style and what happens once the alert has gone.
-class AlertAction : public base::Object {
+class VELK_EXPORT AlertAction : public base::Object {
 public:
     enum class Style { defaultStyle, cancel, destructive };
     using Handler = std::function<void(AlertAction&)>;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/ui/AlertAction.hpp>
 #include <velk/ui/ViewController.hpp>
 
@@ -13,7 +14,7 @@ class Button;
 
 // An alert or action sheet: a title (absent, empty or text), a message and action buttons. Presented like
 // any controller; tapping an action dismisses the alert, then runs the action's handler.
-class AlertController : public ViewController {
+class VELK_EXPORT AlertController : public ViewController {
 public:
     enum class Style { alert, actionSheet };
 

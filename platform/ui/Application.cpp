@@ -16,7 +16,13 @@ Application& Application::shared() {
 Application::Application() = default;
 
 void Application::layoutWindows() {
-    for (const auto& window : windows()) window->layoutIfNeeded();
+    const std::uint64_t workRun = base::RunLoop::main().workRun();
+    const bool turnRanWork = workRun != workSeen_;
+    workSeen_ = workRun;
+    for (const auto& window : windows()) {
+        window->layoutIfNeeded();
+        window->displayIfNeeded(turnRanWork);
+    }
 }
 
 std::vector<std::shared_ptr<Window>> Application::windows() const {

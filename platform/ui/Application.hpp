@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/base/RunLoop.hpp>
 #include <velk/base/URL.hpp>
 
@@ -12,8 +13,9 @@ namespace velk::ui {
 class Window;
 
 // The running application: its windows, the key window, opening addresses through the host, and the
-// background/foreground notifications. Lays out every window at the end of each run-loop turn.
-class Application {
+// background/foreground notifications. Lays out every window at the end of each run-loop turn and tells those
+// that may have changed to post their needs-display notification.
+class VELK_EXPORT Application {
 public:
     enum class State { active, inactive, background };
     // Opens an address for the application; true when something handled it.
@@ -57,6 +59,7 @@ private:
     URLOpener opener_;
     State state_ = State::active;
     std::shared_ptr<base::RunLoop::TurnObserver> layoutObserver_;
+    std::uint64_t workSeen_ = 0;
 };
 
 }  // namespace velk::ui

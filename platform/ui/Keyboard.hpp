@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include <velk/base/Export.hpp>
 #include <velk/base/Value.hpp>
 #include <velk/gfx/Geometry.hpp>
 
@@ -16,7 +17,7 @@ class Window;
 // The simulated on-screen keyboard of one window. It rises when a text input begins editing and
 // falls when editing ends, posting the will-show and will-hide notifications (then did-show and
 // did-hide after the animation) with its end frame and animation duration in the user info.
-class Keyboard {
+class VELK_EXPORT Keyboard {
 public:
     static constexpr const char* kWillShowNotification = "UIKeyboardWillShowNotification";
     static constexpr const char* kDidShowNotification = "UIKeyboardDidShowNotification";

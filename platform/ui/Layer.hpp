@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/gfx/Color.hpp>
 #include <velk/gfx/Geometry.hpp>
 
@@ -22,7 +23,7 @@ enum CornerMask : unsigned {
 
 // The drawn side of a view: rounded corners, border, shadow, a mask and extra sublayers.
 // A view's own layer takes its geometry from the view; `frame` places sublayers and masks.
-class Layer {
+class VELK_EXPORT Layer {
 public:
     Layer() = default;
     virtual ~Layer();

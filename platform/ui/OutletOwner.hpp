@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/base/Object.hpp>
 
 namespace velk::ui {
 
 // Named references an interface file connects (views, controllers and delegates declare them).
-class OutletOwner {
+class VELK_EXPORT OutletOwner {
 public:
     // Stores the object; false when it is not of the outlet's class.
     using Setter = std::function<bool(const std::shared_ptr<base::Object>&)>;
@@ -32,6 +33,12 @@ protected:
     template <class T>
     void declareOutlet(std::string name, std::shared_ptr<T>& field, bool required = true) {
         declareOutlet(std::move(name), makeSetter<T>([&field](std::shared_ptr<T> v) { field = std::move(v); }), required);
+    }
+
+    // An outlet of any class T the connected object must also be (a delegate protocol, say), kept by `store`.
+    template <class T>
+    void declareOutlet(std::string name, std::function<void(std::shared_ptr<T>)> store, bool required) {
+        declareOutlet(std::move(name), makeSetter<T>(std::move(store)), required);
     }
 
 private:

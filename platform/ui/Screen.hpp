@@ -1,10 +1,11 @@
 #pragma once
+#include <velk/base/Export.hpp>
 #include <velk/gfx/Geometry.hpp>
 
 namespace velk::ui {
 
 // The display: its size in points and its pixels per point. Configurable by the host and tests.
-class Screen {
+class VELK_EXPORT Screen {
 public:
     static constexpr double kDefaultWidth = 390;
     static constexpr double kDefaultHeight = 844;

@@ -2,13 +2,15 @@
 #include <memory>
 #include <string>
 
+#include <velk/base/Export.hpp>
+
 namespace velk::ui {
 
 class View;
 
 // What the keyboard types into: text fields and text views. Every change goes through the same
 // delegate questions as a person's typing.
-class TextInput {
+class VELK_EXPORT TextInput {
 public:
     virtual ~TextInput() = default;
 

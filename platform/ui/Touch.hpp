@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include <velk/base/Export.hpp>
 #include <velk/gfx/Geometry.hpp>
 
 namespace velk::ui {
@@ -11,7 +12,7 @@ class Window;
 enum class TouchPhase { began, moved, stationary, ended, cancelled };
 
 // One finger on the screen, followed from began to ended. Locations are kept in window coordinates.
-class Touch {
+class VELK_EXPORT Touch {
 public:
     Touch(gfx::Point locationInWindow, TouchPhase phase, double timestamp, int tapCount = 1);
 

@@ -5,33 +5,19 @@
 
 #include <memory>
 
+#include <velk/base/UTF8.hpp>
+
 namespace velk::ui {
 
 namespace {
-
-// The code point starting at `i` and its byte length; a malformed byte reads as one replacement character.
-std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t i) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    std::size_t size = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (size == 0 || i + size > text.size()) return {0xFFFD, 1};
-    char32_t code = size == 1 ? lead : lead & (0x7F >> size);
-    for (std::size_t k = 1; k < size; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return {0xFFFD, 1};
-        code = (code << 6) | (byte(i + k) & 0x3F);
-    }
-    return {code, size};
-}
-
-std::size_t unitsOf(char32_t code) { return code >= 0x10000 ? 2 : 1; }
 
 // Byte offset of a UTF-16 position; none past the end or inside a surrogate pair.
 std::optional<std::size_t> byteOffset(std::string_view text, std::size_t units) {
     std::size_t i = 0, counted = 0;
     while (counted < units) {
         if (i >= text.size()) return std::nullopt;
-        auto [code, size] = decode(text, i);
-        counted += unitsOf(code);
+        const auto [code, size] = base::UTF8::decodeLenient(text.substr(i));
+        counted += base::UTF8::utf16Units(code);
         i += size;
     }
     if (counted != units) return std::nullopt;
@@ -49,7 +35,7 @@ std::vector<std::size_t> boundaries(std::string_view text) {
     if (U_FAILURE(status)) {
         // Without ICU's rules, every code point stands alone.
         for (std::size_t i = 0; i < text.size();) {
-            i += decode(text, i).second;
+            i += base::UTF8::decodeLenient(text.substr(i)).length;
             result.push_back(i);
         }
         return result;
@@ -63,15 +49,7 @@ std::vector<std::size_t> boundaries(std::string_view text) {
 
 }  // namespace
 
-std::size_t UTF16Text::length(std::string_view utf8) {
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        auto [code, size] = decode(utf8, i);
-        units += unitsOf(code);
-        i += size;
-    }
-    return units;
-}
+std::size_t UTF16Text::length(std::string_view utf8) { return base::UTF8::utf16Length(utf8); }
 
 std::optional<std::pair<std::size_t, std::size_t>> UTF16Text::byteRange(std::string_view utf8, TextRange range) {
     auto start = byteOffset(utf8, range.location);

@@ -5,13 +5,14 @@
 #include <string_view>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/ui/TextRange.hpp>
 
 namespace velk::ui {
 
 // Our text is UTF-8; delegates and ranges speak UTF-16 units as on the phone. Every conversion between
 // the two, and grapheme clusters (what a person sees as one character), are found here.
-class UTF16Text {
+class VELK_EXPORT UTF16Text {
 public:
     // UTF-16 units of the text (a character outside the basic plane counts two).
     static std::size_t length(std::string_view utf8);

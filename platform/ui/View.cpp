@@ -554,6 +554,10 @@ void View::addAnimation(const ViewAnimation& animation) { animations_.push_back(
 
 void View::removeAllAnimations() { animations_.clear(); }
 
+void View::setNeedsDisplay() {
+    if (Window* window = windowPtr()) window->needsDisplay_ = true;
+}
+
 void View::describe(InterfaceClass<View>& c) {
     using V = InterfaceValue;
     c.property("frame", &View::setFrame);

@@ -6,6 +6,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/base/Object.hpp>
 #include <velk/gfx/AffineTransform.hpp>
 #include <velk/gfx/Color.hpp>
@@ -51,7 +52,7 @@ enum AutoresizingMask : unsigned {
 // Always held by std::shared_ptr (std::make_shared); subviews are held strongly by their superview.
 // Geometry is the phone toolkit's: `bounds` and `center` are the model, `frame` is derived through
 // `transform`, which turns the view about its centre.
-class View : public base::Object, public OutletOwner, public ViewLayout {
+class VELK_EXPORT View : public base::Object, public OutletOwner, public ViewLayout {
 public:
     // Marks a missing width or height in intrinsicContentSize().
     static constexpr double kNoIntrinsicMetric = -1;
@@ -204,7 +205,8 @@ public:
     // --- Drawing
     // Draws the view's own content in its bounds; background, border and corners are drawn by the Renderer.
     virtual void draw(gfx::Canvas& canvas, const gfx::Rect& rect) const;
-    void setNeedsDisplay() {}
+    // Asks the window to tell its host to redraw (Window::kNeedsDisplayNotification at the end of the turn).
+    void setNeedsDisplay();
 
     // --- Animation
     // The changes made in `animations` animate over `duration` after `delay`; the model values change

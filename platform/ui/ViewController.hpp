@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/base/Object.hpp>
 #include <velk/ui/OutletOwner.hpp>
 
@@ -17,7 +18,7 @@ class View;
 
 // Manages one screen's view: loads it lazily, reports its appearance and presents other controllers
 // modally over the whole window.
-class ViewController : public base::Object, public OutletOwner {
+class VELK_EXPORT ViewController : public base::Object, public OutletOwner {
 public:
     enum class ModalPresentationStyle { automatic, fullScreen, overFullScreen };
     // How long animated presentations and dismissals take.

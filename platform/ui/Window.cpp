@@ -1,6 +1,7 @@
 #include <velk/ui/Window.hpp>
 
 #include <velk/base/MainThreadChecker.hpp>
+#include <velk/base/NotificationCenter.hpp>
 #include <velk/ui/Application.hpp>
 #include <velk/ui/GestureRecognizer.hpp>
 #include <velk/ui/Renderer.hpp>
@@ -90,9 +91,16 @@ void Window::finishSequence() {
     tracking_ = {};
 }
 
+void Window::displayIfNeeded(bool turnRanWork) {
+    if (!turnRanWork && !needsDisplay_) return;
+    needsDisplay_ = false;
+    base::NotificationCenter::defaultCenter().post(kNeedsDisplayNotification, sharedView());
+}
+
 void Window::sendEvent(const Event& event) {
     base::MainThreadChecker::check();
     auto keepAlive = sharedView();
+    setNeedsDisplay();
     const Touch& touch = event.touch();
     if (touch.phase() == TouchPhase::began) {
         if (tracking_.touch) finishSequence();

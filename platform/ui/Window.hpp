@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/gfx/Image.hpp>
 #include <velk/ui/Event.hpp>
 #include <velk/ui/View.hpp>
@@ -13,7 +14,7 @@ class ViewController;
 
 // The root of a view tree on screen: holds the root view controller, the first responder and the
 // safe area, receives touch events and is what snapshots and the screen recorder draw.
-class Window : public View {
+class VELK_EXPORT Window : public View {
 public:
     // A window covering the main screen.
     Window();
@@ -21,6 +22,13 @@ public:
     ~Window() override;
 
     std::string className() const override { return "Window"; }
+
+    // Posted with the window as object at the end of a run-loop turn that may have changed what it shows (one
+    // that ran tasks or timers, delivered a touch, or had setNeedsDisplay called), so a host with its own event
+    // loop knows when to draw the window again with snapshot().
+    static constexpr const char* kNeedsDisplayNotification = "WindowNeedsDisplayNotification";
+    // Called by the application at the end of each turn: posts kNeedsDisplayNotification when due.
+    void displayIfNeeded(bool turnRanWork);
 
     void makeKeyAndVisible();
     void makeKey();
@@ -62,6 +70,7 @@ private:
     gfx::EdgeInsets safeAreaInsets_;
     std::weak_ptr<View> firstResponder_;
     Tracking tracking_;
+    bool needsDisplay_ = true;  // a new window has never been drawn
 };
 
 }  // namespace velk::ui

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include <velk/base/Export.hpp>
 #include <velk/ui/layout/LayoutItemReference.hpp>
 #include <velk/ui/layout/LayoutTypes.hpp>
 
@@ -10,7 +11,7 @@ class LayoutConstraint;
 class LayoutItem;
 
 // One attribute (an edge, a centre or a dimension) of a view or layout guide.
-class LayoutAnchor {
+class VELK_EXPORT LayoutAnchor {
 public:
     LayoutAnchor(std::shared_ptr<LayoutItemReference> reference, LayoutAttribute attribute)
         : reference_(std::move(reference)), attribute_(attribute) {}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/base/Object.hpp>
 #include <velk/ui/layout/LayoutAnchor.hpp>
 
@@ -13,7 +14,7 @@ class View;
 
 // first (relation) multiplier * second + constant, or first (relation) constant for a dimension alone.
 // Active constraints live in the nearest common ancestor of their views, which holds them.
-class LayoutConstraint : public base::Object {
+class VELK_EXPORT LayoutConstraint : public base::Object {
 public:
     LayoutConstraint(LayoutAnchor first, LayoutRelation relation, std::optional<LayoutAnchor> second, double multiplier,
                      double constant);

@@ -1,10 +1,11 @@
 #pragma once
+#include <velk/base/Export.hpp>
 #include <velk/ui/layout/LayoutAnchor.hpp>
 
 namespace velk::ui {
 
 // Width and height anchors: against a constant, or against another dimension with a multiplier.
-class LayoutDimension final : public TypedLayoutAnchor<LayoutDimension> {
+class VELK_EXPORT LayoutDimension final : public TypedLayoutAnchor<LayoutDimension> {
 public:
     using TypedLayoutAnchor::TypedLayoutAnchor;
     using TypedLayoutAnchor::constraintEqualTo;

@@ -2,13 +2,14 @@
 #include <memory>
 #include <string>
 
+#include <velk/base/Export.hpp>
 #include <velk/gfx/Geometry.hpp>
 #include <velk/ui/layout/LayoutItem.hpp>
 
 namespace velk::ui {
 
 // A rectangle that constraints can use like a view without being one. Its owner places it.
-class LayoutGuide final : public LayoutItem {
+class VELK_EXPORT LayoutGuide final : public LayoutItem {
 public:
     enum class Kind {
         safeArea,       // the owner inset by its safe-area insets

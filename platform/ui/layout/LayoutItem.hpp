@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include <velk/base/Export.hpp>
 #include <velk/ui/layout/LayoutDimension.hpp>
 #include <velk/ui/layout/LayoutXAxisAnchor.hpp>
 #include <velk/ui/layout/LayoutYAxisAnchor.hpp>
@@ -14,7 +15,7 @@ class View;
 
 // Something constraints can place: a view or a layout guide. Anchors and constraints refer to it
 // through a reference that goes empty when the item is destroyed.
-class LayoutItem {
+class VELK_EXPORT LayoutItem {
 public:
     // The solver's unknowns, in the coordinates of the tree's root (scroll offsets left out).
     struct Variables {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/gfx/Geometry.hpp>
 #include <velk/ui/layout/LayoutConstraint.hpp>
 #include <velk/ui/layout/LayoutGuide.hpp>
@@ -12,7 +13,7 @@ namespace velk::ui {
 
 // What a view brings to constraint layout: its anchors, the constraints it holds, how strongly it keeps
 // its content size, and its safe-area and layout-margins guides.
-class ViewLayout : public LayoutItem {
+class VELK_EXPORT ViewLayout : public LayoutItem {
 public:
     ViewLayout();
     ~ViewLayout() override;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <velk/base/Clock.hpp>
+#include <velk/base/Export.hpp>
 #include <velk/gfx/Image.hpp>
 #include <velk/ui/AlertController.hpp>
 #include <velk/ui/View.hpp>
@@ -17,7 +18,7 @@ namespace velk::ui::testing {
 
 // Drives a window as a person would: finds views, taps through real hit testing, answers alerts,
 // moves the manual clock on and saves pictures. Used by tests and the demo.
-class Driver {
+class VELK_EXPORT Driver {
 public:
     Driver(std::shared_ptr<Window> window, base::ManualClock& clock);
 

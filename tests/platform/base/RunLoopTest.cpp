@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +117,36 @@ TEST_F(RunLoopTest, PostingFromAnotherThreadWakesAWaitingLoop) {
     EXPECT_TRUE(main.runUntil([&] { return delivered.load(); }, 60));
     poster.join();
     EXPECT_FALSE(main.runUntil([] { return false; }, 0));
+}
+
+TEST_F(RunLoopTest, AHostsOwnLoopIsWokenOnThePostingThreadAndToldHowLongItMaySleep) {
+    std::vector<std::thread::id> wokenOn;
+    std::vector<std::optional<double>> sleepWhenWoken;
+    // The handler may ask the loop about its work: it is called outside the loop's lock.
+    main.setWakeUpHandler([&] {
+        wokenOn.push_back(std::this_thread::get_id());
+        sleepWhenWoken.push_back(main.timeUntilNextWork());
+    });
+    EXPECT_EQ(main.timeUntilNextWork(), std::nullopt);  // nothing pending: sleep until woken
+
+    std::thread poster([] { RunLoop::main().async([] {}); });
+    const std::thread::id posterId = poster.get_id();
+    poster.join();
+    EXPECT_EQ(wokenOn, std::vector<std::thread::id>{posterId});
+    EXPECT_EQ(sleepWhenWoken.back(), 0.0);
+    main.runOnce();
+
+    main.asyncAfter(1.5, record("timed"));
+    EXPECT_EQ(wokenOn.size(), 2u);
+    EXPECT_EQ(main.timeUntilNextWork(), 1.5);
+    loop.clock().set(0.5);  // time moves without running anything
+    EXPECT_EQ(main.timeUntilNextWork(), 1.0);
+    loop.clock().set(5);
+    EXPECT_EQ(main.timeUntilNextWork(), 0.0);  // overdue
+
+    main.reset();  // drops the handler with the rest
+    main.async([] {});
+    EXPECT_EQ(wokenOn.size(), 2u);
 }
 
 TEST_F(RunLoopTest, RunReturnsAfterStopFromAnyThread) {

@@ -25,6 +25,21 @@ TEST(StringsFileTest, ReadsEntriesEscapesAndComments) {
     EXPECT_TRUE(StringsFile::parse("")->empty());
 }
 
+TEST(StringsFileTest, EscapedSurrogatePairsAreOneCharacterAndLoneOnesAReplacement) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"("k" = "\uD83D\uDE00";)", "\xF0\x9F\x98\x80"},
+        {R"("k" = "\ud83d\ude00!";)", "\xF0\x9F\x98\x80!"},
+        {R"("k" = "\uD83D";)", "\xEF\xBF\xBD"},
+        {R"("k" = "\uDE00\uD83D";)", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {R"("k" = "\uD83D\u00E9";)", "\xEF\xBF\xBD\xC3\xA9"},
+    };
+    for (const auto& [text, expected] : cases) {
+        const auto table = StringsFile::parse(text);
+        ASSERT_TRUE(table) << text;
+        EXPECT_EQ(table->at("k"), expected) << text;
+    }
+}
+
 TEST(StringsFileTest, MalformedTextsNameTheLineAndTheReason) {
     const std::pair<const char*, const char*> cases[] = {
         {"\"a\" = \"b\"", "line 1: expected ';'"},
@@ -33,6 +48,7 @@ TEST(StringsFileTest, MalformedTextsNameTheLineAndTheReason) {
         {"a = \"b\";", "line 1: expected a quoted text"},
         {"\"a\" = \"b\"; /* open", "line 1: a comment is not closed"},
         {"\"a\" = \"\\u12\";", "line 1: \\u needs four hex digits"},
+        {"\"a\" = \"\\uD83D\\uZZZZ\";", "line 1: \\u needs four hex digits"},
     };
     for (const auto& [text, reason] : cases) {
         Error error;

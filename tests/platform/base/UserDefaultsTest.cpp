@@ -136,9 +136,10 @@ TEST_F(UserDefaultsTest, StandardUsesTheSetPathOrTheXDGConfigFolder) {
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::optional<std::string> original = saved ? std::optional<std::string>(saved) : std::nullopt;
     ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
-    EXPECT_EQ(applicationDirectory("XDG_CONFIG_HOME", ".config"), "/cfg/velk-host");
+    // Named after the running program unless the host sets an id, so two hosts never share one settings file.
+    EXPECT_EQ(applicationDirectory("XDG_CONFIG_HOME", ".config"), "/cfg/velk_base_tests");
     ::setenv("XDG_CONFIG_HOME", "relative", 1);  // ignored, as the XDG rules say
-    EXPECT_EQ(applicationDirectory("XDG_CONFIG_HOME", ".config"), homeDirectory() + "/.config/velk-host");
+    EXPECT_EQ(applicationDirectory("XDG_CONFIG_HOME", ".config"), homeDirectory() + "/.config/velk_base_tests");
     if (original) {
         ::setenv("XDG_CONFIG_HOME", original->c_str(), 1);
     } else {

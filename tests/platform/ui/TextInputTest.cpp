@@ -159,6 +159,7 @@ TEST(UTF16TextTest, CountsUnitsAndCharacters) {
         {"\U0001F1EB\U0001F1F7", 4, 1},          // a flag
         {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 8, 1},  // a family joined by zero-width joiners
         {"\xFF" "a", 2, 2},                      // a stray byte reads as one replacement character
+        {"\xC0\x80", 2, 2},                       // an overlong form is two stray bytes
     };
     for (const Case& item : cases) {
         EXPECT_EQ(UTF16Text::length(item.text), item.units) << item.text;

@@ -1,0 +1,44 @@
+#pragma once
+// The host's own window (its name matches the agent's <velk/ui/Window.hpp>, which the agent's headers never confuse
+// with this one): it shows the agent's window on the host's screen and feeds it the user's taps.
+#include <memory>
+
+#include <velk/agent/VelkAgent.hpp>
+
+namespace host::ui {
+
+class Window {
+public:
+    explicit Window(std::shared_ptr<velk::ui::Window> content)
+        : content_(std::move(content)),
+          redraw_(velk::base::NotificationCenter::defaultCenter().addObserver(
+              velk::ui::Window::kNeedsDisplayNotification, [this](const velk::base::Notification&) { draw(); },
+              content_)) {}
+
+    // A real host hands the picture to its toolkit (an SDL texture, a GTK drawing area...).
+    void draw() {
+        frame_ = content_->snapshot(1);
+        ++frames_;
+    }
+
+    // A tap at a point of the window, as the host's toolkit reports it; the view it landed on, if any.
+    std::shared_ptr<velk::ui::View> tap(velk::gfx::Point point) {
+        const double now = velk::base::RunLoop::main().clock().now();
+        auto touch = std::make_shared<velk::ui::Touch>(point, velk::ui::TouchPhase::began, now);
+        content_->sendEvent(velk::ui::Event(touch));
+        touch->update(point, velk::ui::TouchPhase::ended, now);
+        content_->sendEvent(velk::ui::Event(touch));
+        return touch->view();
+    }
+
+    int frames() const { return frames_; }
+    const velk::gfx::Image& frame() const { return frame_; }
+
+private:
+    std::shared_ptr<velk::ui::Window> content_;
+    std::shared_ptr<velk::base::NotificationCenter::Token> redraw_;
+    velk::gfx::Image frame_;
+    int frames_ = 0;
+};
+
+}  // namespace host::ui
