@@ -7,6 +7,7 @@
 #include <velk/legacy/ReportBugFormView.hpp>
 #include <velk/screens/CategoriesView.hpp>
 #include <velk/screens/CellPopup.hpp>
+#include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/screens/FileAttachmentView.hpp>
 #include <velk/screens/InnerCategoryView.hpp>
 #include <velk/screens/SubCategoryView.hpp>
@@ -29,6 +30,7 @@ void AgentClasses::registerAll() {
     CaptureClasses::registerAll();
     registry.add<FeatureFeedbackView>("FeatureFeedbackView");
     registry.add<FeedbackFormView>("FeedbackFormView");
+    registry.add<FeedbackFormViewController>("FeedbackFormViewController");
     registry.add<FileAttachmentView>("FileAttachmentView");
     registry.add<InnerCategoryView>("InnerCategoryView");
     registry.add<ReportBugFormView>("ReportBugFormView");

@@ -194,8 +194,6 @@ private:
     void recordingFailed(const base::Error& error);
     // Removes the limit timer and the overlay; false when no overlay is up.
     bool removeRecordingControls();
-    // Shows the chooser, the form and the floating button again, after a recording that brought nothing.
-    void restoreAgentViews();
     void presentRecordingAlert(const std::shared_ptr<ui::AlertController>& alert);
 
     // The submission's steps; each continuation hops to the main queue before it goes on.

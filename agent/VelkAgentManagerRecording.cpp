@@ -42,6 +42,9 @@ void VelkAgentManager::startScreenRecording() {
         base::console().print("A screen recording needs the host's window; none was given at start-up");
         return;
     }
+    if (!sharedSelf("startScreenRecording")) {
+        return;
+    }
     if (feedbackView) {
         feedbackView->setHidden(true);
     }
@@ -84,6 +87,9 @@ void VelkAgentManager::recordingStartHandler(std::optional<base::Error> error) {
 }
 
 void VelkAgentManager::showRecorderOverlay() {
+    if (!sharedSelf("showRecorderOverlay")) {
+        return;
+    }
     base::console().print("called screen provider------------");
     const gfx::Rect window = mainWindow->frame();
     recorderView = std::make_shared<ui::View>(gfx::Rect{window.width() - 40, window.height() * 0.5 - 100, 60, 80});

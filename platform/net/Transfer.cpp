@@ -133,12 +133,12 @@ int progressCallback(void* transfer, curl_off_t, curl_off_t downloaded, curl_off
 
 }  // namespace
 
-Transfer::Transfer(URLRequest request, std::optional<base::Data> body, std::optional<std::string> bodyFile,
+Transfer::Transfer(URLRequest request, std::shared_ptr<BodySource> body, std::optional<std::string> bodyFile,
                    Completion completion, std::shared_ptr<base::SerialQueue> callbacks,
                    std::weak_ptr<TransferEngine> engine)
     : request_(std::move(request)),
-      pendingBody_(std::move(body)),
       bodyFile_(std::move(bodyFile)),
+      body_(std::move(body)),
       completion_(std::move(completion)),
       callbacks_(std::move(callbacks)),
       engine_(std::move(engine)) {}
@@ -185,9 +185,6 @@ std::optional<base::Error> Transfer::prepare() {
         if (!body_) {
             return error;
         }
-    } else if (pendingBody_) {
-        body_ = BodySource::fromData(std::move(*pendingBody_));
-        pendingBody_.reset();
     }
     return std::nullopt;
 }

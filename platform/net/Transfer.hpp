@@ -25,8 +25,8 @@ class Transfer final : public URLSessionTask, public std::enable_shared_from_thi
 public:
     using Clock = std::chrono::steady_clock;
 
-    // bodyFile names a file to stream (opened on resume); otherwise body holds the bytes, if any.
-    Transfer(URLRequest request, std::optional<base::Data> body, std::optional<std::string> bodyFile,
+    // bodyFile names a file to stream (opened on resume); otherwise body gives the bytes, if any.
+    Transfer(URLRequest request, std::shared_ptr<BodySource> body, std::optional<std::string> bodyFile,
              Completion completion, std::shared_ptr<base::SerialQueue> callbacks,
              std::weak_ptr<TransferEngine> engine);
     ~Transfer() override;
@@ -62,7 +62,6 @@ private:
     enum class State { suspended, resumed, ended };
 
     URLRequest request_;
-    std::optional<base::Data> pendingBody_;
     std::optional<std::string> bodyFile_;
     std::shared_ptr<BodySource> body_;
     Completion completion_;

@@ -24,8 +24,11 @@ TEST_F(HostMadeManagerTest, OutsideASharedPointerItsCallsFailCleanly) {
     host.mainWindow = window;
     host.openFeedbackInfo();
     host.submitFeedback(base::Value{{"feedbackType", "FEEDBACK"}}, "", "", std::nullopt);
+    host.startScreenRecording();
+    host.showRecorderOverlay();
     host.switchWindow(makeWindow());
-    for (const char* operation : {"openFeedbackInfo", "submitFeedback", "switchWindow"}) {
+    for (const char* operation :
+         {"openFeedbackInfo", "submitFeedback", "startScreenRecording", "showRecorderOverlay", "switchWindow"}) {
         EXPECT_TRUE(consoleShows(std::string("VelkAgentManager: ") + operation + " needs")) << operation;
     }
     EXPECT_TRUE(server.requests(Route::record).empty());

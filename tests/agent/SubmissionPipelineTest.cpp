@@ -128,7 +128,8 @@ TEST_F(SubmissionPipelineTest, AScreenRecordingIsCompressedIntoOneDocumentsFileB
     const auto asked = base::parseJSON(server.requests(Route::uploadToken).back().body).value_or(base::Value());
     EXPECT_EQ(asked.value("fileType", ""), "video/mp4");
     EXPECT_TRUE(matches(asked.value("fileName", ""), "velk_video_[0-9A-F-]{36}\\.mp4"));
-    const auto uploaded = server.requests(Route::multipartUpload).back().part("file");
+    const auto uploads = server.requests(Route::multipartUpload);  // part() points into it
+    const auto uploaded = uploads.back().part("file");
     ASSERT_NE(uploaded, nullptr);
     EXPECT_EQ(uploaded->content, base::FileManager::defaultManager().contents(compressed).value_or(""));
     EXPECT_NE(uploaded->content, "an earlier submission's copy");
