@@ -1,7 +1,17 @@
 #include <velk/agent/AgentClasses.hpp>
 
 #include <velk/agent/CustomButtonView.hpp>
+#include <velk/screens/CategoriesView.hpp>
+#include <velk/screens/CellPopup.hpp>
+#include <velk/screens/FeedbackFormViewController.hpp>
+#include <velk/screens/FileAttachmentView.hpp>
+#include <velk/screens/InnerCategoryView.hpp>
+#include <velk/screens/SubCategoryView.hpp>
 #include <velk/screens/ViewLoadingIndicator.hpp>
+#include <velk/screens/ViewPopupDetail.hpp>
+#include <velk/screens/ViewSingleSelect.hpp>
+#include <velk/screens/ViewTextArea.hpp>
+#include <velk/screens/ViewTextField.hpp>
 #include <velk/screens/ViewThanks.hpp>
 #include <velk/ui/ClassRegistry.hpp>
 
@@ -9,8 +19,18 @@ namespace velk {
 
 void AgentClasses::registerAll() {
     auto& registry = ui::ClassRegistry::shared();
+    registry.add<CategoriesView>("CategoriesView");
+    registry.add<CellPopup>("CellPopup");
     registry.add<CustomButtonView>("CustomButtonView");
+    registry.add<FeedbackFormViewController>("FeedbackFormViewController");
+    registry.add<FileAttachmentView>("FileAttachmentView");
+    registry.add<InnerCategoryView>("InnerCategoryView");
+    registry.add<SubCategoryView>("SubCategoryView");
     registry.add<ViewLoadingIndicator>("ViewLoadingIndicator");
+    registry.add<ViewPopupDetail>("ViewPopupDetail");
+    registry.add<ViewSingleSelect>("ViewSingleSelect");
+    registry.add<ViewTextArea>("ViewTextArea");
+    registry.add<ViewTextField>("ViewTextField");
     registry.add<ViewThanks>("ViewThanks");
 }
 

@@ -1,6 +1,9 @@
 #include <velk/agent/FeedbackOpener.hpp>
 
 #include <velk/agent/VelkAgentManager.hpp>
+#include <velk/screens/FeedbackFormViewController.hpp>
+#include <velk/ui/ScrollView.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk {
 
@@ -19,13 +22,38 @@ bool FeedbackOpener::wantsDefaultScreenshot(const base::Value& configuration,
 }
 
 void FeedbackOpener::openForm(const Context& context, const ConfigurationDocument::Kind* kind,
-                              const std::optional<base::URL>& /*snapshot*/) {
-    // The report form is made, filled from the context and slid in here once the feedback screens exist;
-    // until then the opening ends with the manager knowing the kind.
-    auto manager = std::dynamic_pointer_cast<VelkAgentManager>(context.delegate);
-    if (manager && kind) {
-        manager->stringFeedbackType = std::string(kind->kindWord);
+                              const std::optional<base::URL>& snapshot) {
+    if (!context.window) {
+        return;
     }
+    auto form = ui::View::loadFromNib<FeedbackFormViewController>();
+    const gfx::Rect window = context.window->frame();
+    // Just below the visible area, from where it slides up.
+    form->setFrame({0, window.height(), window.width(), window.height()});
+    context.window->addSubview(form);
+    form->feedbackType = kind ? feedbackTypeFromRawValue(kind->kindWord).value_or(FeedbackType::bug)
+                              : FeedbackType::feedback;
+    form->detailDictionay = context.detailDictionay;
+    form->mainWindow = context.window;
+    form->delegate = context.delegate;
+    form->stringVersion = context.stringVersion;
+    form->stringProId = context.stringProId;
+    form->stringOrgId = context.stringOrgId;
+    form->updateFeedbackForm();
+    ui::View::animate(FeedbackFormViewController::kSlideDuration, [&form, window] {
+        form->setFrame({0, 0, window.width(), window.height()});
+    });
+    if (auto manager = std::dynamic_pointer_cast<VelkAgentManager>(context.delegate)) {
+        manager->feedbackFormViewController = form;
+        if (kind) {
+            manager->stringFeedbackType = std::string(kind->kindWord);
+        }
+        if (snapshot) {
+            form->viewModel.setScreenShotPath(snapshot->absoluteString());
+            form->scrollViewMain->setContentOffset({0, 0}, false);
+        }
+    }
+    context.window->addSubview(form);
 }
 
 void FeedbackOpener::openChooser(const Context& /*context*/, bool /*animated*/) {

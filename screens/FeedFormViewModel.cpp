@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include <velk/base/Regex.hpp>
+
 namespace velk {
 
 void FeedFormViewModel::store(bool& field, bool value, const FlagHandler& handler) {
@@ -49,6 +51,11 @@ void FeedFormViewModel::setFileAttachmentPath(std::optional<std::string> path) {
 
 bool FeedFormViewModel::hasAttachment() const {
     return screenRecordingPath_ || screenShotPath_ || audioRecordingPath_ || fileAttachmentPath_;
+}
+
+bool FeedFormViewModel::isValidEmail(std::string_view text) {
+    static const base::Regex pattern(R"([A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,64})");
+    return pattern.fullMatch(text);
 }
 
 }  // namespace velk

@@ -35,6 +35,12 @@ protected:
         declareOutlet(std::move(name), makeSetter<T>([&field](std::shared_ptr<T> v) { field = std::move(v); }), required);
     }
 
+    // An outlet of any class T the connected object must also be (a delegate protocol, say), kept by `store`.
+    template <class T>
+    void declareOutlet(std::string name, std::function<void(std::shared_ptr<T>)> store, bool required) {
+        declareOutlet(std::move(name), makeSetter<T>(std::move(store)), required);
+    }
+
 private:
     template <class T>
     static Setter makeSetter(std::function<void(std::shared_ptr<T>)> store) {

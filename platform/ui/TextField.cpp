@@ -19,7 +19,10 @@ const gfx::Color kBorderColor = gfx::Color::rgba(0.78, 0.78, 0.8);
 
 }  // namespace
 
-TextField::TextField() = default;
+TextField::TextField() {
+    // A file makes its owner (or another object) the field's delegate.
+    declareOutlet<TextFieldDelegate>("delegate", [this](std::shared_ptr<TextFieldDelegate> d) { setDelegate(d); }, false);
+}
 
 TextField::TextField(const gfx::Rect& frame) : TextField() { setFrame(frame); }
 

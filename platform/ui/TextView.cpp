@@ -9,7 +9,10 @@
 
 namespace velk::ui {
 
-TextView::TextView() = default;
+TextView::TextView() {
+    // A file makes its owner (or another object) the text view's delegate.
+    declareOutlet<TextViewDelegate>("delegate", [this](std::shared_ptr<TextViewDelegate> d) { setDelegate(d); }, false);
+}
 
 TextView::TextView(const gfx::Rect& frame) : TextView() { setFrame(frame); }
 

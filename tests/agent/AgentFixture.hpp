@@ -6,6 +6,7 @@
 #include <velk/agent/CustomButtonView.hpp>
 #include <velk/agent/VelkAgentManager.hpp>
 #include <velk/base/FileManager.hpp>
+#include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/ui/ViewController.hpp>
 #include <velk/ui/Window.hpp>
 
@@ -33,8 +34,14 @@ protected:
         ServiceClientFixture::TearDown();
     }
 
-    // Manager, button and window hold each other for the life of a process; a test lets them go.
+    // Manager, button, form and window hold each other for the life of a process; a test lets them go.
     static void release(VelkAgentManager& who) {
+        if (const auto& form = who.feedbackFormViewController) {
+            form->closeView();
+            form->mainWindow.reset();
+            form->delegate.reset();
+        }
+        who.feedbackFormViewController.reset();
         if (const auto& button = who.customButtonView) {
             button->delegate.reset();
             button->mainWindow.reset();

@@ -63,6 +63,7 @@ TEST_F(FloatingButtonTest, ATapOnASingleKindTakesTheSnapshotWithoutTheButtonAndW
     EXPECT_FALSE(snapshotWritten());
     driver.advance(CustomButtonView::kReenableDelay);
     EXPECT_TRUE(button->isUserInteractionEnabled());
+    VelkAgentManager::close();  // the form covers the window until it closes
     EXPECT_TRUE(driver.tap(*button));
     EXPECT_TRUE(snapshotWritten());
 }

@@ -108,5 +108,24 @@ TEST(FeedFormViewModelTest, EachPathTellsItsOwnHandlerAfterStoringAndOnlyItsOwn)
     }
 }
 
+TEST(FeedFormViewModelTest, EmailAddressesMatchAsAWholeWithALastPartOfTwoToSixtyFourLetters) {
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"ana@example.com", true},
+        {"A.N_A%1+x-y@Sub-Domain.Example.ORG", true},
+        {"ana@example.c", false},
+        {"ana@example.c0m", false},
+        {"ana@example", false},
+        {"ana example@example.com", false},
+        {" ana@example.com", false},
+        {"ana@example.com\n", false},
+        {"ana@example." + std::string(64, 'a'), true},
+        {"ana@example." + std::string(65, 'a'), false},
+        {"", false},
+    };
+    for (const auto& [text, valid] : cases) {
+        EXPECT_EQ(FeedFormViewModel::isValidEmail(text), valid) << text;
+    }
+}
+
 }  // namespace
 }  // namespace velk

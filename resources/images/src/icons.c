@@ -29,6 +29,167 @@ static void feedbackIcon(cairo_t *cr) {
     }
 }
 
+/* Marks and symbols drawn in black, for template rendering in a tint colour. */
+static void strokeStyle(cairo_t *cr, double width) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+}
+
+/* A cross. */
+static void closeIcon(cairo_t *cr) {
+    strokeStyle(cr, 2);
+    cairo_move_to(cr, 6, 6);
+    cairo_line_to(cr, 18, 18);
+    cairo_move_to(cr, 18, 6);
+    cairo_line_to(cr, 6, 18);
+    cairo_stroke(cr);
+}
+
+/* A sheet with a folded corner and three lines of text. */
+static void fileIcon(cairo_t *cr) {
+    strokeStyle(cr, 1.6);
+    cairo_move_to(cr, 5, 3);
+    cairo_line_to(cr, 14, 3);
+    cairo_line_to(cr, 19, 8);
+    cairo_line_to(cr, 19, 21);
+    cairo_line_to(cr, 5, 21);
+    cairo_close_path(cr);
+    cairo_move_to(cr, 14, 3);
+    cairo_line_to(cr, 14, 8);
+    cairo_line_to(cr, 19, 8);
+    for (int i = 0; i < 3; ++i) {
+        cairo_move_to(cr, 8, 12 + i * 3);
+        cairo_line_to(cr, i == 2 ? 13 : 16, 12 + i * 3);
+    }
+    cairo_stroke(cr);
+}
+
+/* A filled disc with a check mark cut out of it. */
+static void checkOnIcon(cairo_t *cr) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_arc(cr, 12, 12, 9, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    strokeStyle(cr, 2);
+    cairo_move_to(cr, 7.5, 12.5);
+    cairo_line_to(cr, 10.5, 15.5);
+    cairo_line_to(cr, 16.5, 9);
+    cairo_stroke(cr);
+}
+
+/* An empty ring. */
+static void checkOffIcon(cairo_t *cr) {
+    strokeStyle(cr, 1.6);
+    cairo_arc(cr, 12, 12, 8.2, 0, 2 * M_PI);
+    cairo_stroke(cr);
+}
+
+/* A ring with a dot. */
+static void radioOnIcon(cairo_t *cr) {
+    checkOffIcon(cr);
+    cairo_arc(cr, 12, 12, 4.5, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
+/* An arrow head pointing down. */
+static void chevronDownIcon(cairo_t *cr) {
+    strokeStyle(cr, 2);
+    cairo_move_to(cr, 7, 10);
+    cairo_line_to(cr, 12, 15);
+    cairo_line_to(cr, 17, 10);
+    cairo_stroke(cr);
+}
+
+/* A filled five-pointed star, on a 40 x 40 grid: tinted for the rating's stars. */
+static void starIcon(cairo_t *cr) {
+    const double cx = 20, cy = 21, outer = 17, inner = 7;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 ? inner : outer;
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        if (i == 0)
+            cairo_move_to(cr, cx + r * cos(a), cy + r * sin(a));
+        else
+            cairo_line_to(cr, cx + r * cos(a), cy + r * sin(a));
+    }
+    cairo_close_path(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 2);
+    cairo_fill_preserve(cr);
+    cairo_stroke(cr);
+}
+
+static void roundedRect(cairo_t *cr, double x, double y, double w, double h, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+static void outline(cairo_t *cr) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+}
+
+/* A camera, on a 30 x 30 grid: the screenshot action. */
+static void screenshotIcon(cairo_t *cr) {
+    roundedRect(cr, 3, 9, 24, 16, 3);
+    cairo_move_to(cr, 10, 9);
+    cairo_line_to(cr, 12, 5.5);
+    cairo_line_to(cr, 18, 5.5);
+    cairo_line_to(cr, 20, 9);
+    outline(cr);
+    cairo_arc(cr, 15, 17, 4.5, 0, 2 * M_PI);
+    outline(cr);
+}
+
+/* A film camera, on a 30 x 30 grid: the screen-recording action. */
+static void videoRecordingIcon(cairo_t *cr) {
+    roundedRect(cr, 3, 9, 17, 13, 3);
+    outline(cr);
+    cairo_move_to(cr, 20, 13.5);
+    cairo_line_to(cr, 27, 9.5);
+    cairo_line_to(cr, 27, 21.5);
+    cairo_line_to(cr, 20, 17.5);
+    cairo_close_path(cr);
+    outline(cr);
+    cairo_arc(cr, 8, 15.5, 1.6, 0, 2 * M_PI);
+    cairo_fill(cr);
+}
+
+/* A microphone, on a 30 x 30 grid: the audio-recording action. */
+static void audioRecordingIcon(cairo_t *cr) {
+    roundedRect(cr, 11, 3, 8, 15, 4);
+    outline(cr);
+    cairo_arc(cr, 15, 14, 8, 0, M_PI);
+    outline(cr);
+    cairo_move_to(cr, 15, 22);
+    cairo_line_to(cr, 15, 27);
+    cairo_move_to(cr, 10.5, 27);
+    cairo_line_to(cr, 19.5, 27);
+    outline(cr);
+}
+
+/* A paper clip, on a 30 x 30 grid: the file action. */
+static void attachmentIcon(cairo_t *cr) {
+    cairo_move_to(cr, 19, 10);
+    cairo_line_to(cr, 19, 21);
+    cairo_arc(cr, 15, 21, 4, 0, M_PI);
+    cairo_line_to(cr, 11, 8);
+    cairo_arc_negative(cr, 16, 8, 5, M_PI, 0);
+    cairo_line_to(cr, 21, 21);
+    cairo_arc_negative(cr, 15, 21, 6, 0, M_PI);
+    cairo_line_to(cr, 9, 10);
+    outline(cr);
+}
+
 static void write(const char *name, double side, Draw draw) {
     for (int scale = 1; scale <= 3; ++scale) {
         cairo_surface_t *surface =
@@ -49,5 +210,18 @@ static void write(const char *name, double side, Draw draw) {
 
 int main(void) {
     write("feedback_icon_new", 24, feedbackIcon);
+    write("close_icon", 24, closeIcon);
+    write("file_icon", 24, fileIcon);
+    write("check_on", 24, checkOnIcon);
+    write("check_off", 24, checkOffIcon);
+    write("radio_on", 24, radioOnIcon);
+    write("radio_off", 24, checkOffIcon);
+    write("chevron_down", 24, chevronDownIcon);
+    write("selected_category", 24, checkOnIcon);
+    write("selected_star", 40, starIcon);
+    write("screenshot_Icon", 30, screenshotIcon);
+    write("video_recording", 30, videoRecordingIcon);
+    write("audio_recording", 30, audioRecordingIcon);
+    write("attachment_Icon", 30, attachmentIcon);
     return 0;
 }

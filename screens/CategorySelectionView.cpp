@@ -1,0 +1,136 @@
+#include <velk/screens/CategorySelectionView.hpp>
+
+#include <velk/agent/ColorHex.hpp>
+#include <velk/agent/ConfigurationDocument.hpp>
+#include <velk/gfx/Bundle.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/Screen.hpp>
+#include <velk/ui/StackView.hpp>
+#include <velk/ui/layout/LayoutConstraint.hpp>
+
+namespace velk {
+
+namespace {
+using Doc = ConfigurationDocument;
+
+std::shared_ptr<ui::Button> makeButton(const std::string& title) {
+    auto button = std::make_shared<ui::Button>();
+    button->setButtonType(ui::Button::ButtonType::custom);
+    button->setTitle(title);
+    button->titleLabel()->setFont(gfx::Font::systemFont(17, gfx::FontWeight::semibold));
+    button->layer().cornerRadius = 5;
+    button->layer().borderWidth = 1;
+    button->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return button;
+}
+
+gfx::Color lookAndFeelColor(const base::Value& dict, std::string_view key) {
+    return colorFromHex(base::textOr(base::dictOr(dict, Doc::kWidgetLookAndFeel), key));
+}
+}  // namespace
+
+CategorySelectionView::CategorySelectionView(base::Value dict, MutableDictionaryList categories, SelectionCallback selectionCallback)
+    : categories(std::move(categories)),
+      selectionCallback(std::move(selectionCallback)),
+      dict(std::move(dict)),
+      contentStackView(std::make_shared<ui::StackView>()),
+      backButton(makeButton("Back")) {
+    contentStackView->setAxis(ui::LayoutAxis::vertical);
+    contentStackView->setSpacing(2);
+    contentStackView->setAlignment(ui::StackView::Alignment::leading);
+    layOut();
+    for (const auto& row : this->categories) productCategories.push_back({row ? base::textOr(*row, "name") : "", false});
+    addCategoryRows();
+    registerAction("submitButtonTapped", [this](const std::shared_ptr<base::Object>&) { submitButtonTapped(); });
+}
+
+void CategorySelectionView::layOut() {
+    const gfx::Color accent = lookAndFeelColor(dict, Doc::kBrandingCardBg);
+    // One background for the whole panel.
+    setBackgroundColor(gfx::Color::rgba(244.0 / 255, 244.0 / 255, 244.0 / 255));
+
+    auto heading = std::make_shared<ui::Label>();
+    heading->setNumberOfLines(0);
+    heading->setFont(gfx::Font::systemFont(18, gfx::FontWeight::medium));
+    heading->setText(base::textOr(base::dictOr(dict, Doc::kFeedbackSettings), Doc::kCategoryHeading));
+    heading->setTranslatesAutoresizingMaskIntoConstraints(false);
+    addSubview(heading);
+    contentStackView->setTranslatesAutoresizingMaskIntoConstraints(false);
+    addSubview(contentStackView);
+
+    auto next = makeButton("Next");
+    next->setBackgroundColor(accent);
+    next->layer().borderColor = gfx::Color::clear();
+    // The panel's own subviews: they go with it.
+    next->addAction([this](ui::Control&) { submitButtonTapped(); }, ui::ControlEvent::touchUpInside);
+    backButton->setTitleColor(accent);
+    backButton->layer().borderColor = accent;
+
+    auto buttons = std::make_shared<ui::StackView>();
+    buttons->setAxis(ui::LayoutAxis::horizontal);
+    buttons->setSpacing(16);
+    buttons->setDistribution(ui::StackView::Distribution::fillEqually);
+    buttons->addArrangedSubview(backButton);
+    buttons->addArrangedSubview(next);
+    buttons->setTranslatesAutoresizingMaskIntoConstraints(false);
+    addSubview(buttons);
+
+    const ui::LayoutGuide& safe = safeAreaLayoutGuide();
+    ui::LayoutConstraint::activate({
+        heading->topAnchor().constraintEqualTo(topAnchor(), 15),
+        heading->leftAnchor().constraintEqualTo(leftAnchor(), 18),
+        heading->rightAnchor().constraintEqualTo(rightAnchor(), -18),
+        contentStackView->leftAnchor().constraintEqualTo(leftAnchor(), 18),
+        contentStackView->rightAnchor().constraintEqualTo(rightAnchor(), -18),
+        contentStackView->topAnchor().constraintEqualTo(heading->bottomAnchor(), 20),
+        buttons->leftAnchor().constraintEqualTo(safe.leftAnchor(), 20),
+        buttons->rightAnchor().constraintEqualTo(safe.rightAnchor(), -20),
+        buttons->bottomAnchor().constraintEqualTo(safe.bottomAnchor(), -10),
+        backButton->heightAnchor().constraintEqualToConstant(kButtonHeight),
+        next->heightAnchor().constraintEqualToConstant(kButtonHeight),
+    });
+}
+
+void CategorySelectionView::addCategoryRows() {
+    const gfx::Color text = lookAndFeelColor(dict, Doc::kBrandingInputLabelColor);
+    const gfx::Color accent = lookAndFeelColor(dict, Doc::kBrandingPrimaryButtonBg);
+    const double scale = ui::Screen::main().scale();
+    for (std::size_t i = 0; i < productCategories.size(); ++i) {
+        auto row = makeButton(productCategories[i].name);
+        row->titleLabel()->setFont(gfx::Font::systemFont(16));
+        row->setTitleColor(text);
+        row->setBackgroundColor(gfx::Color::whiteColor());
+        row->layer().borderColor = gfx::Color::rgba(0, 0, 0, 0.08);
+        row->setContentHorizontalAlignment(ui::Button::HorizontalAlignment::left);
+        row->setContentEdgeInsets({0, 12, 0, 12});
+        row->setTitleEdgeInsets({0, 10, 0, -10});
+        if (auto mark = gfx::Bundle::framework().image("radio_off", scale)) row->setImage(mark->tinted(text), ui::ControlState::normal);
+        if (auto mark = gfx::Bundle::framework().image("radio_on", scale)) row->setImage(mark->tinted(accent), ui::ControlState::selected);
+        row->addAction([this, i](ui::Control&) { selectCategory(i); }, ui::ControlEvent::touchUpInside);
+        contentStackView->addArrangedSubview(row);
+        ui::LayoutConstraint::activate({row->heightAnchor().constraintEqualToConstant(kRowHeight),
+                                        row->widthAnchor().constraintEqualTo(contentStackView->widthAnchor())});
+        rows_.push_back(row);
+    }
+}
+
+void CategorySelectionView::selectCategory(std::size_t row) {
+    if (row >= productCategories.size()) return;
+    for (std::size_t i = 0; i < productCategories.size(); ++i) {
+        productCategories[i].isSelected = i == row;
+        rows_[i]->setSelected(i == row);
+    }
+}
+
+void CategorySelectionView::submitButtonTapped() {
+    for (const auto& category : productCategories) {
+        if (!category.isSelected) continue;
+        if (selectionCallback) selectionCallback(category, false);
+        auto keep = sharedView();  // the superview may hold the last reference
+        removeFromSuperview();
+        return;
+    }
+}
+
+}  // namespace velk

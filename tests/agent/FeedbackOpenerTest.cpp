@@ -1,0 +1,92 @@
+#include <filesystem>
+
+#include "AgentFixture.hpp"
+#include <velk/agent/WindowSnapshot.hpp>
+#include <velk/screens/FeedbackFormViewController.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/ScrollView.hpp>
+#include <velk/ui/testing/Driver.hpp>
+
+namespace velk {
+namespace {
+
+using base::Value;
+
+class FeedbackOpenerTest : public testing::AgentFixture {
+protected:
+    VelkAgentManager& shared() { return *app().velkAgentManager; }
+
+    void startShared(const Value& changes = Value::object()) {
+        server.setConfig(sampleWith(changes));
+        ASSERT_TRUE(std::get<0>(start(shared(), window).last()));
+    }
+    std::string snapshotAddress() const {
+        return base::URL::fileURL(files.file(WindowSnapshot::kFileName)).absoluteString();
+    }
+    // Where the form is on screen now, animations included.
+    static double shownY(const ui::View& view) {
+        const ui::AnimatableState state = view.presentationState();
+        return state.center.y - state.bounds.height() / 2;
+    }
+
+    ui::testing::Driver driver{window, loop.clock()};
+};
+
+TEST_F(FeedbackOpenerTest, OpeningAModuleSlidesItsFormUpFromBelowTheWindowWithTheSnapshot) {
+    startShared();
+    VelkAgentManager::open(VelkAgentManager::VelkModule::FEATURE_REQUEST);
+    const auto form = shared().feedbackFormViewController;
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->feedbackType, FeedbackType::featureRequest);
+    EXPECT_EQ(form->viewModel.feedbackType, FeedbackType::featureRequest);
+    EXPECT_EQ(shared().stringFeedbackType, "featureFeedback");
+    EXPECT_EQ(form->frame(), (gfx::Rect{0, 0, 390, 844})) << "the model is at its place at once";
+    EXPECT_DOUBLE_EQ(shownY(*form), 844) << "on screen it starts below the window";
+    loop.advance(FeedbackFormViewController::kSlideDuration / 2);
+    EXPECT_GT(shownY(*form), 0);
+    EXPECT_LT(shownY(*form), 844);
+    loop.advance(FeedbackFormViewController::kSlideDuration / 2);
+    EXPECT_DOUBLE_EQ(shownY(*form), 0);
+
+    EXPECT_EQ(window->subviews().back(), form) << "the form is in front of the agent's button";
+    EXPECT_EQ(form->mainWindow, window);
+    EXPECT_EQ(form->delegate, app().velkAgentManager);
+    EXPECT_EQ(form->stringOrgId, "org-1");
+    EXPECT_EQ(form->stringProId, "prod-1");
+    EXPECT_EQ(form->stringVersion, "2.0");
+    EXPECT_EQ(form->detailDictionay, shared().detailDictionay);
+    EXPECT_EQ(form->viewModel.screenShotPath(), snapshotAddress());
+    EXPECT_EQ(form->scrollViewMain->contentOffset(), (gfx::Point{0, 0}));
+    EXPECT_TRUE(form->isObservingKeyboard());
+
+    VelkAgentManager::close();
+    EXPECT_EQ(form->superview(), nullptr);
+}
+
+TEST_F(FeedbackOpenerTest, ATapOnTheButtonWithOneKindOffersThatKindsForm) {
+    struct Case {
+        const char* type;
+        FeedbackType kind;
+        bool snapshot;  // as the kind's settings ask
+    };
+    for (const Case& c : {Case{"BUGS", FeedbackType::bug, true}, Case{"FEEDBACK", FeedbackType::feedback, false},
+                          Case{"SURVEY", FeedbackType::feedback, false}}) {
+        SCOPED_TRACE(c.type);
+        startShared({{"feedbackTypes", {c.type}}});
+        std::filesystem::remove(files.file(WindowSnapshot::kFileName));
+        ASSERT_TRUE(driver.tap(*shared().customButtonView->buttonFeedback.lock()));
+        const auto form = shared().feedbackFormViewController;
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->feedbackType, c.kind);
+        EXPECT_EQ(form->superview(), window);
+        EXPECT_EQ(form->viewModel.screenShotPath().has_value(), c.snapshot);
+        driver.advance(1);
+        EXPECT_EQ(form->frame().y(), 0);
+        EXPECT_TRUE(driver.tap(*form->submitButton)) << "the form takes the touches";
+        VelkAgentManager::close();
+        EXPECT_FALSE(shared().customButtonView->isHidden());
+    }
+}
+
+}  // namespace
+}  // namespace velk
