@@ -1,6 +1,7 @@
 #include <velk/agent/AgentClasses.hpp>
 
 #include <velk/agent/CustomButtonView.hpp>
+#include <velk/capture/CaptureClasses.hpp>
 #include <velk/screens/CategoriesView.hpp>
 #include <velk/screens/CellPopup.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
@@ -26,6 +27,7 @@ void AgentClasses::registerAll() {
     registry.add<FileAttachmentView>("FileAttachmentView");
     registry.add<InnerCategoryView>("InnerCategoryView");
     registry.add<SubCategoryView>("SubCategoryView");
+    CaptureClasses::registerAll();
     registry.add<ViewLoadingIndicator>("ViewLoadingIndicator");
     registry.add<ViewPopupDetail>("ViewPopupDetail");
     registry.add<ViewSingleSelect>("ViewSingleSelect");

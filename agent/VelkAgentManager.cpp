@@ -63,6 +63,7 @@ VelkAgentManager::VelkAgentManager() : screenRecord(std::make_shared<ScreenRecor
     registerAction("appDidEnterBackground", [this](const std::shared_ptr<base::Object>&) { appDidEnterBackground(); });
     registerAction("stopScreenRecordingTimer",
                    [this](const std::shared_ptr<base::Object>&) { stopScreenRecordingTimer(); });
+    registerScreenshotActions();
 }
 
 VelkAgentManager::~VelkAgentManager() = default;

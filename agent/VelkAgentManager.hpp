@@ -115,6 +115,20 @@ public:
     void appDidEnterBackground();
     void stopScreenRecordingTimer();
 
+    // How long after "take" the screenshot reaches the form.
+    static constexpr double kScreenshotHandOverDelay = 1.0;
+    // Covers the window with the screenshot prompt; the caller has hidden the agent's views.
+    void showTakeScreenshotView();
+    // The prompt's "take": snapshots the window without the prompt; a second later the agent's views come back
+    // and the form gets the file. A snapshot that cannot be written brings them back with an alert instead.
+    void takeScreenshot();
+    // The prompt's "back": closes it; the agent's views come back on the next turn.
+    void screenshotCancel();
+    // Shows the chooser (else the form) and the button and hands the file's address to the open form.
+    void attachScreenshotToForm(const base::URL& url);
+    // Shows the chooser, the floating button and the form, each when held.
+    void restoreAgentViews();
+
     // Stores the host's user details under "velk-user-info" in the standard user defaults, as given.
     static void setUserDetails(const base::Value& details);
     static void removeUserDetails();
@@ -148,6 +162,7 @@ private:
     void addButton(const ConfigurationDocument& document, const std::string& title, bool isDarkTheme);
     // Re-attaches the floating button to the window the manager moved to.
     void attachButton(const std::shared_ptr<ui::Window>& window);
+    void registerScreenshotActions();
     // What this manager opens its screens with.
     FeedbackOpener::Context openingContext();
 

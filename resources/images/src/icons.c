@@ -29,6 +29,76 @@ static void feedbackIcon(cairo_t *cr) {
     }
 }
 
+/* A trash can in red, for the delete badge of an attachment. */
+static void deleteIcon(cairo_t *cr) {
+    cairo_set_source_rgb(cr, 0.86, 0.21, 0.18);
+    cairo_set_line_width(cr, 1.8);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_move_to(cr, 4, 6.5);
+    cairo_line_to(cr, 20, 6.5);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 9.5, 6.5);
+    cairo_line_to(cr, 9.5, 4);
+    cairo_line_to(cr, 14.5, 4);
+    cairo_line_to(cr, 14.5, 6.5);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 6, 6.5);
+    cairo_line_to(cr, 7.2, 20);
+    cairo_line_to(cr, 16.8, 20);
+    cairo_line_to(cr, 18, 6.5);
+    cairo_stroke(cr);
+    for (int i = 0; i < 2; ++i) {
+        cairo_move_to(cr, 10.5 + i * 3, 10);
+        cairo_line_to(cr, 10.5 + i * 3, 16.5);
+        cairo_stroke(cr);
+    }
+}
+
+/* A dark round button with a white triangle: play. */
+static void playIcon(cairo_t *cr) {
+    cairo_arc(cr, 12, 12, 11, 0, 2 * M_PI);
+    cairo_set_source_rgba(cr, 0.1, 0.1, 0.12, 0.75);
+    cairo_fill(cr);
+    cairo_move_to(cr, 9.5, 7);
+    cairo_line_to(cr, 17.5, 12);
+    cairo_line_to(cr, 9.5, 17);
+    cairo_close_path(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill(cr);
+}
+
+/* The same button with two white bars: pause. */
+static void pauseIcon(cairo_t *cr) {
+    cairo_arc(cr, 12, 12, 11, 0, 2 * M_PI);
+    cairo_set_source_rgba(cr, 0.1, 0.1, 0.12, 0.75);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, 8, 7, 3, 10);
+    cairo_rectangle(cr, 13, 7, 3, 10);
+    cairo_fill(cr);
+}
+
+/* A microphone in black; the dialog tints it with the brand colour. */
+static void microphoneIcon(cairo_t *cr) {
+    const double r = 4;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 12, 3 + r, r, M_PI, 2 * M_PI);
+    cairo_arc(cr, 12, 14 - r, r, 0, M_PI);
+    cairo_close_path(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_fill(cr);
+    cairo_set_line_width(cr, 1.8);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_arc_negative(cr, 12, 11, 6.5, M_PI, 0);
+    cairo_stroke(cr);
+    cairo_move_to(cr, 12, 17.5);
+    cairo_line_to(cr, 12, 21);
+    cairo_move_to(cr, 8.5, 21);
+    cairo_line_to(cr, 15.5, 21);
+    cairo_stroke(cr);
+}
+
 /* Marks and symbols drawn in black, for template rendering in a tint colour. */
 static void strokeStyle(cairo_t *cr, double width) {
     cairo_set_source_rgb(cr, 0, 0, 0);
@@ -218,6 +288,10 @@ int main(void) {
     write("radio_off", 24, checkOffIcon);
     write("chevron_down", 24, chevronDownIcon);
     write("selected_category", 24, checkOnIcon);
+    write("delete_Icon", 24, deleteIcon);
+    write("play_Icon", 24, playIcon);
+    write("pause_Icon", 24, pauseIcon);
+    write("Audio_mic", 24, microphoneIcon);
     write("selected_star", 40, starIcon);
     write("screenshot_Icon", 30, screenshotIcon);
     write("video_recording", 30, videoRecordingIcon);

@@ -1,0 +1,140 @@
+#include <velk/capture/AudioPlayerView.hpp>
+
+#include <velk/agent/AppManager.hpp>
+#include <velk/agent/ConfigurationDocument.hpp>
+#include <velk/agent/VelkAgentManager.hpp>
+#include <velk/base/Console.hpp>
+#include <velk/base/RunLoop.hpp>
+#include <velk/base/Timer.hpp>
+#include <velk/capture/AudioCapture.hpp>
+#include <velk/capture/TimeText.hpp>
+#include <velk/screens/FeedFormViewModel.hpp>
+#include <velk/screens/FeedbackFormViewController.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/ImageView.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/Window.hpp>
+
+namespace velk {
+namespace {
+
+constexpr const char* kStartTitleKey = "velk_start_recording_title";
+constexpr const char* kStopTitleKey = "velk_stop_recording_title";
+constexpr const char* kStartFailedMessage = "The microphone could not be started, so nothing was recorded.";
+
+std::string text(std::string_view key) {
+    return ConfigurationDocument::localizedText(AppManager::shared().localization, key);
+}
+
+}  // namespace
+
+AudioPlayerView::AudioPlayerView() : audioCapture(AudioCapture::shared()) {
+    declareOutlet("submitButton", submitButton);
+    declareOutlet("viewHeader", viewHeader);
+    declareOutlet("viewAduio", viewAduio);
+    declareOutlet("labelMessage", labelMessage);
+    declareOutlet("labelTitle", labelTitle);
+    declareOutlet("labelTimer", labelTimer);
+    declareOutlet("ViewStart", ViewStart);
+    declareOutlet("labelStart", labelStart);
+    declareOutlet("closeButton", closeButton);
+    declareOutlet("audioImage", audioImage);
+    registerAction("updateAudioView", [this](const std::shared_ptr<base::Object>&) { updateAudioView(); });
+    registerAction("timerAction", [this](const std::shared_ptr<base::Object>&) { timerAction(); });
+    registerAction("startOrStopAudioRecording:",
+                   [this](const std::shared_ptr<base::Object>&) { startOrStopAudioRecording(); });
+    registerAction("closeView:", [this](const std::shared_ptr<base::Object>&) { closeView(); });
+}
+
+AudioPlayerView::~AudioPlayerView() {
+    invalidateTimer();
+    // A dialog its opener dropped mid-recording leaves no microphone running and no file half-written.
+    if (isRecording && audioCapture) {
+        audioCapture->stopRecording();
+    }
+}
+
+std::string AudioPlayerView::timeString(double time) { return minutesAndSeconds(time); }
+
+void AudioPlayerView::invalidateTimer() {
+    if (timer) {
+        timer->invalidate();
+    }
+}
+
+void AudioPlayerView::startOrStopAudioRecording() {
+    if (isRecording) {
+        stopRecording();
+    } else {
+        startRecording();
+    }
+}
+
+void AudioPlayerView::startRecording() {
+    const std::optional<std::string> path = audioCapture ? audioCapture->startRecording() : std::nullopt;
+    if (!path) {
+        // Nothing records: the dialog stays as it was, and no file that was never written goes to the form.
+        auto shown = windowPtr() ? window() : AppManager::shared().velkAgentManager->mainWindow;
+        AppManager::shared().showAlert(kStartFailedMessage, shown);
+        return;
+    }
+    if (auto label = labelStart.lock()) {
+        label->setText(text(kStopTitleKey));
+    }
+    if (auto label = labelTimer.lock()) {
+        label->setHidden(false);
+    }
+    isRecording = true;
+    stringAudioPath = *path;
+    invalidateTimer();
+    timer = base::Timer::scheduled(1.0, shared_from_this(), "timerAction", true);
+}
+
+void AudioPlayerView::timerAction() {
+    counter -= 1;
+    if (counter == 0) {
+        isRecording = true;
+        startOrStopAudioRecording();
+    }
+    if (auto label = labelTimer.lock()) {
+        label->setText(timeString(static_cast<double>(counter)));
+    }
+}
+
+void AudioPlayerView::stopRecording() {
+    if (auto label = labelStart.lock()) {
+        label->setText(text(kStartTitleKey));
+    }
+    if (auto label = labelTimer.lock()) {
+        label->setHidden(true);
+    }
+    isRecording = false;
+    invalidateTimer();
+    if (audioCapture) {
+        audioCapture->stopRecording();
+    }
+    auto self = std::static_pointer_cast<AudioPlayerView>(shared_from_this());
+    removeFromSuperview();
+    base::console().print("self.stringAudioPath -------------- " + stringAudioPath);
+    base::RunLoop::main().asyncAfter(kHandOverDelay, [self] { self->attachAudioToForm(); });
+}
+
+void AudioPlayerView::closeView() {
+    invalidateTimer();
+    isRecording = false;
+    if (audioCapture) {
+        audioCapture->stopRecording();
+    }
+    removeFromSuperview();
+}
+
+void AudioPlayerView::attachAudioToForm() {
+    auto form = std::dynamic_pointer_cast<FeedbackFormViewController>(delegate);
+    if (!form) {
+        return;
+    }
+    form->viewModel.setAudioRecordingPath(stringAudioPath);
+    form->setHidden(false);
+}
+
+}  // namespace velk

@@ -1,0 +1,202 @@
+#include <velk/capture/VLAttachmentView.hpp>
+
+#include <velk/base/Console.hpp>
+#include <velk/base/FileManager.hpp>
+#include <velk/capture/CaptureImages.hpp>
+#include <velk/capture/PlayAudioView.hpp>
+#include <velk/capture/PlayVideoView.hpp>
+#include <velk/media/Player.hpp>
+#include <velk/screens/FileAttachmentView.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/ImageView.hpp>
+#include <velk/ui/Screen.hpp>
+#include <velk/ui/layout/LayoutConstraint.hpp>
+
+namespace velk {
+namespace {
+
+constexpr double kRecordingHeight = 300;
+constexpr double kRecordingWidth = 200;
+constexpr double kScreenshotHeight = 300;
+constexpr double kAudioHeight = 200;
+constexpr double kFileHeight = 150;
+constexpr double kBadgeTop = 8;
+constexpr double kBadgeTrailing = 26;
+constexpr double kDeleteIconSide = 20;
+
+}  // namespace
+
+std::shared_ptr<VLAttachmentView> VLAttachmentView::create(AttachmentType type, std::optional<base::URL> url) {
+    auto tile = std::make_shared<VLAttachmentView>(type, std::move(url));
+    tile->setupView();
+    tile->setClipsToBounds(true);
+    return tile;
+}
+
+VLAttachmentView::VLAttachmentView() : VLAttachmentView(AttachmentType::screenRecording, std::nullopt) {}
+
+VLAttachmentView::VLAttachmentView(AttachmentType type, std::optional<base::URL> url)
+    : type(type), url(std::move(url)), deleteButton(std::make_shared<ui::Button>(ui::Button::ButtonType::custom)) {
+    deleteButton->setImage(frameworkImage("delete_Icon"));
+    deleteButton->setAccessibilityIdentifier("velk.attachment.delete");
+    registerAction("deleteView:", [this](const std::shared_ptr<base::Object>&) { deleteView(); });
+}
+
+void VLAttachmentView::setupView() {
+    // The players open plain paths; only a file address has one.
+    const std::optional<std::string> path = url && url->isFileURL() ? std::optional(url->path()) : std::nullopt;
+    switch (type) {
+        case AttachmentType::screenRecording: {
+            base::console().print("screenRecording ttach called");
+            if (!path) {
+                return;
+            }
+            playVideoView = ui::View::loadFromNib<PlayVideoView>();
+            playVideoView->audioUrlString = *path;
+            addSubview(playVideoView);
+            pinPreview(playVideoView, kRecordingHeight, kRecordingWidth);
+            playVideoView->updateVideoView();
+            break;
+        }
+        case AttachmentType::screenshot: {
+            if (!path) {
+                return;
+            }
+            const std::optional<base::Data> data = base::FileManager::defaultManager().contents(*path);
+            if (!data) {
+                return;
+            }
+            const ui::Screen& screen = ui::Screen::main();
+            auto picture = std::make_shared<ui::ImageView>();
+            picture->setImage(gfx::Image::decode(std::string_view(data->data(), data->size()), screen.scale()));
+            picture->setContentMode(gfx::ContentMode::scaleAspectFit);
+            picture->setClipsToBounds(true);
+            picture->setUserInteractionEnabled(true);
+            picture->setAccessibilityIdentifier("velk.attachment.screenshot");
+            addSubview(picture);
+            picture->setTranslatesAutoresizingMaskIntoConstraints(false);
+            const gfx::Rect display = screen.bounds();
+            ui::LayoutConstraint::activate({
+                picture->topAnchor().constraintEqualTo(topAnchor(), kInset),
+                picture->bottomAnchor().constraintEqualTo(bottomAnchor(), -kInset),
+                picture->centerXAnchor().constraintEqualTo(centerXAnchor()),
+                picture->widthAnchor().constraintEqualTo(picture->heightAnchor(), display.width() / display.height(), 0),
+                picture->heightAnchor().constraintEqualToConstant(kScreenshotHeight),
+            });
+            break;
+        }
+        case AttachmentType::audioRecording: {
+            if (!path) {
+                base::console().print("no url-------------");
+                return;
+            }
+            base::console().print("url-----------" + url->absoluteString());
+            playAudioView = ui::View::loadFromNib<PlayAudioView>();
+            playAudioView->audioUrlString = *path;
+            addSubview(playAudioView);
+            playAudioView->updateAudioView();
+            pinPreview(playAudioView, kAudioHeight);
+            break;
+        }
+        case AttachmentType::attachmentFile: {
+            if (!path) {
+                return;
+            }
+            auto file = ui::View::loadFromNib<FileAttachmentView>();
+            addSubview(file);
+            pinPreview(file, kFileHeight);
+            break;
+        }
+        case AttachmentType::none: return;
+    }
+    addDeleteBadge();
+    deleteButton->addTarget(shared_from_this(), "deleteView:", ui::ControlEvent::touchUpInside);
+}
+
+void VLAttachmentView::pinPreview(const std::shared_ptr<ui::View>& preview, double height, std::optional<double> width) {
+    preview->setTranslatesAutoresizingMaskIntoConstraints(false);
+    std::vector<std::shared_ptr<ui::LayoutConstraint>> constraints{
+        preview->topAnchor().constraintEqualTo(topAnchor(), kInset),
+        preview->leadingAnchor().constraintEqualTo(leadingAnchor(), kInset),
+        preview->trailingAnchor().constraintEqualTo(trailingAnchor(), -kInset),
+        preview->bottomAnchor().constraintEqualTo(bottomAnchor(), -kInset),
+        preview->heightAnchor().constraintEqualToConstant(height),
+    };
+    if (width) {
+        constraints.push_back(preview->widthAnchor().constraintEqualToConstant(*width));
+    }
+    ui::LayoutConstraint::activate(constraints);
+}
+
+void VLAttachmentView::addDeleteBadge() {
+    auto badge = std::make_shared<ui::View>();
+    badge->layer().cornerRadius = kBadgeSide / 2;
+    badge->layer().borderWidth = 0;
+    badge->layer().borderColor = gfx::Color::clear();
+    badge->addSubview(deleteButton);
+    addSubview(badge);
+    badge->setTranslatesAutoresizingMaskIntoConstraints(false);
+    deleteButton->setTranslatesAutoresizingMaskIntoConstraints(false);
+    badge->setBackgroundColor(gfx::Color::whiteColor());
+    ui::LayoutConstraint::activate({
+        badge->topAnchor().constraintEqualTo(topAnchor(), kBadgeTop),
+        badge->trailingAnchor().constraintEqualTo(trailingAnchor(), -kBadgeTrailing),
+        badge->widthAnchor().constraintEqualToConstant(kBadgeSide),
+        badge->heightAnchor().constraintEqualToConstant(kBadgeSide),
+        deleteButton->centerXAnchor().constraintEqualTo(badge->centerXAnchor()),
+        deleteButton->centerYAnchor().constraintEqualTo(badge->centerYAnchor()),
+        deleteButton->widthAnchor().constraintEqualToConstant(kDeleteIconSide),
+        deleteButton->heightAnchor().constraintEqualToConstant(kDeleteIconSide),
+    });
+}
+
+void VLAttachmentView::deleteView() {
+    stopPlayer();
+    if (deleteAttachment) {
+        deleteAttachment();
+    }
+}
+
+void VLAttachmentView::pausePlayer() {
+    base::console().print("pausePlayer");
+    switch (type) {
+        case AttachmentType::screenRecording:
+            if (playVideoView) {
+                if (playVideoView->player) {
+                    playVideoView->player->pause();
+                }
+                if (auto control = playVideoView->playButton.lock()) {
+                    control->setImage(hostImage(PlayVideoView::kPlayImage));
+                }
+                playVideoView->canPauseVideo = false;
+            }
+            break;
+        case AttachmentType::audioRecording:
+            if (playAudioView) {
+                if (playAudioView->player) {
+                    playAudioView->player->pause();
+                }
+                if (auto image = playAudioView->imagePlay.lock()) {
+                    image->setHighlighted(false);
+                }
+            }
+            break;
+        default: break;
+    }
+}
+
+void VLAttachmentView::stopPlayer() {
+    const auto stop = [](std::shared_ptr<media::Player>& player) {
+        if (player) {
+            player->pause();
+            player.reset();
+        }
+    };
+    if (type == AttachmentType::screenRecording && playVideoView) {
+        stop(playVideoView->player);
+    } else if (type == AttachmentType::audioRecording && playAudioView) {
+        stop(playAudioView->player);
+    }
+}
+
+}  // namespace velk

@@ -1,0 +1,58 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <velk/base/URL.hpp>
+#include <velk/capture/AttachmentType.hpp>
+#include <velk/ui/View.hpp>
+
+namespace velk::ui {
+class Button;
+}
+
+namespace velk {
+
+class PlayAudioView;
+class PlayVideoView;
+
+// The preview tile of a report's one attachment: the picture of a screenshot, the video preview of a screen
+// recording, the playback bar of an audio recording or the fixed file view, with a round delete control at
+// its top trailing corner. Its kind and address are fixed when it is made.
+class VLAttachmentView : public ui::View {
+public:
+    static constexpr double kInset = 20;
+    static constexpr double kBadgeSide = 40;
+
+    // Builds the tile for the kind. A missing address, or one that is no readable file, gives an empty tile
+    // without a delete control.
+    static std::shared_ptr<VLAttachmentView> create(AttachmentType type, std::optional<base::URL> url);
+    // A tile from an interface file: a screen recording without address, nothing built.
+    VLAttachmentView();
+    VLAttachmentView(AttachmentType type, std::optional<base::URL> url);
+    std::string className() const override { return "VLAttachmentView"; }
+
+    const AttachmentType type;
+    const std::optional<base::URL> url;
+    std::shared_ptr<PlayVideoView> playVideoView;
+    std::shared_ptr<PlayAudioView> playAudioView;
+    const std::shared_ptr<ui::Button> deleteButton;
+    // Run after a tap on the delete control, once the player is stopped.
+    std::function<void()> deleteAttachment;
+
+    // The delete control's action ("deleteView:").
+    void deleteView();
+    // Pauses the player and shows it paused; the form calls it before it submits.
+    void pausePlayer();
+    // Pauses the player and lets it go; the form calls it when it closes.
+    void stopPlayer();
+
+private:
+    void setupView();
+    void addDeleteBadge();
+    // Pins the view's four edges inside the tile with kInset and gives it a height (and a width, when given).
+    void pinPreview(const std::shared_ptr<ui::View>& preview, double height, std::optional<double> width = {});
+};
+
+}  // namespace velk
