@@ -64,6 +64,7 @@ VelkAgentManager::VelkAgentManager() : screenRecord(std::make_shared<ScreenRecor
     registerAction("stopScreenRecordingTimer",
                    [this](const std::shared_ptr<base::Object>&) { stopScreenRecordingTimer(); });
     registerScreenshotActions();
+    registerAction("stopScreenRecording", [this](const std::shared_ptr<base::Object>&) { stopScreenRecording(); });
 }
 
 VelkAgentManager::~VelkAgentManager() = default;
@@ -311,16 +312,6 @@ void VelkAgentManager::appDidEnterBackground() {
     if (isRecordingInProgress) {
         isRecordingInterupted = true;
         stopScreenRecordingTimer();
-    }
-}
-
-void VelkAgentManager::stopScreenRecordingTimer() {
-    if (recordingTimer) {
-        recordingTimer->invalidate();
-        recordingTimer.reset();
-    }
-    if (recorderView) {
-        recorderView->removeFromSuperview();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <velk/agent/FeedbackOpener.hpp>
 #include <velk/agent/MultipartUpload.hpp>
 #include <velk/base/Export.hpp>
+#include <velk/base/Error.hpp>
 #include <velk/base/NotificationCenter.hpp>
 #include <velk/base/Object.hpp>
 #include <velk/base/Timer.hpp>
@@ -16,6 +17,7 @@
 #include <velk/base/Value.hpp>
 
 namespace velk::ui {
+class AlertController;
 class Button;
 class View;
 class Window;
@@ -113,7 +115,27 @@ public:
 
     // Cut a running recording short when the application leaves the foreground.
     void appDidEnterBackground();
+
+    // Screen recording: hides the chooser and starts the capture; once it runs, an overlay at the window's
+    // right edge holds the stop control and a ring filling up to the time limit. The finished movie goes to
+    // the open form's view model; every failure shows an alert and brings the agent's views back.
+    void startScreenRecording();
+    // The recorder's start handler: the capture has started, failed to start, or delivered a buffer with an error.
+    void recordingStartHandler(std::optional<base::Error> error);
+    // What a stop reports to, once the movie is complete (or why there is none).
+    void recordingCompletionHandler(std::optional<base::Error> error);
+    void showRecorderOverlay();
+    void showProgressRing();
+    // The stop control's action.
+    void stopScreenRecording();
+    // The limit timer's action, and the background observer's: stops, with the finished alert at the limit.
     void stopScreenRecordingTimer();
+    void attachRecordingToForm(const base::URL& url);
+    // After a background stop: attach what was recorded, or start over.
+    void showRecordingInterruptedAlert(const base::URL& url);
+    void showRecordingFinishedAlert(const std::string& title, const std::string& message);
+    // The limit in whole seconds for a stored one; 120 when it is not finite, not positive or beyond a day.
+    static double recordingLimit(double seconds);
 
     // How long after "take" the screenshot reaches the form.
     static constexpr double kScreenshotHandOverDelay = 1.0;
@@ -165,6 +187,11 @@ private:
     void registerScreenshotActions();
     // What this manager opens its screens with.
     FeedbackOpener::Context openingContext();
+    // The writer failed while recording: the controls go, and the user hears why.
+    void recordingFailed(const base::Error& error);
+    // Removes the limit timer and the overlay; false when no overlay is up.
+    bool removeRecordingControls();
+    void presentRecordingAlert(const std::shared_ptr<ui::AlertController>& alert);
 
     // The submission's steps; each continuation hops to the main queue before it goes on.
     void compressVideo(const std::string& filePath, base::Value media, base::Value record);

@@ -1,0 +1,29 @@
+#include <velk/capture/ReplayFileUtil.hpp>
+
+#include <velk/base/Console.hpp>
+#include <velk/base/FileManager.hpp>
+
+namespace velk {
+
+base::URL ReplayFileUtil::filePath() {
+    return base::URL::fileURL(base::FileManager::defaultManager().documentsDirectory() + "/screenRecording.mp4");
+}
+
+void ReplayFileUtil::deleteFile() {
+    base::Error error;
+    if (base::FileManager::defaultManager().removeItem(filePath().path(), &error)) {
+        base::console().print("Local path removed successfully");
+    } else {
+        base::console().print("------Error " + error.description);
+    }
+}
+
+bool ReplayFileUtil::isRecordingAvailible() {
+    const bool exists = base::FileManager::defaultManager().fileExists(filePath().path());
+    if (exists) {
+        base::console().print("The file exists!");
+    }
+    return exists;
+}
+
+}  // namespace velk
