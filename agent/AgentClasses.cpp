@@ -14,6 +14,7 @@
 #include <velk/screens/ViewTextArea.hpp>
 #include <velk/screens/ViewTextField.hpp>
 #include <velk/screens/ViewThanks.hpp>
+#include <velk/survey/SurveyClasses.hpp>
 #include <velk/ui/ClassRegistry.hpp>
 
 namespace velk {
@@ -34,6 +35,7 @@ void AgentClasses::registerAll() {
     registry.add<ViewTextArea>("ViewTextArea");
     registry.add<ViewTextField>("ViewTextField");
     registry.add<ViewThanks>("ViewThanks");
+    SurveyClasses::registerAll();
 }
 
 namespace {

@@ -367,13 +367,16 @@ void AppManager::sendLogs() { remoteLog_.send(); }
 std::vector<base::Value> AppManager::logArray() const { return remoteLog_.entries(); }
 
 void AppManager::showAlert(const std::string& message, std::shared_ptr<ui::Window> window) {
-    base::RunLoop::main().async([this, message, window = std::move(window)] {
-        auto alert = messageAlert(message);
-        alert->addAction(std::make_shared<ui::AlertAction>(
-            ConfigurationDocument::localizedText(localization, "velk_ok_button_title"),
-            ui::AlertAction::Style::defaultStyle));
-        presentAlert(alert, window);
-    });
+    base::RunLoop::main().async(
+        [this, message, window = std::move(window)] { presentAlert(okAlert(message), window); });
+}
+
+std::shared_ptr<ui::AlertController> AppManager::okAlert(const std::string& message) const {
+    auto alert = messageAlert(message);
+    alert->addAction(std::make_shared<ui::AlertAction>(
+        ConfigurationDocument::localizedText(localization, "velk_ok_button_title"),
+        ui::AlertAction::Style::defaultStyle));
+    return alert;
 }
 
 void AppManager::showPermissionAlert(const std::string& message, const std::shared_ptr<ui::Window>& window) {

@@ -14,8 +14,9 @@
 #include <velk/net/URLRequest.hpp>
 
 namespace velk::ui {
+class AlertController;
 class Window;
-}
+}  // namespace velk::ui
 
 namespace velk {
 
@@ -77,6 +78,8 @@ public:
     // A one-button alert (empty title, the text table's "velk_ok_button_title") presented by the window's root
     // controller. Callable from any queue: the alert is made on the main queue, later.
     void showAlert(const std::string& message, std::shared_ptr<ui::Window> window);
+    // That alert, for a caller that presents it itself (main queue).
+    std::shared_ptr<ui::AlertController> okAlert(const std::string& message) const;
     // The microphone alert: "Settings" opens the application's settings page, the other button closes it.
     // Main queue only; shown at once.
     void showPermissionAlert(const std::string& message, const std::shared_ptr<ui::Window>& window);

@@ -9,7 +9,9 @@
 #include <velk/base/ProcessInfo.hpp>
 #include <velk/base/RunLoop.hpp>
 #include <velk/base/Value.hpp>
+#include <velk/capture/DocumentPicker.hpp>
 #include <velk/gfx/Bundle.hpp>
+#include <velk/survey/SurveyViewConfiguration.hpp>
 #include <velk/ui/Application.hpp>
 #include <velk/ui/Event.hpp>
 #include <velk/ui/Screen.hpp>

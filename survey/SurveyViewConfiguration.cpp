@@ -1,17 +1,25 @@
 #include <velk/survey/SurveyViewConfiguration.hpp>
 
-#include <velk/ui/ViewController.hpp>
+#include <velk/survey/SurveyViewController.hpp>
+#include <velk/ui/InterfaceFileError.hpp>
+#include <velk/ui/Storyboard.hpp>
 
 namespace velk {
+namespace {
+constexpr const char* kName = "SurveyViewController";
+}  // namespace
 
-// A plain screen until the survey's own screen is built; it carries no state of the survey yet.
-std::shared_ptr<ui::ViewController> SurveyViewConfiguration::setup(const std::string& /*apiKey*/,
-                                                                   const std::string& /*productID*/,
-                                                                   const std::string& /*email*/,
-                                                                   const std::string& /*endPoint*/,
-                                                                   const std::string& /*orgID*/,
-                                                                   const std::string& /*version*/) {
-    return std::make_shared<ui::ViewController>();
+std::shared_ptr<ui::ViewController> SurveyViewConfiguration::setup(const std::string& apiKey,
+                                                                   const std::string& productID,
+                                                                   const std::string& email,
+                                                                   const std::string& endPoint,
+                                                                   const std::string& orgID,
+                                                                   const std::string& version) {
+    auto screen = std::dynamic_pointer_cast<SurveyViewController>(
+        ui::Storyboard::named(kName)->instantiateViewController(kName));
+    if (!screen) throw ui::InterfaceFileError(std::string(kName) + ".json", "the scene is no SurveyViewController");
+    screen->viewModel = std::make_shared<SurveyViewModel>(apiKey, productID, email, endPoint, orgID, version);
+    return screen;
 }
 
 }  // namespace velk

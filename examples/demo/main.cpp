@@ -16,6 +16,7 @@
 #include <velk/base/Console.hpp>
 #include <velk/base/FileManager.hpp>
 #include <velk/screens/ThanksAnimations.hpp>
+#include <velk/ui/PickingService.hpp>
 
 namespace {
 
@@ -80,6 +81,14 @@ int main(int argc, char** argv) {
     const std::string consolePath = options->outDir + "/console.log";
     ConsoleFile consoleFile(consolePath);
     base::FileManager::defaultManager().setDocumentsDirectory(options->outDir + "/documents");
+    if (!options->pickFolder.empty()) {
+        bool isDirectory = false;
+        if (!base::FileManager::defaultManager().fileExists(options->pickFolder, &isDirectory) || !isDirectory) {
+            std::cerr << "--pick-folder " << options->pickFolder << " is not a folder\n";
+            return 2;
+        }
+        ui::PickingService::shared().setHandler(ui::PickingService::folder(options->pickFolder));
+    }
 
     // The phone the host runs on, with a clock that only the tour moves.
     ui::Screen::main().setSize({390, 844});

@@ -156,6 +156,26 @@ void Canvas::fill(const Path& path, const Color& color) {
 
 void Canvas::fillRect(const Rect& rect, const Color& color) { fill(Path::rect(rect), color); }
 
+void Canvas::fillLinearGradient(const Path& path, const std::vector<Color>& colors,
+                                const std::vector<double>& locations, Point start, Point end) {
+    if (!state_->drawable() || colors.empty()) return;
+    if (colors.size() == 1) {
+        fill(path, colors.front());
+        return;
+    }
+    const bool placed = locations.size() == colors.size();
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        const double offset = placed ? locations[i] : static_cast<double>(i) / static_cast<double>(colors.size() - 1);
+        const Color& c = colors[i];
+        cairo_pattern_add_color_stop_rgba(pattern, offset, c.red, c.green, c.blue, c.alpha * state_->top().alpha);
+    }
+    state_->setPath(path);
+    cairo_set_source(state_->cr, pattern);
+    cairo_fill(state_->cr);
+    cairo_pattern_destroy(pattern);
+}
+
 void Canvas::stroke(const Path& path, const Color& color, double width, const std::vector<double>& dashes) {
     if (!state_->drawable() || width <= 0) return;
     cairo_t* cr = state_->cr;

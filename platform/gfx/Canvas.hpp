@@ -53,6 +53,10 @@ public:
 
     void fill(const Path& path, const Color& color);
     void fillRect(const Rect& rect, const Color& color);
+    // Fills the path with colours blended along the line from `start` to `end` (user space); `locations`
+    // gives each colour's place on that line in 0...1, evenly spread when empty or of another count.
+    void fillLinearGradient(const Path& path, const std::vector<Color>& colors, const std::vector<double>& locations,
+                            Point start, Point end);
     // dashes: on/off lengths in points; empty for a solid line.
     void stroke(const Path& path, const Color& color, double width, const std::vector<double>& dashes = {});
     // Intersects the clip with the path (non-zero winding); anti-aliased.

@@ -1,7 +1,5 @@
 #include <velk/media/AudioSession.hpp>
 
-#include <velk/base/RunLoop.hpp>
-
 namespace velk::media {
 
 AudioSession& AudioSession::sharedInstance() {
@@ -39,45 +37,14 @@ void AudioSession::setActivationError(std::optional<base::Error> error) {
     activationError_ = std::move(error);
 }
 
-RecordPermission AudioSession::recordPermission() const {
-    std::lock_guard lock(mutex_);
-    return permission_;
-}
+RecordPermission AudioSession::recordPermission() const { return permission_.state(); }
 
 void AudioSession::requestRecordPermission(std::function<void(bool granted)> response) {
-    auto respond = [response = std::move(response)](bool granted) {
-        base::RunLoop::main().async([response, granted] {
-            if (response) response(granted);
-        });
-    };
-    PermissionPrompt prompt;
-    {
-        std::lock_guard lock(mutex_);
-        if (permission_ != RecordPermission::undetermined) return respond(permission_ == RecordPermission::granted);
-        prompt = prompt_;
-    }
-    auto answer = [this, respond](bool granted) {
-        {
-            std::lock_guard lock(mutex_);
-            permission_ = granted ? RecordPermission::granted : RecordPermission::denied;
-        }
-        respond(granted);
-    };
-    if (prompt) {
-        prompt(answer);
-    } else {
-        answer(true);
-    }
+    permission_.request(std::move(response));
 }
 
-void AudioSession::setRecordPermissionPrompt(PermissionPrompt prompt) {
-    std::lock_guard lock(mutex_);
-    prompt_ = std::move(prompt);
-}
+void AudioSession::setRecordPermissionPrompt(PermissionPrompt prompt) { permission_.setPrompt(std::move(prompt)); }
 
-void AudioSession::setRecordPermission(RecordPermission permission) {
-    std::lock_guard lock(mutex_);
-    permission_ = permission;
-}
+void AudioSession::setRecordPermission(RecordPermission permission) { permission_.setState(permission); }
 
 }  // namespace velk::media

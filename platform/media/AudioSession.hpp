@@ -4,10 +4,11 @@
 #include <optional>
 
 #include <velk/base/Error.hpp>
+#include <velk/media/Permission.hpp>
 
 namespace velk::media {
 
-enum class RecordPermission { undetermined, denied, granted };
+using RecordPermission = PermissionState;
 
 // The process's audio settings: its category, whether it is active, and the user's answer on
 // microphone use. The answer comes from an injectable prompt (the host's dialog, or a test).
@@ -15,7 +16,7 @@ class AudioSession {
 public:
     enum class Category { ambient, soloAmbient, playback, record, playAndRecord };
     // Shows the user the question and reports the answer, at once or later, from any thread.
-    using PermissionPrompt = std::function<void(std::function<void(bool granted)> answer)>;
+    using PermissionPrompt = Permission::Prompt;
 
     static AudioSession& sharedInstance();
 
@@ -42,8 +43,7 @@ private:
     Category category_ = Category::soloAmbient;
     bool active_ = false;
     std::optional<base::Error> activationError_;
-    RecordPermission permission_ = RecordPermission::undetermined;
-    PermissionPrompt prompt_;
+    Permission permission_;
 };
 
 }  // namespace velk::media

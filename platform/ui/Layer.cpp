@@ -15,6 +15,14 @@ void Layer::addSublayer(std::shared_ptr<Layer> layer) {
     sublayers_.push_back(std::move(layer));
 }
 
+void Layer::insertSublayer(std::shared_ptr<Layer> layer, std::size_t index) {
+    if (!layer || layer.get() == this) return;
+    layer->removeFromSuperlayer();
+    layer->superlayer_ = this;
+    sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(std::min(index, sublayers_.size())),
+                      std::move(layer));
+}
+
 void Layer::removeFromSuperlayer() {
     if (!superlayer_) return;
     auto& siblings = superlayer_->sublayers_;

@@ -51,6 +51,9 @@ public:
     std::shared_ptr<Layer> mask;
 
     void addSublayer(std::shared_ptr<Layer> layer);
+    // Places the layer at `index` among the sublayers (back to front; past the end means in front),
+    // taking it out of where it was first.
+    void insertSublayer(std::shared_ptr<Layer> layer, std::size_t index);
     void removeFromSuperlayer();
     const std::vector<std::shared_ptr<Layer>>& sublayers() const { return sublayers_; }
     Layer* superlayer() const { return superlayer_; }

@@ -15,7 +15,17 @@ const gfx::Color kMaximumTrackColor = gfx::Color::rgba(0.47, 0.47, 0.5, 0.2);
 const gfx::Color kThumbBorder = gfx::Color::rgba(0, 0, 0, 0.15);
 }  // namespace
 
-Slider::Slider() = default;
+// Draws the slider's thumb in the slider's own coordinates (its frame stays empty at the origin).
+class Slider::ThumbLayer : public Layer {
+public:
+    explicit ThumbLayer(const Slider& slider) : slider_(slider) {}
+    void draw(gfx::Canvas& canvas, const gfx::Rect&) const override { slider_.drawThumb(canvas); }
+
+private:
+    const Slider& slider_;  // the slider's layer owns this layer
+};
+
+Slider::Slider() { layer().addSublayer(std::make_shared<ThumbLayer>(*this)); }
 
 Slider::Slider(const gfx::Rect& frame) : Slider() { setFrame(frame); }
 
@@ -81,6 +91,10 @@ void Slider::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
     canvas.fill(gfx::Path::roundedRect(track, radius), maximumTrackTint_.value_or(kMaximumTrackColor));
     gfx::Rect filled{track.x(), track.y(), std::max(0.0, thumb.midX() - track.x()), track.height()};
     canvas.fill(gfx::Path::roundedRect(filled, radius), minimumTrackTint_.value_or(tintColor()));
+}
+
+void Slider::drawThumb(gfx::Canvas& canvas) const {
+    gfx::Rect thumb = thumbRect(bounds(), trackRect(bounds()), value());
     if (auto image = currentThumbImage()) {
         canvas.drawImage(*image, thumb);
         return;

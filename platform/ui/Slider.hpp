@@ -9,6 +9,7 @@ namespace velk::ui {
 
 // A thumb on a track between a minimum and a maximum. Dragging moves the value and sends valueChanged
 // (while moving when continuous, otherwise once at the end). Subclasses may move the track and thumb.
+// The thumb is drawn by a sublayer of the slider's layer, so layers inserted below it stay under the thumb.
 class Slider : public ValueControl {
 public:
     static constexpr double kThumbSize = 28;
@@ -50,7 +51,10 @@ public:
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) const override;
 
 private:
+    class ThumbLayer;
+
     gfx::Size thumbSize() const;
+    void drawThumb(gfx::Canvas& canvas) const;
 
     double minimumValue_ = 0;
     double maximumValue_ = 1;

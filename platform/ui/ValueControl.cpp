@@ -1,8 +1,13 @@
 #include <velk/ui/ValueControl.hpp>
 
+#include <velk/ui/PanGestureRecognizer.hpp>
 #include <velk/ui/Touch.hpp>
 
 namespace velk::ui {
+
+bool ValueControl::overridesAncestorGesture(const GestureRecognizer& recognizer) const {
+    return Control::overridesAncestorGesture(recognizer) || dynamic_cast<const PanGestureRecognizer*>(&recognizer);
+}
 
 void ValueControl::track(const Touch& touch) {
     double value = valueAt(touch.locationIn(this));

@@ -18,6 +18,9 @@ public:
     // The value a touch at this point (in the view's coordinates) stands for, within the bounds.
     virtual double valueAt(gfx::Point point) const = 0;
 
+    // A finger on the control moves its value: an enclosing scroll view's pan does not take the touch.
+    bool overridesAncestorGesture(const GestureRecognizer& recognizer) const override;
+
 protected:
     // Takes the value as given (the subclass keeps it within its bounds); sends nothing.
     void storeValue(double value) { value_ = value; }

@@ -1,0 +1,16 @@
+#pragma once
+#include <velk/ui/ImagePickerInfo.hpp>
+
+namespace velk::ui {
+
+class ImagePickerController;
+
+// Told what a photo-library picker's user chose.
+class ImagePickerControllerDelegate {
+public:
+    virtual ~ImagePickerControllerDelegate() = default;
+    virtual void imagePickerControllerDidFinishPicking(ImagePickerController& picker, const ImagePickerInfo& info) = 0;
+    virtual void imagePickerControllerDidCancel(ImagePickerController&) {}
+};
+
+}  // namespace velk::ui
