@@ -62,6 +62,8 @@ public:
 
     // Whether any of the four attachment paths is set: the form holds one attachment at a time.
     bool hasAttachment() const;
+    // Drops the attachment: the four paths and the picked file's address, without telling the path handlers.
+    void clearAttachments();
 
     // The whole text is an e-mail address as the form accepts it.
     static bool isValidEmail(std::string_view text);
