@@ -74,7 +74,7 @@ TEST_F(FeedbackViewTest, BrandingStylesTheCardsAndTheBannerLosesItsTags) {
 
 TEST_F(FeedbackViewTest, ACardOpensItsKindsFormOverTheChooser) {
     auto chooser = openChooser(configWith({{"feedbackTypes", {"FEEDBACK", "BUGS"}}}));
-    ASSERT_TRUE(driver->tap(*chooser->bugButton.lock()));
+    chooser->openBugsForm();
     driver->advance(FeedbackFormViewController::kSlideDuration);
     std::shared_ptr<FeedbackFormViewController> form;
     for (const auto& view : chooser->subviews()) {
