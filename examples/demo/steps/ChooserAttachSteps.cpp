@@ -97,11 +97,14 @@ const TourStep::Registration kChooserScreenshot{
         tour.driver.advance(FeedbackFormViewController::kSlideDuration);
         auto form = tour.manager.feedbackFormViewController;
         if (!form) return {false, "the bug card opened no form"};
-        form->screenshotContainerTapped();
-        tour.driver.runUntilIdle();
-        auto take = tour.driver.findByIdentifier("velk.screenshotPrompt.take");
-        if (!take || !tour.driver.tap(*take)) return {false, "no screenshot prompt"};
-        tour.driver.advance(velk::VelkAgentManager::kScreenshotHandOverDelay);
+        // The bug kind may attach the window's picture by itself; otherwise the form's action takes one.
+        if (!form->viewModel.screenShotPath()) {
+            form->screenshotContainerTapped();
+            tour.driver.runUntilIdle();
+            auto take = tour.driver.findByIdentifier("velk.screenshotPrompt.take");
+            if (!take || !tour.driver.tap(*take)) return {false, "no screenshot prompt"};
+            tour.driver.advance(velk::VelkAgentManager::kScreenshotHandOverDelay);
+        }
         tour.driver.runUntilIdle();
         tour.driver.savePNG(tour.outDir + "/02b-form-with-screenshot.png");
         const std::string jpeg = readAll(velk::base::FileManager::defaultManager().documentsDirectory() + "/" +
