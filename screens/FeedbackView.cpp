@@ -20,9 +20,18 @@
 namespace velk {
 namespace {
 
-// An icon of the host's bundle, tinted; none when the host has no such image.
-std::optional<gfx::Image> hostIcon(std::string_view name, const gfx::Color& tint) {
-    auto image = gfx::Bundle::main().image(std::string(name), ui::Screen::main().scale());
+// An icon of the host's bundle, tinted; the agent's own when the host has none, so the close control and the
+// cards never go blank.
+std::optional<gfx::Image> hostIcon(std::string_view name, const gfx::Color& tint,
+                                   std::string_view fallback = "feedback_icon_new") {
+    const double scale = ui::Screen::main().scale();
+    auto image = gfx::Bundle::main().image(std::string(name), scale);
+    if (!image) {
+        image = gfx::Bundle::framework().image(std::string(name), scale);
+    }
+    if (!image) {
+        image = gfx::Bundle::framework().image(std::string(fallback), scale);
+    }
     if (!image) {
         return std::nullopt;
     }
