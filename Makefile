@@ -48,8 +48,13 @@ demo: configure
 	$(call quiet-build,the demo,build-demo,velk-demo)
 	@$(BUILD)/examples/demo/velk-demo --out demo-out
 
+# Every benchmark in turn, then one table of all their rows (each appends its rows to the file it is given).
 bench: build
-	@for b in $(BUILD)/bench/velk-bench-*; do echo "== $$(basename $$b)"; $$b || exit 1; done
+	@rows=$(abspath $(BUILD))/bench-rows.txt; rm -f $$rows; \
+	for b in $(BUILD)/bench/velk-bench-*; do echo "== $$(basename $$b)"; VELK_BENCH_ROWS=$$rows $$b || exit 1; done; \
+	echo; echo "== all benchmarks"; \
+	{ echo "what|ours|peer|ratio|goal|verdict"; cat $$rows; } | column -t -s '|' -o '  '; \
+	! grep -q '|MISSED$$' $$rows || echo "(a goal missed: see the rows marked MISSED)"
 
 clean:
 	@rm -rf $(BUILD) build-asan build-tsan

@@ -25,12 +25,12 @@ void AgentClasses::registerAll() {
     registry.add<CategoriesView>("CategoriesView");
     registry.add<CellPopup>("CellPopup");
     registry.add<CustomButtonView>("CustomButtonView");
+    CaptureClasses::registerAll();
     registry.add<FeedbackFormViewController>("FeedbackFormViewController");
     registry.add<FeedbackView>("FeedbackView");
     registry.add<FileAttachmentView>("FileAttachmentView");
     registry.add<InnerCategoryView>("InnerCategoryView");
     registry.add<SubCategoryView>("SubCategoryView");
-    CaptureClasses::registerAll();
     registry.add<ViewLoadingIndicator>("ViewLoadingIndicator");
     registry.add<ViewPopupDetail>("ViewPopupDetail");
     registry.add<ViewSingleSelect>("ViewSingleSelect");

@@ -6,10 +6,10 @@
 #include <velk/agent/ServerReply.hpp>
 #include <velk/agent/VelkAgentManager.hpp>
 #include <velk/base/Console.hpp>
-#include <velk/base/FileManager.hpp>
 #include <velk/base/RunLoop.hpp>
 #include <velk/base/Text.hpp>
 #include <velk/base/UTF8.hpp>
+#include <velk/net/BodySource.hpp>
 #include <velk/net/URLSession.hpp>
 #include <velk/ui/AlertController.hpp>
 #include <velk/ui/Application.hpp>
@@ -235,7 +235,8 @@ void AppManager::uploadMediaFile(const base::Value& /*params*/, const std::strin
         return;
     }
     base::Error readError;
-    const std::shared_ptr<base::MappedFile> contents = base::MappedFile::open(file->path(), &readError);
+    // Streamed from disk as it is sent: a recording is never held in memory whole.
+    std::shared_ptr<net::BodySource> contents = net::BodySource::fromFile(file->path(), &readError);
     if (!contents) {
         console.print("Unable to load video data: " + readError.description);
         fail();
@@ -247,9 +248,8 @@ void AppManager::uploadMediaFile(const base::Value& /*params*/, const std::strin
     net::URLRequest request(urlString, 60);
     request.httpMethod = "PUT";
     request.setValue(fileType, "Content-Type");
-    request.httpBody = base::Data(contents->view());
-    auto task = net::URLSession::shared().dataTask(
-        std::move(request), [block](std::optional<base::Data> data, std::optional<net::HTTPURLResponse> response,
+    auto task = net::URLSession::shared().uploadTask(
+        std::move(request), std::move(contents), [block](std::optional<base::Data> data, std::optional<net::HTTPURLResponse> response,
                 std::optional<base::Error> error) {
             auto& console = base::console();
             if (error) {

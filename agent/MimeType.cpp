@@ -124,6 +124,6 @@ std::string mimeType(std::string_view name) { return mimeTypeOfExtension(attachm
 
 std::string mimeType(const base::URL& url) { return mimeTypeOfExtension(url.pathExtension()); }
 
-std::string attachmentFileType(std::string_view name) { return base::URL::fileURL(name).pathExtension(); }
+std::string attachmentFileType(std::string_view name) { return base::pathExtension(name); }
 
 }  // namespace velk

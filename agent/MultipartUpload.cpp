@@ -5,11 +5,11 @@
 #include <velk/agent/AssetUploadResponseModel.hpp>
 #include <velk/agent/ServerReply.hpp>
 #include <velk/base/Console.hpp>
-#include <velk/base/FileManager.hpp>
 #include <velk/base/RunLoop.hpp>
 #include <velk/base/URL.hpp>
 #include <velk/base/UUID.hpp>
 #include <velk/base/Value.hpp>
+#include <velk/net/BodySource.hpp>
 #include <velk/net/URLSession.hpp>
 
 namespace velk {
@@ -19,11 +19,11 @@ constexpr std::string_view kCRLF = "\r\n";
 
 std::string byteCount(std::size_t count) { return std::to_string(count) + " bytes"; }
 
-// The file as a path, else as a file address text; the console tells which read failed.
-std::shared_ptr<base::MappedFile> readFile(const std::string& path) {
+// The file as a path, else as a file address text; the console tells which open failed.
+std::shared_ptr<net::BodySource> openFile(const std::string& path) {
     auto& console = base::console();
     base::Error error;
-    std::shared_ptr<base::MappedFile> file = base::MappedFile::open(path, &error);
+    std::shared_ptr<net::BodySource> file = net::BodySource::fromFile(path, &error);
     if (!file) {
         console.print("Failed to load data: " + error.description);
         const std::optional<base::URL> address = base::URL::parse(path);
@@ -31,7 +31,7 @@ std::shared_ptr<base::MappedFile> readFile(const std::string& path) {
             return nullptr;
         }
         if (address->isFileURL()) {
-            file = base::MappedFile::open(address->path(), &error);
+            file = net::BodySource::fromFile(address->path(), &error);
         } else {
             error.description = "The address " + path + " is not a file.";
         }
@@ -56,13 +56,13 @@ MultipartUpload::Fields MultipartUpload::formFields(const Identity& identity, co
     };
 }
 
-base::Data MultipartUpload::makeMultipartBody(const Fields& fields, std::string_view boundary,
-                                              std::string_view fileBytes, std::string_view mimeType,
-                                              std::string_view fileName) {
-    base::Data body;
+MultipartUpload::Frame MultipartUpload::multipartFrame(const Fields& fields, std::string_view boundary,
+                                                       std::string_view mimeType, std::string_view fileName) {
+    Frame frame;
+    base::Data* body = &frame.head;
     const auto append = [&body](std::initializer_list<std::string_view> pieces) {
         for (std::string_view piece : pieces) {
-            body.append(piece);
+            body->append(piece);
         }
     };
     for (const auto& [name, value] : fields) {
@@ -73,10 +73,9 @@ base::Data MultipartUpload::makeMultipartBody(const Fields& fields, std::string_
     append({"--", boundary, kCRLF});
     append({"Content-Disposition: form-data; name=\"file\"; filename=\"", fileName, "\"", kCRLF});
     append({"Content-Type: ", mimeType, kCRLF, kCRLF});
-    body.reserve(body.size() + fileBytes.size() + boundary.size() + 8);
-    append({fileBytes, kCRLF});
-    append({"--", boundary, "--", kCRLF});
-    return body;
+    body = &frame.tail;
+    append({kCRLF, "--", boundary, "--", kCRLF});
+    return frame;
 }
 
 void MultipartUpload::upload(const std::string& uploadURL, const std::string& token, const std::string& path,
@@ -89,7 +88,7 @@ void MultipartUpload::upload(const std::string& uploadURL, const std::string& to
     };
 
     console.print("fileurl--------------" + base::URL::fileURL(path).absoluteString());
-    const std::shared_ptr<base::MappedFile> file = readFile(path);
+    const std::shared_ptr<net::BodySource> file = openFile(path);
     if (!file) {
         // Nothing is sent: an empty file part would be reported as an upload.
         fail();
@@ -109,18 +108,21 @@ void MultipartUpload::upload(const std::string& uploadURL, const std::string& to
     const std::shared_ptr<base::Clock> clock = base::RunLoop::main().sharedClock();
     const double start = clock->now();
     const Fields fields = formFields(identity, token, fileName, mimeType);
-    request.httpBody = makeMultipartBody(fields, boundary, file->view(), mimeType, fileName);
+    Frame frame = multipartFrame(fields, boundary, mimeType, fileName);
+    const std::shared_ptr<net::BodySource> body = net::BodySource::joining(
+        {net::BodySource::fromData(std::move(frame.head)), file, net::BodySource::fromData(std::move(frame.tail))});
 
     base::Value shown = base::Value::object();
     for (const auto& [name, value] : fields) {
         shown[name] = name == "token" ? "<redacted>" : value;
     }
-    console.print("body----------" + byteCount(request.httpBody->size()));
+    console.print("body----------" + byteCount(body->size()));
     console.print(base::describeJSON(shown));
 
-    auto task = session.dataTask(std::move(request), [continuation, start, clock](std::optional<base::Data> data,
-                                                                                    std::optional<net::HTTPURLResponse> response,
-                                                                                    std::optional<base::Error> error) {
+    auto task = session.uploadTask(std::move(request), body,
+                                   [continuation, start, clock](std::optional<base::Data> data,
+                                                                std::optional<net::HTTPURLResponse> response,
+                                                                std::optional<base::Error> error) {
         std::optional<AssetUploadResponseModel> reply =
             ServerReply::decoded<AssetUploadResponseModel>(data, response, error);
         if (reply) {

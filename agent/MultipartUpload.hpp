@@ -34,9 +34,14 @@ public:
     // The four form fields in the order they are sent: orgId, key, token, fileType.
     static Fields formFields(const Identity& identity, const std::string& token, const std::string& fileName,
                              const std::string& mimeType);
-    // Every field part, then the file part, then the closing line; CRLF line ends throughout.
-    static base::Data makeMultipartBody(const Fields& fields, std::string_view boundary, std::string_view fileBytes,
-                                        std::string_view mimeType, std::string_view fileName);
+    // The form's text around the file's bytes: every field part and the file part's header before them,
+    // the closing line after them; CRLF line ends throughout. The file itself is streamed from disk.
+    struct Frame {
+        base::Data head;
+        base::Data tail;
+    };
+    static Frame multipartFrame(const Fields& fields, std::string_view boundary, std::string_view mimeType,
+                                std::string_view fileName);
 };
 
 }  // namespace velk

@@ -74,6 +74,15 @@ void VelkAgentManager::updateAgentDetail(std::shared_ptr<ui::Window> keyWindow, 
                                          const std::string& productVersion, const std::string& endPoint,
                                          const std::string& apiKey, const std::string& fontName,
                                          const std::string& languageCode, Completion completion) {
+    auto self = sharedSelf("updateAgentDetail");
+    if (!self) {
+        base::RunLoop::main().async([completion] {
+            if (completion) {
+                completion(false);
+            }
+        });
+        return;
+    }
     isDark = isDarkTheme;
     const std::string requestAddress = endPoint + "/feedback/api/config?";
     stringEndPoint = endPoint;
@@ -85,7 +94,6 @@ void VelkAgentManager::updateAgentDetail(std::shared_ptr<ui::Window> keyWindow, 
     app.languageCode = languageCode;
     app.fontName = fontName;
     base::console().print("fontName---------" + fontName);
-    auto self = std::static_pointer_cast<VelkAgentManager>(shared_from_this());
     app.fetchGetAgentInfo(requestAddress, ordId, prodId, apiKey, productVersion, languageCode,
                           [self, isCustomButton, keyWindow, isDarkTheme, completion](bool success, base::Value reply) {
                               self->handleConfigResponse(success, std::move(reply), isCustomButton, keyWindow,
@@ -229,18 +237,22 @@ void VelkAgentManager::openFeedbackInfo() {
     if (!mainWindow) {
         return;
     }
+    auto self = sharedSelf("openFeedbackInfo");
+    if (!self) {
+        return;
+    }
     const std::optional<std::string> type = FeedbackOpener::singleOfferedType(detailDictionay);
     if (type) {
         const ConfigurationDocument::Kind* kind = ConfigurationDocument::kindForTypeWord(*type);
         const std::optional<base::URL> snapshot = WindowSnapshot::write(*mainWindow);
-        FeedbackOpener::openForm(openingContext(), kind, snapshot);
+        FeedbackOpener::openForm(openingContext(self), kind, snapshot);
     } else {
-        FeedbackOpener::openChooser(openingContext(), true);
+        FeedbackOpener::openChooser(openingContext(self), true);
     }
 }
 
-FeedbackOpener::Context VelkAgentManager::openingContext() {
-    return {mainWindow, detailDictionay, shared_from_this(), isDark, stringOrgId, stringProId, stringVersion};
+FeedbackOpener::Context VelkAgentManager::openingContext(std::shared_ptr<VelkAgentManager> self) {
+    return {mainWindow, detailDictionay, std::move(self), isDark, stringOrgId, stringProId, stringVersion};
 }
 
 void VelkAgentManager::open(VelkModule module) {
@@ -253,7 +265,7 @@ void VelkAgentManager::open(VelkModule module) {
         return;
     }
     const std::optional<base::URL> snapshot = WindowSnapshot::write(*manager->mainWindow);
-    FeedbackOpener::openForm(manager->openingContext(), kind, snapshot);
+    FeedbackOpener::openForm(manager->openingContext(manager), kind, snapshot);
 }
 
 void VelkAgentManager::close() {
@@ -283,7 +295,10 @@ void VelkAgentManager::switchWindow(std::shared_ptr<ui::Window> window) {
     if (!window) {
         return;
     }
-    auto self = std::static_pointer_cast<VelkAgentManager>(shared_from_this());
+    auto self = sharedSelf("switchWindow");
+    if (!self) {
+        return;
+    }
     base::RunLoop::main().async([self, window] { self->attachButton(window); });
     if (auto overlay = window->viewWithTag(kRecorderTag)) {
         overlay->removeFromSuperview();

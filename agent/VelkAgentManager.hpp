@@ -8,8 +8,8 @@
 #include <velk/agent/ConfigurationDocument.hpp>
 #include <velk/agent/FeedbackOpener.hpp>
 #include <velk/agent/MultipartUpload.hpp>
-#include <velk/base/Export.hpp>
 #include <velk/base/Error.hpp>
+#include <velk/base/Export.hpp>
 #include <velk/base/NotificationCenter.hpp>
 #include <velk/base/Object.hpp>
 #include <velk/base/Timer.hpp>
@@ -186,7 +186,10 @@ private:
     void attachButton(const std::shared_ptr<ui::Window>& window);
     void registerScreenshotActions();
     // What this manager opens its screens with.
-    FeedbackOpener::Context openingContext();
+    FeedbackOpener::Context openingContext(std::shared_ptr<VelkAgentManager> self);
+    // This manager as a shared pointer; none, after a console line naming the operation, for a manager the
+    // host made without one (its queued work must be able to keep it alive).
+    std::shared_ptr<VelkAgentManager> sharedSelf(std::string_view operation);
     // The writer failed while recording: the controls go, and the user hears why.
     void recordingFailed(const base::Error& error);
     // Removes the limit timer and the overlay; false when no overlay is up.

@@ -197,6 +197,13 @@ void VelkAgentManager::attachRecordingToForm(const base::URL& url) {
     feedbackFormViewController->setHidden(false);
 }
 
+void VelkAgentManager::restoreAgentViews() {
+    for (const std::shared_ptr<ui::View>& view : std::initializer_list<std::shared_ptr<ui::View>>{
+             feedbackView, feedbackFormViewController, customButtonView}) {
+        if (view) view->setHidden(false);
+    }
+}
+
 void VelkAgentManager::showRecordingInterruptedAlert(const base::URL& url) {
     auto alert = std::make_shared<ui::AlertController>(base::textOr(localization, kInterruptedTitleKey,
                                                                     "Video record interupted"),

@@ -126,16 +126,4 @@ void VelkAgentManager::screenshotCancel() {
     base::RunLoop::main().async([self] { self->restoreAgentViews(); });
 }
 
-void VelkAgentManager::restoreAgentViews() {
-    if (feedbackView) {
-        feedbackView->setHidden(false);
-    }
-    if (customButtonView) {
-        customButtonView->setHidden(false);
-    }
-    if (feedbackFormViewController) {
-        feedbackFormViewController->setHidden(false);
-    }
-}
-
 }  // namespace velk

@@ -100,6 +100,10 @@ std::shared_ptr<VelkAgentManager> VelkAgentManager::sharedSelf() {
 
 void VelkAgentManager::submitFeedback(base::Value record, const std::string& mediaType, const std::string& filePath,
                                       const std::optional<base::URL>& fileURL) {
+    if (!sharedSelf("submitFeedback")) {
+        failSubmission();  // the report is not sent: the user hears so, and the form keeps what was typed
+        return;
+    }
     email = base::textOr(record, "userName");
     // An earlier indicator leaves first, so nothing is left over the host's window.
     removeLoadingIndicator();

@@ -1,23 +1,33 @@
-// Layout of a form-like tree (about 60 views, 250 constraints): from scratch and after one constant changes.
+// Layout of a form-like tree (rows of a title, a field and a hint) at 50, 200 and 800 views, with the
+// allocator's defaults as a host has them, in a window the form fits (so no constraint is ever broken): from
+// scratch, and after one constant changes. No other program lays out these views, so the peer column holds
+// the goal: a full layout within 20 us a view (800 views inside one 16 ms display refresh) and a re-layout
+// within 4 us a view.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
-#include <malloc.h>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <velk/base/Console.hpp>
 #include <velk/ui/View.hpp>
 #include <velk/ui/Window.hpp>
 #include <velk/ui/layout/LayoutConstraint.hpp>
+#include "support/BenchTable.hpp"
 
 using namespace velk;
+using bench::BenchTable;
 using ui::LayoutConstraint;
 
 namespace {
 
-constexpr int kRows = 14;
-constexpr int kRuns = 200;
+constexpr int kViewCounts[] = {50, 200, 800};
+constexpr double kFullMicrosecondsPerView = 20;
+constexpr double kChangeMicrosecondsPerView = 4;
+// Each row's height: 8 above the first, title 18, 6, field 44, 4, hint 14, 12 below.
+constexpr double kRowHeight = 18 + 6 + 44 + 4 + 14 + 12;
 
 // Stands for a label: a fixed content size.
 class TextLike : public ui::View {
@@ -35,13 +45,17 @@ std::shared_ptr<ui::View> box() {
     return view;
 }
 
+// A window, its content view and rows of four views until the tree holds `viewCount` views; the window is
+// as tall as the rows need.
 struct Form {
-    std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 390, 844});
+    std::shared_ptr<ui::Window> window;
     std::shared_ptr<LayoutConstraint> firstRowTop;
-    int views = 1;
+    int views = 2;
     int constraints = 0;
 
-    Form() {
+    explicit Form(int viewCount) {
+        const int rows = (viewCount - views) / 4;
+        window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 390, 16 + rows * kRowHeight + 40});
         auto content = box();
         window->addSubview(content);
         std::vector<std::shared_ptr<LayoutConstraint>> all = {
@@ -50,9 +64,8 @@ struct Form {
             content->trailingAnchor().constraintEqualTo(window->trailingAnchor(), -20),
             content->bottomAnchor().constraintLessThanOrEqualTo(window->bottomAnchor()),
         };
-        ++views;
         std::shared_ptr<ui::View> previous;
-        for (int i = 0; i < kRows; ++i) {
+        for (int i = 0; i < rows; ++i) {
             auto row = box();
             auto title = std::make_shared<TextLike>(gfx::Size{120, 18});
             auto field = box();
@@ -96,11 +109,6 @@ struct Form {
     }
 };
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 double microsecondsOf(const std::function<void()>& work) {
     auto start = std::chrono::steady_clock::now();
     work();
@@ -110,21 +118,32 @@ double microsecondsOf(const std::function<void()>& work) {
 }  // namespace
 
 int main() {
-    // A running app's heap stays warm; without this each new form pays for fresh pages from the kernel.
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    mallopt(M_TOP_PAD, 64 << 20);
-    std::vector<double> scratch, incremental;
-    int views = 0, constraints = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        Form form;
-        views = form.views;
-        constraints = form.constraints;
-        scratch.push_back(microsecondsOf([&] { form.window->layoutIfNeeded(); }));
-        form.firstRowTop->setConstant(8 + run % 7 + 1);
-        incremental.push_back(microsecondsOf([&] { form.window->layoutIfNeeded(); }));
+    int broken = 0;
+    base::console().setSink([&broken](std::string_view line) {
+        broken += line.starts_with("Unable to simultaneously satisfy constraints");
+    });
+    std::printf("Layout of a form that fits its window, allocator defaults; medians\n");
+    for (int viewCount : kViewCounts) {
+        const int runs = std::max(20, 8000 / viewCount);
+        std::vector<double> scratch, incremental;
+        int views = 0, constraints = 0;
+        for (int run = 0; run < runs; ++run) {
+            Form form(viewCount);
+            views = form.views;
+            constraints = form.constraints;
+            scratch.push_back(microsecondsOf([&] { form.window->layoutIfNeeded(); }));
+            form.firstRowTop->setConstant(8 + run % 7 + 1);
+            incremental.push_back(microsecondsOf([&] { form.window->layoutIfNeeded(); }));
+        }
+        const std::string what = std::to_string(views) + " views, " + std::to_string(constraints) + " constraints: ";
+        const auto row = [&](const char* kind, double microseconds, double goal) {
+            const double ratio = microseconds / goal;
+            BenchTable::add({what + kind, BenchTable::seconds(microseconds / 1e6), BenchTable::seconds(goal / 1e6) + " goal",
+                             ratio, "ratio <= 1.00, none broken", ratio <= 1 && broken == 0});
+        };
+        row("layout", BenchTable::median(scratch), kFullMicrosecondsPerView * views);
+        row("re-layout", BenchTable::median(incremental), kChangeMicrosecondsPerView * views);
     }
-    std::printf("form of %d views and %d constraints (median of %d runs)\n", views, constraints, kRuns);
-    std::printf("full layout from scratch:      %8.1f us (target < 1000 us)\n", median(scratch));
-    std::printf("layout after a constant change: %8.1f us (target < 200 us)\n", median(incremental));
+    if (broken > 0) std::printf("the solver broke %d constraints\n", broken);
     return 0;
 }

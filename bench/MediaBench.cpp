@@ -1,58 +1,82 @@
-// Encodes 20 s at 30 fps of rendered 390 x 844 app-like frames, single-threaded, through the movie writer
-// and through the ffmpeg command line with the same codec settings on the same raw frames, then exports
-// the writer's movie. Targets: the writer at >= 0.9 of ffmpeg's throughput and >= 3 x real time.
-#include <sys/wait.h>
+// velk-bench-media: the movie writer recording H.264 and AAC as the screen recorder feeds it (pooled pixel
+// buffers and microphone runs appended from the capture's own queue), against the ffmpeg command line encoding
+// the same frames and sound with the same settings, each in a process of its own on the same cores: one core,
+// then every core this process may use. Sizes: the screen recorder's own frames (the 390 x 844 point screen at
+// quality "good", 30 frames a second) and the window's pixels at scale 3 (1170 x 2532). Figures: whole-process
+// time and peak memory. Goals: at least 3 x real time at the recorder's size, never slower than ffmpeg, and
+// under 1.5 x ffmpeg's memory.
+//
+// `--writer WIDTH HEIGHT FPS FRAMES FRAMES_FILE LOOP AUDIO_FILE OUTPUT` is the writer's side of one run.
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
+#include <vector>
 
-#include <velk/base/FileManager.hpp>
+#include <velk/base/SerialQueue.hpp>
 #include <velk/gfx/Font.hpp>
-#include <velk/media/ExportSession.hpp>
 #include <velk/media/MovieWriter.hpp>
 #include <velk/media/PixelBufferPool.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/Renderer.hpp>
 #include <velk/ui/ShapeLayer.hpp>
 #include <velk/ui/View.hpp>
+#include "support/BenchTable.hpp"
+#include "support/ProcessRun.hpp"
 
 using namespace velk;
+using bench::BenchTable;
+using bench::ProcessRun;
 
 namespace {
 
-constexpr int kWidth = 390;
-constexpr int kHeight = 844;
-constexpr int kFramesPerSecond = 30;
-constexpr int kFrames = 20 * kFramesPerSecond;
-constexpr int kQuality = 23;
-constexpr const char* kPreset = "veryfast";
-constexpr int kKeyFrameInterval = 2 * kFramesPerSecond;
+namespace fs = std::filesystem;
 
-double seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+constexpr double kPointWidth = 390;
+constexpr double kPointHeight = 844;
+constexpr int kFramesPerSecond = 30;
+constexpr int kSampleRate = 16000;
+constexpr int kAudioRun = 1024;  // samples per microphone buffer
+constexpr int kRounds = 3;
+constexpr const char* kPreset = "veryfast";
+constexpr int kQuality = 23;
+constexpr int kKeyFrameSeconds = 2;
+constexpr int kAudioBitRate = 64000;
+
+struct Case {
+    const char* name;
+    double scale;   // pixels per point
+    int frames;     // the recording's length
+    int loop;       // distinct frames, repeated
+};
+
+// The screen recorder's own frames, and the window's pixels at scale 3.
+constexpr Case kCases[] = {
+    {"recorder 390x844", 1, 10 * kFramesPerSecond, 60},
+    {"window 1170x2532", 3, 3 * kFramesPerSecond, 20},
+};
 
 // A screen like the agent's form: a navigation bar, a scrolling list of rows, a button and a progress ring.
 class AppScreen {
 public:
-    AppScreen() : root_(std::make_shared<ui::View>(gfx::Rect{0, 0, kWidth, kHeight})) {
+    AppScreen() : root_(std::make_shared<ui::View>(gfx::Rect{0, 0, kPointWidth, kPointHeight})) {
         root_->setBackgroundColor(gfx::Color::rgba(0.96, 0.96, 0.97));
-        list_ = std::make_shared<ui::View>(gfx::Rect{0, 100, kWidth, 2000});
+        list_ = std::make_shared<ui::View>(gfx::Rect{0, 100, kPointWidth, 2000});
         root_->addSubview(list_);
         for (int row = 0; row < 30; ++row) {
-            auto cell = std::make_shared<ui::View>(gfx::Rect{16, row * 64.0, kWidth - 32.0, 56});
+            auto cell = std::make_shared<ui::View>(gfx::Rect{16, row * 64.0, kPointWidth - 32.0, 56});
             cell->setBackgroundColor(gfx::Color::whiteColor());
             cell->layer().cornerRadius = 10;
-            auto title = std::make_shared<ui::Label>(gfx::Rect{12, 8, kWidth - 56.0, 20});
+            auto title = std::make_shared<ui::Label>(gfx::Rect{12, 8, kPointWidth - 56.0, 20});
             title->setText("Report #" + std::to_string(1000 + row) + " - screen freezes on submit");
             title->setFont(gfx::Font::systemFont(15, gfx::FontWeight::semibold));
-            auto detail = std::make_shared<ui::Label>(gfx::Rect{12, 30, kWidth - 56.0, 18});
+            auto detail = std::make_shared<ui::Label>(gfx::Rect{12, 30, kPointWidth - 56.0, 18});
             detail->setText("Tapped the button twice, nothing happened for a while");
             detail->setFont(gfx::Font::systemFont(13));
             detail->setTextColor(gfx::Color::gray());
@@ -60,15 +84,15 @@ public:
             cell->addSubview(detail);
             list_->addSubview(cell);
         }
-        auto bar = std::make_shared<ui::View>(gfx::Rect{0, 0, kWidth, 96});
+        auto bar = std::make_shared<ui::View>(gfx::Rect{0, 0, kPointWidth, 96});
         bar->setBackgroundColor(gfx::Color::systemBlue());
-        auto heading = std::make_shared<ui::Label>(gfx::Rect{16, 52, kWidth - 32.0, 28});
+        auto heading = std::make_shared<ui::Label>(gfx::Rect{16, 52, kPointWidth - 32.0, 28});
         heading->setText("Send feedback");
         heading->setFont(gfx::Font::systemFont(22, gfx::FontWeight::bold));
         heading->setTextColor(gfx::Color::whiteColor());
         bar->addSubview(heading);
         root_->addSubview(bar);
-        auto button = std::make_shared<ui::View>(gfx::Rect{kWidth - 84.0, kHeight - 120.0, 64, 64});
+        auto button = std::make_shared<ui::View>(gfx::Rect{kPointWidth - 84.0, kPointHeight - 120.0, 64, 64});
         button->setBackgroundColor(gfx::Color::systemRed());
         button->layer().cornerRadius = 32;
         root_->addSubview(button);
@@ -81,10 +105,10 @@ public:
         button->layer().addSublayer(ring_);
     }
 
-    gfx::Image render(int frame) {
-        list_->setFrame({0, 100 - std::fmod(frame * 2.0, 1200.0), kWidth, 2000});
-        ring_->strokeEnd = static_cast<double>(frame) / kFrames;
-        return ui::Renderer::render(*root_, 1);
+    gfx::Image render(int frame, int frames, double scale) {
+        list_->setFrame({0, 100 - std::fmod(frame * 6.0, 1200.0), kPointWidth, 2000});
+        ring_->strokeEnd = static_cast<double>(frame) / frames;
+        return ui::Renderer::render(*root_, scale);
     }
 
 private:
@@ -93,111 +117,185 @@ private:
     std::shared_ptr<ui::ShapeLayer> ring_;
 };
 
-std::uint64_t fileSize(const std::string& path) {
-    return base::FileManager::defaultManager().fileSize(path).value_or(0);
+int pixels(double points, double scale) {
+    return static_cast<int>(points * scale);
 }
 
-double encodeWithWriter(const base::MappedFile& raw, const std::string& output) {
-    const auto start = std::chrono::steady_clock::now();
-    auto writer = media::MovieWriter::create(output, media::FileType::mp4);
-    auto input = media::MovieWriterInput::makeVideo({.width = kWidth,
-                                                     .height = kHeight,
-                                                     .frameRate = kFramesPerSecond,
+// The writer's side: buffers appended from a serial queue as the capture delivers them, one job per frame.
+int recordWithWriter(int width, int height, int fps, int frames, const std::string& framesFile, int loop,
+                     const std::string& audioFile, const std::string& output) {
+    base::Error error;
+    auto writer = media::MovieWriter::create(output, media::FileType::mp4, &error);
+    if (!writer) {
+        std::fprintf(stderr, "writer: %s\n", error.description.c_str());
+        return 1;
+    }
+    auto video = media::MovieWriterInput::makeVideo({.width = width,
+                                                     .height = height,
+                                                     .frameRate = double(fps),
                                                      .quality = kQuality,
                                                      .preset = kPreset,
-                                                     .keyFrameIntervalSeconds = 2});
-    writer->addInput(input);
+                                                     .keyFrameIntervalSeconds = kKeyFrameSeconds});
+    auto audio = media::MovieWriterInput::makeAudio({.sampleRate = kSampleRate, .channels = 1, .bitRate = kAudioBitRate});
+    writer->addInput(audio);
+    writer->addInput(video);
     writer->startWriting();
     writer->startSession(media::MediaTime::zero());
-    auto pool = media::PixelBufferPool::create(kWidth, kHeight);
-    const std::size_t frameBytes = static_cast<std::size_t>(kWidth) * 4 * kHeight;
-    for (int i = 0; i < kFrames; ++i) {
-        auto pixels = pool->createPixelBuffer();
-        const char* source = raw.data() + i * frameBytes;
-        for (int y = 0; y < kHeight; ++y) {
-            std::memcpy(pixels->baseAddress() + y * pixels->bytesPerRow(), source + y * kWidth * 4, kWidth * 4);
-        }
-        input->append(media::SampleBuffer::makeVideo(pixels, media::MediaTime::make(i, kFramesPerSecond)));
+
+    const int frameFile = ::open(framesFile.c_str(), O_RDONLY | O_CLOEXEC);
+    const int soundFile = ::open(audioFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (frameFile < 0 || soundFile < 0) return 1;
+    auto pool = media::PixelBufferPool::create(width, height);
+    base::SerialQueue capture("bench.capture");
+    std::int64_t samplesSent = 0;
+    bool readFailed = false;
+    for (int i = 0; i < frames; ++i) {
+        capture.async([&, i] {
+            auto buffer = pool->createPixelBuffer();
+            // The frame stands for one the recorder draws into the buffer: read whole when the rows touch.
+            const std::size_t row = static_cast<std::size_t>(width) * 4;
+            const off_t at = static_cast<off_t>(i % loop) * static_cast<off_t>(row) * height;
+            const bool packed = static_cast<std::size_t>(buffer->bytesPerRow()) == row;
+            for (int y = 0; y < (packed ? 1 : height); ++y) {
+                const std::size_t length = packed ? row * height : row;
+                readFailed |= ::pread(frameFile, buffer->baseAddress() + y * buffer->bytesPerRow(), length,
+                                      at + static_cast<off_t>(y * row)) != static_cast<ssize_t>(length);
+            }
+            video->append(media::SampleBuffer::makeVideo(buffer, media::MediaTime::make(i, fps)));
+            // The microphone's runs up to this frame's end.
+            const std::int64_t due = static_cast<std::int64_t>(i + 1) * kSampleRate / fps;
+            while (samplesSent + kAudioRun <= due) {
+                std::vector<std::int16_t> samples(kAudioRun);
+                readFailed |= ::pread(soundFile, samples.data(), kAudioRun * 2, samplesSent * 2) != kAudioRun * 2;
+                audio->append(media::SampleBuffer::makeAudio(std::move(samples), kSampleRate, 1,
+                                                             media::MediaTime::make(samplesSent, kSampleRate)));
+                samplesSent += kAudioRun;
+            }
+        });
     }
+    capture.sync([] {});
+    video->markAsFinished();
+    audio->markAsFinished();
     std::promise<void> done;
     writer->finishWriting([&] { done.set_value(); });
     done.get_future().wait();
-    if (writer->status() != media::MovieWriter::Status::completed) {
-        std::printf("writer failed: %s\n", writer->error()->description.c_str());
-        return -1;
+    ::close(frameFile);
+    ::close(soundFile);
+    if (readFailed || writer->status() != media::MovieWriter::Status::completed) {
+        std::fprintf(stderr, "writer: %s\n", readFailed ? "short read" : writer->error()->description.c_str());
+        return 1;
     }
-    return seconds(start);
+    return 0;
 }
 
-double encodeWithFfmpeg(const std::string& raw, const std::string& output) {
-    const std::string command = "ffmpeg -nostdin -v error -y -f rawvideo -pix_fmt bgra -s " + std::to_string(kWidth) +
-                                "x" + std::to_string(kHeight) + " -r " + std::to_string(kFramesPerSecond) + " -i '" +
-                                raw + "' -sws_flags bicubic -pix_fmt yuv420p -c:v libx264 -preset " + kPreset +
-                                " -crf " + std::to_string(kQuality) + " -g " + std::to_string(kKeyFrameInterval) +
-                                " -threads 1 -filter_threads 1 '" + output + "'";
-    const auto start = std::chrono::steady_clock::now();
-    const int status = std::system(command.c_str());
-    if (status != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::printf("ffmpeg failed (is it installed?): %s\n", command.c_str());
-        return -1;
+std::vector<std::string> ffmpegCommand(int width, int height, int frames, const std::string& framesFile,
+                                       const std::string& audioFile, const std::string& output) {
+    const std::string fps = std::to_string(kFramesPerSecond);
+    return {"ffmpeg", "-nostdin", "-v", "error", "-y",
+            "-stream_loop", "-1", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
+            std::to_string(width) + "x" + std::to_string(height), "-r", fps, "-i", framesFile,
+            "-f", "s16le", "-ar", std::to_string(kSampleRate), "-ac", "1", "-i", audioFile,
+            "-frames:v", std::to_string(frames), "-sws_flags", "bicubic", "-pix_fmt", "yuv420p",
+            "-c:v", "libx264", "-preset", kPreset, "-crf", std::to_string(kQuality),
+            "-g", std::to_string(kKeyFrameSeconds * kFramesPerSecond),
+            "-c:a", "aac", "-b:a", std::to_string(kAudioBitRate), output};
+}
+
+void writeFrames(const Case& c, const std::string& path) {
+    AppScreen screen;
+    std::ofstream out(path, std::ios::binary);
+    const int width = pixels(kPointWidth, c.scale);
+    for (int i = 0; i < c.loop; ++i) {
+        const gfx::Image image = screen.render(i, c.loop, c.scale);
+        for (int y = 0; y < image.pixelHeight(); ++y) {
+            out.write(reinterpret_cast<const char*>(image.bytes() + y * image.stride()), width * 4);
+        }
     }
-    return seconds(start);
+}
+
+void writeSound(int frames, const std::string& path) {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames) * kSampleRate / kFramesPerSecond + kAudioRun);
+    std::uint32_t noise = 1;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        noise = noise * 1664525u + 1013904223u;
+        samples[i] = static_cast<std::int16_t>(6000 * std::sin(i * 2 * M_PI * 440 / kSampleRate) + (noise >> 24) - 128);
+    }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
 }
 
 }  // namespace
 
-int main() {
-    auto& files = base::FileManager::defaultManager();
-    const std::string folder = files.temporaryDirectory() + "/velk-bench-media-" + std::to_string(::getpid());
-    files.createDirectory(folder, true);
-    const std::string raw = folder + "/frames.bgra";
-
-    std::printf("rendering %d frames of %dx%d...\n", kFrames, kWidth, kHeight);
-    {
-        AppScreen screen;
-        std::ofstream out(raw, std::ios::binary);
-        for (int i = 0; i < kFrames; ++i) {
-            const gfx::Image image = screen.render(i);
-            for (int y = 0; y < kHeight; ++y) {
-                out.write(reinterpret_cast<const char*>(image.bytes() + y * image.stride()), kWidth * 4);
+int main(int argc, char** argv) {
+    if (argc == 10 && std::string(argv[1]) == "--writer") {
+        return recordWithWriter(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                                argv[6], std::atoi(argv[7]), argv[8], argv[9]);
+    }
+    const fs::path folder = fs::temp_directory_path() / ("velk-bench-media-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    struct Cleanup {
+        fs::path folder;
+        ~Cleanup() {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
+    } cleanup{folder};
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    const int allCores = ProcessRun::availableCores();
+    std::printf("Recording H.264 + AAC, whole-process time and peak memory, medians of %d interleaved pairs\n",
+                kRounds);
+    bool ran = true;
+    for (const Case& c : kCases) {
+        const int width = pixels(kPointWidth, c.scale), height = pixels(kPointHeight, c.scale);
+        const std::string framesFile = (folder / "frames.bgra").string(), soundFile = (folder / "sound.raw").string();
+        const std::string ours = (folder / "writer.mp4").string(), theirs = (folder / "ffmpeg.mp4").string();
+        writeFrames(c, framesFile);
+        writeSound(c.frames, soundFile);
+        const double recorded = static_cast<double>(c.frames) / kFramesPerSecond;
+        for (int cores : {1, allCores}) {
+            std::vector<double> ratios, ourTimes, peerTimes, ourPeaks, peerPeaks, cpuRatios, ourCpu, peerCpu;
+            for (int round = 0; round < kRounds && ran; ++round) {
+                fs::remove(ours);
+                fs::remove(theirs);
+                const ProcessRun writer = ProcessRun::run(
+                    {self, "--writer", std::to_string(width), std::to_string(height), std::to_string(kFramesPerSecond),
+                     std::to_string(c.frames), framesFile, std::to_string(c.loop), soundFile, ours},
+                    cores);
+                const ProcessRun ffmpeg = ProcessRun::run(ffmpegCommand(width, height, c.frames, framesFile, soundFile, theirs), cores);
+                if (writer.exitCode != 0 || ffmpeg.exitCode != 0) {
+                    std::printf("%s: the %s failed\n", c.name, writer.exitCode != 0 ? "writer" : "ffmpeg run");
+                    ran = false;
+                    break;
+                }
+                ratios.push_back(writer.wallSeconds / ffmpeg.wallSeconds);
+                ourTimes.push_back(writer.wallSeconds);
+                peerTimes.push_back(ffmpeg.wallSeconds);
+                cpuRatios.push_back(writer.cpuSeconds / ffmpeg.cpuSeconds);
+                ourCpu.push_back(writer.cpuSeconds);
+                peerCpu.push_back(ffmpeg.cpuSeconds);
+                ourPeaks.push_back(writer.peakMiB);
+                peerPeaks.push_back(ffmpeg.peakMiB);
+            }
+            if (ratios.empty()) continue;
+            const std::string what = std::string(c.name) + ", " + std::to_string(cores) + (cores == 1 ? " core" : " cores");
+            const double ourTime = BenchTable::median(ourTimes), ratio = BenchTable::median(ratios);
+            BenchTable::add({what + " time", BenchTable::seconds(ourTime), BenchTable::seconds(BenchTable::median(peerTimes)),
+                             ratio, "ratio <= 1.00", ratio <= 1.0});
+            // Processor time: the work done, which a busy machine does not inflate as it does the wall time.
+            const double cpuRatio = BenchTable::median(cpuRatios);
+            BenchTable::add({what + " cpu time", BenchTable::seconds(BenchTable::median(ourCpu)),
+                             BenchTable::seconds(BenchTable::median(peerCpu)), cpuRatio, "ratio <= 1.00",
+                             cpuRatio <= 1.0});
+            const double ourPeak = BenchTable::median(ourPeaks), peerPeak = BenchTable::median(peerPeaks);
+            BenchTable::add({what + " peak memory", BenchTable::mebibytes(ourPeak), BenchTable::mebibytes(peerPeak),
+                             ourPeak / peerPeak, "ratio <= 1.50", ourPeak <= 1.5 * peerPeak});
+            if (c.scale == 1) {
+                const double speed = recorded / ourTime;
+                char text[32];
+                std::snprintf(text, sizeof text, "%.1f x", speed);
+                BenchTable::add({what + " speed (real time)", text, "1.0 x", speed, ">= 3 x real time", speed >= 3});
             }
         }
     }
-    auto mapped = base::MappedFile::open(raw);
-    if (!mapped) {
-        std::printf("could not read back %s\n", raw.c_str());
-        return 1;
-    }
-
-    const double writerTime = encodeWithWriter(*mapped, folder + "/writer.mp4");
-    const double ffmpegTime = encodeWithFfmpeg(raw, folder + "/ffmpeg.mp4");
-    if (writerTime <= 0 || ffmpegTime <= 0) return 1;
-    const double writerFps = kFrames / writerTime;
-    const double ffmpegFps = kFrames / ffmpegTime;
-    std::printf("movie writer: %7.1f fps  %6.2f s  %8llu bytes  %5.1fx real time (target >= 3x)\n", writerFps,
-                writerTime, static_cast<unsigned long long>(fileSize(folder + "/writer.mp4")),
-                writerFps / kFramesPerSecond);
-    std::printf("ffmpeg:       %7.1f fps  %6.2f s  %8llu bytes\n", ffmpegFps, ffmpegTime,
-                static_cast<unsigned long long>(fileSize(folder + "/ffmpeg.mp4")));
-    std::printf("writer / ffmpeg throughput: %.2f (target >= 0.9)\n", writerFps / ffmpegFps);
-
-    const auto start = std::chrono::steady_clock::now();
-    auto session = media::ExportSession::create(folder + "/writer.mp4", media::ExportPreset::mediumQuality);
-    session->setOutputPath(folder + "/upload.mp4");
-    session->setShouldOptimizeForNetworkUse(true);
-    std::promise<void> exported;
-    session->exportAsynchronously([&] { exported.set_value(); });
-    exported.get_future().wait();
-    if (session->status() != media::ExportSession::Status::completed) {
-        std::printf("export failed: %s\n", session->error()->description.c_str());
-        return 1;
-    }
-    const double exportTime = seconds(start);
-    const auto in = fileSize(folder + "/writer.mp4"), out = fileSize(folder + "/upload.mp4");
-    std::printf("export (medium quality): %.2f s, %llu -> %llu bytes (%.0f%% of the input)\n", exportTime,
-                static_cast<unsigned long long>(in), static_cast<unsigned long long>(out), 100.0 * out / in);
-
-    for (const char* name : {"frames.bgra", "writer.mp4", "ffmpeg.mp4", "upload.mp4"}) files.removeItem(folder + "/" + name);
-    files.removeItem(folder);
-    return 0;
+    return ran ? 0 : 1;
 }

@@ -1,9 +1,15 @@
-// Renders a phone-sized window of about 100 views at scale 1 and 3 and encodes the scale-3 snapshot as JPEG 80.
-// Targets: scale 1 within one display refresh (16 ms); render plus JPEG at scale 3 under 60 ms.
-#include <algorithm>
+// Renders a phone-sized window of about 100 views at scale 1 and 3 and encodes the scale-3 snapshot as JPEG 80,
+// as the agent's screenshot does: warm, and as the first snapshot of a fresh process (fonts, glyph caches and
+// the JPEG encoder all start cold), each in a process of its own. No other program draws these views, so the
+// peer column holds the goal: scale 1 within one display refresh (16 ms), a warm screenshot under 60 ms, the
+// first one under 250 ms (a tap's answer that still feels immediate).
+//
+// `--first` is one fresh process's side: it prints the first screenshot's milliseconds.
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <velk/gfx/Canvas.hpp>
@@ -11,22 +17,33 @@
 #include <velk/ui/ImageView.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/Window.hpp>
+#include "support/BenchTable.hpp"
+#include "support/ProcessRun.hpp"
 
 using namespace velk;
+using bench::BenchTable;
+using bench::ProcessRun;
 
 namespace {
 
 constexpr int kRuns = 15;
+constexpr int kFreshProcesses = 7;
+
+double milliseconds(const std::function<void()>& work) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
 double medianMilliseconds(const std::function<void()>& work) {
     std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    for (int i = 0; i < kRuns; ++i) times.push_back(milliseconds(work));
+    return BenchTable::median(times);
+}
+
+void addRow(const std::string& what, double ours, double goal) {
+    BenchTable::add({what, BenchTable::seconds(ours / 1000), BenchTable::seconds(goal / 1000) + " goal", ours / goal,
+                     "ratio <= 1.00", ours <= goal});
 }
 
 gfx::Image icon() {
@@ -74,17 +91,32 @@ int countViews(const ui::View& v) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--first") {
+        auto window = buildWindow();
+        std::printf("%.3f\n", milliseconds([&] { window->snapshot(3).jpegData(0.8); }));
+        return 0;
+    }
+    const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+    std::vector<double> firsts;
+    for (int i = 0; i < kFreshProcesses; ++i) {
+        const ProcessRun run = ProcessRun::run({self, "--first"});
+        double first = 0;
+        if (run.exitCode != 0 || std::sscanf(run.output.c_str(), "%lf", &first) != 1) {
+            std::printf("the fresh process failed\n");
+            return 1;
+        }
+        firsts.push_back(first);
+    }
     auto window = buildWindow();
     window->snapshot(1);  // fonts and glyph caches warm up once
     double scale1 = medianMilliseconds([&] { window->snapshot(1); });
     double scale3 = medianMilliseconds([&] { window->snapshot(3); });
     gfx::Image picture = window->snapshot(3);
     double jpeg = medianMilliseconds([&] { picture.jpegData(0.8); });
-    std::printf("views: %d\n", countViews(*window));
-    std::printf("render scale 1: %.2f ms (target 16 ms)\n", scale1);
-    std::printf("render scale 3: %.2f ms\n", scale3);
-    std::printf("jpeg 80 of the scale-3 snapshot: %.2f ms\n", jpeg);
-    std::printf("snapshot scale 3 (render + jpeg): %.2f ms (target 60 ms)\n", scale3 + jpeg);
+    std::printf("Window snapshots of %d views, medians\n", countViews(*window));
+    addRow("window snapshot, scale 1, warm", scale1, 16);
+    addRow("screenshot (scale 3 + JPEG 80), warm", scale3 + jpeg, 60);
+    addRow("screenshot (scale 3 + JPEG 80), first", BenchTable::median(firsts), 250);
     return 0;
 }

@@ -1,227 +1,157 @@
-// velk-bench-upload: upload throughput of a 64 MB file to the local feedback server, as a PUT and as a
-// multipart form, through URLSession and through the curl command line in the same run.
-#include <fcntl.h>
-#include <sys/wait.h>
+// velk-bench-upload: the agent's two upload exchanges, each from a file on disk, against the curl command line
+// doing the same work in the same run: the multipart form (against curl -F) and the PUT to a signed address
+// (against curl -T), at 1, 16, 64 and 256 MB, to a local server that discards the body. Each upload runs in a
+// process of its own, so each side's peak memory is its own. Goals: within 1.1 x curl's time, and a peak
+// memory that does not grow with the file (under 32 MiB).
+//
+// Run without arguments. `--multipart FILE URL` and `--put FILE URL` are the agent's side of one upload: they
+// print the exchange's seconds, from the call to its completion.
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <velk/base/UUID.hpp>
-#include <velk/base/Value.hpp>
-#include "devserver/DevServer.hpp"
+#include <velk/agent/AppManager.hpp>
+#include <velk/agent/MultipartUpload.hpp>
+#include <velk/base/Console.hpp>
+#include <velk/base/URL.hpp>
 #include <velk/net/URLSession.hpp>
+#include "support/BenchTable.hpp"
+#include "support/DiscardServer.hpp"
+#include "support/ProcessRun.hpp"
+
+using namespace velk;
+using bench::BenchTable;
+using bench::ProcessRun;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-constexpr std::size_t kFileSize = 64u << 20;
+constexpr int kSizesMB[] = {1, 16, 64, 256};
 constexpr int kRounds = 7;
-constexpr double kTarget = 0.9;
+constexpr double kTimeGoal = 1.1;
+constexpr double kPeakGoalMiB = 32;
+constexpr const char* kMimeType = "video/mp4";
+constexpr const char* kFileName = "screenRecording.mp4";
 
-struct Reply {
-    int status = 0;
-    std::string body;
-    std::string error;
-};
-
-class Session {
+// Waits for one completion's outcome.
+class Outcome {
 public:
-    velk::net::Completion completion() {
-        return [this](std::optional<velk::base::Data> data, std::optional<velk::net::HTTPURLResponse> response,
-                      std::optional<velk::base::Error> error) {
-            Reply reply{response ? response->statusCode : 0, data.value_or(""), error ? error->description : ""};
-            std::lock_guard lock(mutex_);
-            slot_ = std::move(reply);
-            done_.notify_all();
-        };
+    void set(bool success) {
+        std::lock_guard lock(mutex_);
+        success_ = success;
+        done_.notify_all();
     }
-
-    Reply send(velk::net::URLRequest request) {
-        return run(velk::net::URLSession::shared().dataTask(std::move(request), completion()));
-    }
-    Reply uploadFile(velk::net::URLRequest request, const std::string& path) {
-        return run(velk::net::URLSession::shared().uploadTask(std::move(request), velk::base::URL::fileURL(path),
-                                                              completion()));
-    }
-    Reply uploadData(velk::net::URLRequest request, velk::base::Data body) {
-        return run(velk::net::URLSession::shared().uploadTask(std::move(request), std::move(body), completion()));
+    bool wait() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return success_.has_value(); });
+        return *std::exchange(success_, std::nullopt);
     }
 
 private:
-    // Runs one task and waits for its completion.
-    Reply run(const std::shared_ptr<velk::net::URLSessionTask>& task) {
-        task->resume();
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [&] { return slot_.has_value(); });
-        Reply reply = std::move(*slot_);
-        slot_.reset();
-        return reply;
-    }
-
     std::mutex mutex_;
     std::condition_variable done_;
-    std::optional<Reply> slot_;
+    std::optional<bool> success_;
 };
 
-// Runs a program with its arguments (no shell) and returns its exit status and standard output.
-std::pair<int, std::string> runProgram(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
+// One upload through the agent's own code; the seconds from the call to the completion, or none.
+std::optional<double> agentUpload(bool multipart, const std::string& file, const std::string& url) {
+    base::console().setSink([](std::string_view) {});
+    Outcome outcome;
+    const auto finished = [&](bool success) { outcome.set(success); };
+    // The agent asks for an upload token (or a signed address) on the same session just before it uploads.
+    AppManager& app = AppManager::shared();
+    app.requestTempToken(kMimeType, kFileName, url, "bench", "bench", "1",
+                         [&](std::optional<TempTokenResponseModel>, std::string, bool ok) { finished(ok); });
+    outcome.wait();
+    const auto start = Clock::now();
+    if (multipart) {
+        MultipartUpload::upload(url, "token", file, kFileName, kMimeType, {"bench", "bench", "1"},
+                                [&](std::optional<std::string>, std::string, bool ok) { finished(ok); });
+    } else {
+        app.uploadMediaFile(base::Value::object(), base::URL::fileURL(file).absoluteString(), url,
+                                             kMimeType, kFileName, [&](bool ok, std::string) { finished(ok); });
     }
-    argv.push_back(nullptr);
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        return {-1, ""};
-    }
-    pid_t child = ::fork();
-    if (child == 0) {
-        // Only async-signal-safe calls until exec: the parent has threads.
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    std::string output;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-        output.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
-double megabytesPerSecond(double seconds) {
-    return static_cast<double>(kFileSize) / (1024.0 * 1024.0) / seconds;
-}
-
-using Upload = std::function<std::optional<double>(int round)>;
-
-// The best of kRounds timings of each client, taken in turns so that both meet the same machine state;
-// none for a client whose upload failed.
-std::pair<std::optional<double>, std::optional<double>> compare(const Upload& ours, const Upload& curl) {
-    std::optional<double> fastest[2];
-    bool failed[2] = {false, false};
-    for (int round = 0; round < kRounds; ++round) {
-        for (int side : {0, 1}) {
-            auto seconds = failed[side] ? std::nullopt : (side == 0 ? ours : curl)(round);
-            failed[side] = !seconds;
-            fastest[side] = seconds ? std::optional(std::min(fastest[side].value_or(*seconds), *seconds)) : std::nullopt;
-        }
-    }
-    return {fastest[0], fastest[1]};
-}
-
-double secondsSince(Clock::time_point start) {
+    if (!outcome.wait()) return std::nullopt;
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::string multipartBody(const std::string& boundary, const std::vector<std::pair<std::string, std::string>>& fields,
-                          const std::string& fileName, const std::string& mimeType, const std::string& bytes) {
-    std::string body;
-    body.reserve(bytes.size() + 4096);
-    for (const auto& [name, value] : fields) {
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
-    }
-    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + fileName +
-            "\"\r\nContent-Type: " + mimeType + "\r\n\r\n";
-    body += bytes;
-    body += "\r\n--" + boundary + "--\r\n";
-    return body;
-}
-
-void report(const char* what, std::optional<double> ours, std::optional<double> curl) {
-    if (!ours || !curl) {
-        std::printf("%-10s  URLSession %s   curl %s\n", what, ours ? "ok" : "FAILED", curl ? "ok" : "FAILED");
-        return;
-    }
-    double ratio = megabytesPerSecond(*ours) / megabytesPerSecond(*curl);
-    std::printf("%-10s  URLSession %8.1f MB/s   curl %8.1f MB/s   ratio %.2f (target >= %.2f: %s)\n", what,
-                megabytesPerSecond(*ours), megabytesPerSecond(*curl), ratio, kTarget, ratio >= kTarget ? "met" : "missed");
-}
-
-// The local feedback server in a child process, so that both clients reach it from outside.
-// Started before the parent has threads; it ends when the parent closes its end of the pipe.
-class ServerProcess {
-public:
-    explicit ServerProcess(const std::string& storeDir) {
-        int toParent[2];
-        int toChild[2];
-        if (::pipe2(toParent, O_CLOEXEC) != 0 || ::pipe2(toChild, O_CLOEXEC) != 0) {
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(toParent[0]);
-            ::close(toChild[1]);
-            velk::devserver::DevServer::Options options;
-            options.storeDir = storeDir;
-            velk::devserver::DevServer server(options);
-            std::string address = server.start() ? server.baseURL() : "";
-            (void)!::write(toParent[1], address.data(), address.size());
-            ::close(toParent[1]);
-            char ignored;
-            (void)!::read(toChild[0], &ignored, 1);
-            server.stop();
-            ::_exit(0);
-        }
-        ::close(toParent[1]);
-        ::close(toChild[0]);
-        keepAlive_ = toChild[1];
-        char address[256];
-        ssize_t got = ::read(toParent[0], address, sizeof address);
-        ::close(toParent[0]);
-        if (got > 0) {
-            baseURL_.assign(address, static_cast<std::size_t>(got));
-        }
-    }
-    ~ServerProcess() {
-        if (keepAlive_ >= 0) {
-            ::close(keepAlive_);
-        }
-        if (pid_ > 0) {
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    // Empty when the server did not start.
-    const std::string& baseURL() const { return baseURL_; }
-
-private:
-    pid_t pid_ = -1;
-    int keepAlive_ = -1;
-    std::string baseURL_;
+struct Sample {
+    double seconds;
+    double peakMiB;
 };
+
+// Our side: this program in its agent mode.
+std::optional<Sample> runOurs(const std::string& self, bool multipart, const std::string& file, const std::string& url) {
+    const ProcessRun run = ProcessRun::run({self, multipart ? "--multipart" : "--put", file, url});
+    double seconds = 0;
+    if (run.exitCode != 0 || std::sscanf(run.output.c_str(), "%lf", &seconds) != 1) return std::nullopt;
+    return Sample{seconds, run.peakMiB};
+}
+
+// curl's side: its own measure of the transfer, from its start to the reply.
+std::optional<Sample> runCurl(bool multipart, const std::string& file, const std::string& url) {
+    std::vector<std::string> command = {"curl", "-sS", "-o", "/dev/null", "-w", "%{http_code} %{time_total}"};
+    if (multipart) {
+        for (const auto& [name, value] : MultipartUpload::formFields({"bench", "bench", "1"}, "token", kFileName, kMimeType)) {
+            command.insert(command.end(), {"-F", name + "=" + value});
+        }
+        command.insert(command.end(), {"-F", "file=@" + file + ";type=" + kMimeType + ";filename=" + kFileName});
+    } else {
+        command.insert(command.end(), {"-T", file, "-H", std::string("Content-Type: ") + kMimeType});
+    }
+    command.push_back(url);
+    const ProcessRun run = ProcessRun::run(command);
+    int status = 0;
+    double seconds = 0;
+    if (run.exitCode != 0 || std::sscanf(run.output.c_str(), "%d %lf", &status, &seconds) != 2 || status != 200) {
+        return std::nullopt;
+    }
+    return Sample{seconds, run.peakMiB};
+}
+
+void writeFile(const fs::path& path, std::size_t bytes) {
+    std::ofstream out(path, std::ios::binary);
+    std::mt19937_64 random(bytes);
+    std::vector<std::uint64_t> chunk(1 << 17);
+    for (std::size_t written = 0; written < bytes; written += chunk.size() * 8) {
+        for (auto& word : chunk) word = random();
+        out.write(reinterpret_cast<const char*>(chunk.data()),
+                  static_cast<std::streamsize>(std::min(bytes - written, chunk.size() * 8)));
+    }
+}
 
 }  // namespace
 
-int main() {
-    if (runProgram({"curl", "--version"}).first != 0) {
-        std::fprintf(stderr, "velk-bench-upload: the curl command line is needed for the comparison\n");
+int main(int argc, char** argv) {
+    if (argc == 4) {
+        const auto seconds = agentUpload(std::string(argv[1]) == "--multipart", argv[2], argv[3]);
+        if (!seconds) return 1;
+        std::printf("%.6f\n", *seconds);
+        return 0;
+    }
+    bench::DiscardServer server(R"({"s3Url":"https://store.example/bench.mp4"})");
+    if (server.baseURL().empty()) {
+        std::fprintf(stderr, "velk-bench-upload: the local server did not start\n");
         return 1;
     }
-    std::string pattern = (fs::temp_directory_path() / "velk-bench-upload-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
+    std::string folder = (fs::temp_directory_path() / "velk-bench-upload-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {
         std::fprintf(stderr, "velk-bench-upload: cannot create a temporary folder\n");
         return 1;
     }
-    fs::path folder = pattern;
     struct Cleanup {
         fs::path folder;
         ~Cleanup() {
@@ -229,91 +159,44 @@ int main() {
             fs::remove_all(folder, ignored);
         }
     } cleanup{folder};
-    ServerProcess server((folder / "store").string());
-    if (server.baseURL().empty()) {
-        std::fprintf(stderr, "velk-bench-upload: the local feedback server did not start\n");
-        return 1;
-    }
-    const std::string* baseURL = &server.baseURL();
-    fs::path file = folder / "bench-64MB.bin";
-    std::string bytes(kFileSize, '\0');
-    std::mt19937_64 random(42);
-    for (std::size_t i = 0; i + 8 <= bytes.size(); i += 8) {
-        auto value = random();
-        std::memcpy(bytes.data() + i, &value, 8);
-    }
-    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    const std::string url = server.baseURL() + "/storage/upload";
 
-    Session session;
-    auto putAddress = [&](const std::string& who, int round) {
-        return *baseURL + "/storage/bench/" + who + "-" + std::to_string(round) + ".bin";
-    };
-    auto ourPut = [&](int round) -> std::optional<double> {
-        velk::net::URLRequest request(putAddress("session", round));
-        request.httpMethod = "PUT";
-        request.setValue("application/octet-stream", "Content-Type");
-        auto start = Clock::now();
-        auto reply = session.uploadFile(request, file.string());
-        double seconds = secondsSince(start);
-        return reply.status == 200 ? std::optional(seconds) : std::nullopt;
-    };
-    auto curlPut = [&](int round) -> std::optional<double> {
-        auto [status, output] =
-            runProgram({"curl", "-sS", "-o", "/dev/null", "-w", "%{http_code} %{time_total}", "-T", file.string(), "-H",
-                        "Content-Type: application/octet-stream", putAddress("curl", round)});
-        double seconds = 0;
-        int code = 0;
-        return status == 0 && std::sscanf(output.c_str(), "%d %lf", &code, &seconds) == 2 && code == 200
-                   ? std::optional(seconds)
-                   : std::nullopt;
-    };
-
-    // A token per upload, as the agent asks for one; its request is not timed.
-    auto token = [&]() {
-        velk::net::URLRequest request(*baseURL + "/feedback/api/temptoken");
-        request.httpMethod = "POST";
-        request.setValue("application/json", "Content-Type");
-        request.httpBody = std::string(
-            R"({"fileType":"video/mp4","fileName":"bench.mp4","orgId":"bench","prodId":"bench","version":"1"})");
-        auto reply = session.send(request);
-        return velk::base::textOr(velk::base::parseJSON(reply.body).value_or(velk::base::Value()), "token");
-    };
-    auto fields = [&](const std::string& who, int round) {
-        return std::vector<std::pair<std::string, std::string>>{
-            {"orgId", "bench"}, {"key", "bench/" + who + "-" + std::to_string(round) + ".mp4"}, {"token", token()},
-            {"fileType", "video/mp4"}};
-    };
-    auto ourMultipart = [&](int round) -> std::optional<double> {
-        std::string boundary = velk::base::UUID().uuidString();
-        std::string body = multipartBody(boundary, fields("session", round), "bench.mp4", "video/mp4", bytes);
-        velk::net::URLRequest request(*baseURL + "/storage/upload");
-        request.httpMethod = "POST";
-        request.setValue("multipart/form-data; boundary=" + boundary, "Content-Type");
-        auto start = Clock::now();
-        auto reply = session.uploadData(request, std::move(body));
-        double seconds = secondsSince(start);
-        return reply.status == 200 ? std::optional(seconds) : std::nullopt;
-    };
-    auto curlMultipart = [&](int round) -> std::optional<double> {
-        std::vector<std::string> command = {"curl", "-sS", "-o", "/dev/null", "-w", "%{http_code} %{time_total}"};
-        for (const auto& [name, value] : fields("curl", round)) {
-            command.insert(command.end(), {"-F", name + "=" + value});
-        }
-        command.insert(command.end(), {"-F", "file=@" + file.string() + ";type=video/mp4;filename=bench.mp4",
-                                       *baseURL + "/storage/upload"});
-        auto [status, output] = runProgram(command);
-        double seconds = 0;
-        int code = 0;
-        return status == 0 && std::sscanf(output.c_str(), "%d %lf", &code, &seconds) == 2 && code == 200
-                   ? std::optional(seconds)
-                   : std::nullopt;
-    };
-
-    std::printf("Upload of a %zu MB file to %s, best of %d rounds each\n", kFileSize >> 20, baseURL->c_str(),
+    std::printf("Uploads from a file to a local server that discards the body; medians of %d interleaved pairs\n",
                 kRounds);
-    auto [oursPut, curlPutTime] = compare(ourPut, curlPut);
-    report("PUT", oursPut, curlPutTime);
-    auto [oursForm, curlFormTime] = compare(ourMultipart, curlMultipart);
-    report("multipart", oursForm, curlFormTime);
-    return oursPut && curlPutTime && oursForm && curlFormTime ? 0 : 1;
+    bool ran = true;
+    for (int sizeMB : kSizesMB) {
+        const fs::path file = fs::path(folder) / ("upload-" + std::to_string(sizeMB) + "MB.bin");
+        writeFile(file, static_cast<std::size_t>(sizeMB) << 20);
+        for (bool multipart : {true, false}) {
+            std::vector<double> ratios, ourTimes, curlTimes, ourPeaks, curlPeaks;
+            for (int round = 0; round < kRounds; ++round) {
+                const auto ours = runOurs(self, multipart, file.string(), url);
+                const auto curl = runCurl(multipart, file.string(), url);
+                if (!ours || !curl) {
+                    std::printf("%s %d MB: the %s upload failed\n", multipart ? "multipart" : "PUT", sizeMB,
+                                ours ? "curl" : "agent's");
+                    ran = false;
+                    break;
+                }
+                ratios.push_back(ours->seconds / curl->seconds);
+                ourTimes.push_back(ours->seconds);
+                curlTimes.push_back(curl->seconds);
+                ourPeaks.push_back(ours->peakMiB);
+                curlPeaks.push_back(curl->peakMiB);
+            }
+            if (ratios.empty()) continue;
+            const std::string what = std::string(multipart ? "multipart (curl -F) " : "PUT (curl -T) ") +
+                                     std::to_string(sizeMB) + " MB";
+            const double ratio = BenchTable::median(ratios);
+            BenchTable::add({what + " time", BenchTable::seconds(BenchTable::median(ourTimes)),
+                             BenchTable::seconds(BenchTable::median(curlTimes)), ratio, "ratio <= 1.10",
+                             ratio <= kTimeGoal});
+            const double ourPeak = BenchTable::median(ourPeaks), curlPeak = BenchTable::median(curlPeaks);
+            BenchTable::add({what + " peak memory", BenchTable::mebibytes(ourPeak), BenchTable::mebibytes(curlPeak),
+                             ourPeak / curlPeak, "ours < 32 MiB", ourPeak < kPeakGoalMiB});
+        }
+        fs::remove(file);
+    }
+    return ran ? 0 : 1;
 }

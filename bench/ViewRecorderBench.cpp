@@ -13,6 +13,7 @@
 #include <velk/ui/Label.hpp>
 #include <velk/ui/Screen.hpp>
 #include <velk/ui/Window.hpp>
+#include "support/BenchTable.hpp"
 
 using namespace velk;
 
@@ -83,5 +84,9 @@ int main() {
                 "(%.2f x)\n",
                 kWidth, kHeight, kScale, int(kWidth * kScale), int(kHeight * kScale), rate, seconds, kRefreshRate,
                 rate / kRefreshRate);
+    char ours[32], peer[32];
+    std::snprintf(ours, sizeof ours, "%.1f fps", rate);
+    std::snprintf(peer, sizeof peer, "%.0f fps", kRefreshRate);
+    bench::BenchTable::add({"view recorder 1170x2532, frames kept", ours, peer, rate / kRefreshRate, "", false});
     return 0;
 }

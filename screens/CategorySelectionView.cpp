@@ -25,8 +25,11 @@ std::shared_ptr<ui::Button> makeButton(const std::string& title) {
     return button;
 }
 
-gfx::Color lookAndFeelColor(const base::Value& dict, std::string_view key) {
-    return colorFromHex(base::textOr(base::dictOr(dict, Doc::kWidgetLookAndFeel), key));
+// From "widgetLookAndFeel"; with `orBranding`, from "branding" when the look and feel lacks it.
+gfx::Color lookAndFeelColor(const base::Value& dict, std::string_view key, bool orBranding = false) {
+    std::string text = base::textOr(base::dictOr(dict, Doc::kWidgetLookAndFeel), key);
+    if (text.empty() && orBranding) text = base::textOr(base::dictOr(dict, Doc::kBranding), key);
+    return colorFromHex(text);
 }
 }  // namespace
 
@@ -47,6 +50,8 @@ CategorySelectionView::CategorySelectionView(base::Value dict, MutableDictionary
 
 void CategorySelectionView::layOut() {
     const gfx::Color accent = lookAndFeelColor(dict, Doc::kBrandingCardBg);
+    // The accent is often a pale card colour: titles and outlines take the primary colour, so both read.
+    const gfx::Color ink = lookAndFeelColor(dict, Doc::kBrandingPrimaryButtonBg, true);
     // One background for the whole panel.
     setBackgroundColor(gfx::Color::rgba(244.0 / 255, 244.0 / 255, 244.0 / 255));
 
@@ -61,11 +66,12 @@ void CategorySelectionView::layOut() {
 
     auto next = makeButton("Next");
     next->setBackgroundColor(accent);
-    next->layer().borderColor = gfx::Color::clear();
+    next->setTitleColor(ink);
+    next->layer().borderColor = ink;
     // The panel's own subviews: they go with it.
     next->addAction([this](ui::Control&) { submitButtonTapped(); }, ui::ControlEvent::touchUpInside);
-    backButton->setTitleColor(accent);
-    backButton->layer().borderColor = accent;
+    backButton->setTitleColor(ink);
+    backButton->layer().borderColor = ink;
 
     auto buttons = std::make_shared<ui::StackView>();
     buttons->setAxis(ui::LayoutAxis::horizontal);
@@ -93,7 +99,7 @@ void CategorySelectionView::layOut() {
 }
 
 void CategorySelectionView::addCategoryRows() {
-    const gfx::Color text = lookAndFeelColor(dict, Doc::kBrandingInputLabelColor);
+    const gfx::Color text = lookAndFeelColor(dict, Doc::kBrandingInputLabelColor, true);
     const gfx::Color accent = lookAndFeelColor(dict, Doc::kBrandingPrimaryButtonBg);
     const double scale = ui::Screen::main().scale();
     for (std::size_t i = 0; i < productCategories.size(); ++i) {

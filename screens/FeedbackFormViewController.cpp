@@ -211,12 +211,13 @@ void FeedbackFormViewController::assemble() {
     addSubview(container);
     addSubview(navigationView);
     addTap(*content, shared_from_this(), "contentStackViewTapped");
-    // A tap that starts editing a text is the text's own, not a tap beside the fields.
+    // Only a tap beside the fields: one on a text or on a view with taps of its own (the category field, a
+    // chip, an action) is that view's.
     content->gestureRecognizers().back()->shouldBegin = [](ui::GestureRecognizer& tap) {
         ui::View* area = tap.view();
         for (auto hit = area->hitTest(tap.locationIn(area), nullptr).get(); hit && hit != area;
              hit = hit->superviewPtr()) {
-            if (dynamic_cast<ui::TextInput*>(hit)) {
+            if (dynamic_cast<ui::TextInput*>(hit) || !hit->gestureRecognizers().empty()) {
                 return false;
             }
         }

@@ -81,6 +81,8 @@ std::shared_ptr<ui::TableViewCell> ViewPopupDetail::cellForRowAt(ui::TableView& 
     text->setText(name);
     text->setTextColor(FieldStyle::brandingColor(brand, Doc::kBrandingInputLabelColor));
     text->setNumberOfLines(0);
+    // Wraps within the row: 20-point margins and a 22-point mark 12 points after the text ("CellPopup").
+    text->setPreferredMaxLayoutWidth(tableView.bounds().width() - kRowTextMargins);
     if (auto font = FieldStyle::brandingFont(brand, "-Regular", 15)) text->setFont(*font);
     text->sizeToFit();
     if (auto select = std::dynamic_pointer_cast<ViewSingleSelect>(delegate)) {

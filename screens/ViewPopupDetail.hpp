@@ -27,6 +27,7 @@ public:
     // Where the box goes when the pop-up closes: below any screen.
     static constexpr double kClosedBoxY = 2000;
     static constexpr const char* kCellIdentifier = "CellPopupID";
+    static constexpr double kRowTextMargins = 20 + 12 + 22 + 20;
 
     ViewPopupDetail();
     std::string className() const override { return "ViewPopupDetail"; }

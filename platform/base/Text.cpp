@@ -174,4 +174,19 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
     return text;
 }
 
+std::string lastPathComponent(std::string_view path) {
+    const std::size_t end = path.find_last_not_of('/');
+    if (end == std::string_view::npos) return path.empty() ? std::string() : "/";
+    path = path.substr(0, end + 1);
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string pathExtension(std::string_view path) {
+    const std::string component = lastPathComponent(path);
+    const std::size_t dot = component.rfind('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == component.size()) return {};
+    return component.substr(dot + 1);
+}
+
 }  // namespace velk::base

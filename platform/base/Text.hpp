@@ -22,6 +22,12 @@ std::string percentEncode(std::string_view text, std::string_view keep = {});
 // None when a "%" is not followed by two hex digits.
 std::optional<std::string> percentDecode(std::string_view text);
 
+// A path's last component ("/" for the root, empty for an empty path) and that component's extension: the
+// text after its last ".", empty when there is none or the component starts with its only ".". Text only:
+// the file system is never asked.
+std::string lastPathComponent(std::string_view path);
+std::string pathExtension(std::string_view path);
+
 bool startsWith(std::string_view text, std::string_view prefix);
 bool endsWith(std::string_view text, std::string_view suffix);
 std::string replaceAll(std::string text, std::string_view from, std::string_view to);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <system_error>
 
 #include <velk/base/Text.hpp>
 
@@ -40,8 +41,13 @@ URL URL::fileURL(std::string_view path) {
     URL url;
     url.scheme_ = "file";
     url.hasAuthority_ = true;
-    std::filesystem::path given(path);
-    url.path_ = given.is_absolute() ? std::string(path) : (std::filesystem::current_path() / given).string();
+    url.path_ = path;
+    if (!startsWith(path, "/")) {
+        // A working folder that is gone leaves the path as given rather than throwing.
+        std::error_code failure;
+        const std::filesystem::path folder = std::filesystem::current_path(failure);
+        if (!failure) url.path_ = (folder / path).string();
+    }
     return url;
 }
 
@@ -122,19 +128,10 @@ std::string URL::absoluteString() const {
 }
 
 std::string URL::lastPathComponent() const {
-    std::string path = isFileURL() ? path_ : percentDecode(path_).value_or(path_);
-    const std::size_t end = path.find_last_not_of('/');
-    if (end == std::string::npos) return path.empty() ? std::string() : "/";
-    path.resize(end + 1);
-    return path.substr(path.rfind('/') + 1);
+    return base::lastPathComponent(isFileURL() ? path_ : percentDecode(path_).value_or(path_));
 }
 
-std::string URL::pathExtension() const {
-    const std::string component = lastPathComponent();
-    const std::size_t dot = component.rfind('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == component.size()) return {};
-    return component.substr(dot + 1);
-}
+std::string URL::pathExtension() const { return base::pathExtension(lastPathComponent()); }
 
 URL URL::appendingPathComponent(std::string_view component) const {
     URL url = *this;

@@ -5,11 +5,16 @@
 
 #include <velk/base/Console.hpp>
 #include <velk/base/Directories.hpp>
+#include <velk/base/FileLock.hpp>
 #include <velk/base/FileManager.hpp>
+#include <velk/base/Text.hpp>
 
 namespace velk::base {
 
 namespace {
+
+// FileManager::write's temporary files end in "." and six random characters.
+constexpr std::size_t kTemporarySuffixLength = 6;
 
 struct StandardDefaults {
     std::mutex mutex;
@@ -41,16 +46,47 @@ void UserDefaults::setStandardPath(std::string path) {
 }
 
 UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
+    std::lock_guard guard(mutex_);
+    const std::string folder = std::filesystem::path(path_).parent_path().string();
+    if (!FileManager::defaultManager().fileExists(folder.empty() ? "." : folder)) return;  // no folder: no settings
     Error error;
-    auto bytes = FileManager::defaultManager().contents(path_, &error);
-    if (!bytes) return;  // no file yet: no settings
-    auto parsed = parseJSON(*bytes, &error);
-    if (parsed && parsed->is_object()) {
-        values_ = std::move(*parsed);
-    } else {
-        console().print("UserDefaults: ignoring unreadable settings file " + path_ + ": " +
-                        (parsed ? std::string("the top level is not an object") : error.description));
+    const FileLock lock(lockPath(), &error);
+    if (!lock.locked()) {
+        console().print("UserDefaults: reading " + path_ + " without its lock: " + error.description);
     }
+    // Temporary files of a writer that died; no live writer has one while the lock is held.
+    const std::string prefix = "." + std::filesystem::path(path_).filename().string() + ".";
+    auto& files = FileManager::defaultManager();
+    for (const std::string& name : files.contentsOfDirectory(folder.empty() ? "." : folder)) {
+        if (lock.locked() && startsWith(name, prefix) && name.size() == prefix.size() + kTemporarySuffixLength) {
+            files.removeItem((std::filesystem::path(folder) / name).string());
+        }
+    }
+    values_ = readFile();
+}
+
+std::string UserDefaults::lockPath() const {
+    const std::filesystem::path file(path_);
+    return (file.parent_path() / ("." + file.filename().string() + ".lock")).string();
+}
+
+Value UserDefaults::readFile() {
+    auto& files = FileManager::defaultManager();
+    Error error;
+    auto bytes = files.contents(path_, &error);
+    if (!bytes) return Value::object();  // no file yet: no settings
+    auto parsed = parseJSON(*bytes, &error);
+    if (parsed && parsed->is_object()) return std::move(*parsed);
+    const std::string reason = parsed ? std::string("the top level is not an object") : error.description;
+    // Kept for a person to look at; the first free name of "<file>.unreadable", "<file>.unreadable-2", ...
+    std::string aside = path_ + ".unreadable";
+    for (int attempt = 2; !files.moveItem(path_, aside, &error) && files.fileExists(path_) && attempt <= 100; ++attempt) {
+        aside = path_ + ".unreadable-" + std::to_string(attempt);
+    }
+    console().print("UserDefaults: the settings file " + path_ + " could not be read (" + reason + "); " +
+                    (files.fileExists(path_) ? "it is left in place" : "it was moved to " + aside) +
+                    " and the settings start empty");
+    return Value::object();
 }
 
 std::optional<Value> UserDefaults::value(const std::string& key) const {
@@ -69,34 +105,42 @@ bool UserDefaults::set(const std::string& key, Value value) {
         console().print("UserDefaults: refused the value for \"" + key + "\": " + error.description);
         return false;
     }
-    std::lock_guard lock(mutex_);
-    auto found = values_.find(key);
-    std::optional<Value> previous = found == values_.end() ? std::nullopt : std::optional<Value>(std::move(*found));
-    values_[key] = std::move(entry[key]);
-    if (save()) return true;
-    // Memory stays as the file is when the file could not be replaced.
-    if (previous) {
-        values_[key] = std::move(*previous);
-    } else {
-        values_.erase(key);
-    }
-    return false;
+    return update([&](Value& values) {
+        values[key] = entry[key];
+        return true;
+    });
 }
 
 void UserDefaults::remove(const std::string& key) {
-    std::lock_guard lock(mutex_);
-    if (values_.erase(key) > 0) save();
+    update([&](Value& values) { return values.erase(key) > 0; });
 }
 
-bool UserDefaults::save() {
+bool UserDefaults::update(const std::function<bool(Value&)>& change) {
+    std::lock_guard guard(mutex_);
     Error error;
-    auto text = writeJSON(values_, true, &error);
     auto& files = FileManager::defaultManager();
     const std::string folder = std::filesystem::path(path_).parent_path().string();
-    if (!text || (!folder.empty() && !files.createDirectory(folder, true, &error)) || !files.write(path_, *text, &error)) {
+    if (!folder.empty() && !files.createDirectory(folder, true, &error)) {
         console().print("UserDefaults: could not save " + path_ + ": " + error.description);
         return false;
     }
+    const FileLock lock(lockPath(), &error);
+    if (!lock.locked()) {
+        console().print("UserDefaults: could not save " + path_ + ": " + error.description);
+        return false;
+    }
+    Value values = readFile();
+    if (!change(values)) {
+        values_ = std::move(values);
+        return true;
+    }
+    auto text = writeJSON(values, true, &error);
+    if (!text || !files.write(path_, *text, &error)) {
+        // Memory stays as the file is when the file could not be replaced.
+        console().print("UserDefaults: could not save " + path_ + ": " + error.description);
+        return false;
+    }
+    values_ = std::move(values);
     return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace velk::base {
 
@@ -9,7 +11,14 @@ namespace {
 
 constexpr const char* kJSONDomain = "velk.base.JSON";
 
-enum JSONErrorCode { kMalformed = 1, kEmptyBody = 2, kTopLevelScalar = 3, kInvalidText = 4, kNonFiniteNumber = 5 };
+enum JSONErrorCode {
+    kMalformed = 1,
+    kEmptyBody = 2,
+    kTopLevelScalar = 3,
+    kInvalidText = 4,
+    kNonFiniteNumber = 5,
+    kTooDeep = 6,
+};
 
 const Value* member(const Value& dict, std::string_view key) {
     if (!dict.is_object()) return nullptr;
@@ -20,6 +29,31 @@ const Value* member(const Value& dict, std::string_view key) {
 void report(Error* error, int code, std::string description) {
     if (error) *error = Error{kJSONDomain, code, std::move(description)};
 }
+
+// A scan over the brackets outside texts; the parser itself would build any depth.
+bool nestsTooDeep(std::string_view bytes) {
+    std::size_t depth = 0;
+    bool inText = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (inText) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inText = false;
+            }
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJSONDepth) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+std::string describeScalar(const Value& value) { return value.dump(-1, ' ', false, Value::error_handler_t::replace); }
 
 bool hasNonFiniteNumber(const Value& value) {
     if (value.is_number_float()) return !std::isfinite(value.get<double>());
@@ -106,10 +140,17 @@ std::optional<Value> parseJSON(std::string_view bytes, Error* error) {
         report(error, kEmptyBody, "The data is empty, so it is not JSON.");
         return std::nullopt;
     }
+    if (nestsTooDeep(bytes)) {
+        report(error, kTooDeep,
+               "The data is not JSON this reader accepts: it nests deeper than " + std::to_string(kMaxJSONDepth) +
+                   " levels.");
+        return std::nullopt;
+    }
     Value value;
     try {
         value = Value::parse(bytes);
-    } catch (const Value::parse_error& failure) {
+    } catch (const Value::exception& failure) {
+        // Syntax errors, invalid UTF-8 and numbers out of a double's range alike.
         report(error, kMalformed, std::string("The data is not valid JSON: ") + failure.what());
         return std::nullopt;
     }
@@ -133,6 +174,35 @@ std::optional<std::string> writeJSON(const Value& value, bool pretty, Error* err
     }
 }
 
-std::string describeJSON(const Value& value) { return value.dump(-1, ' ', false, Value::error_handler_t::replace); }
+std::string describeJSON(const Value& value) {
+    struct Level {
+        const Value* container;
+        Value::const_iterator next;
+    };
+    std::string text;
+    std::vector<Level> levels;
+    const auto begin = [&](const Value& element) {
+        if (!element.is_structured() || element.empty()) {
+            text += describeScalar(element);
+            return;
+        }
+        text += element.is_object() ? '{' : '[';
+        levels.push_back({&element, element.cbegin()});
+    };
+    begin(value);
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.container->cend()) {
+            text += level.container->is_object() ? '}' : ']';
+            levels.pop_back();
+            continue;
+        }
+        if (level.next != level.container->cbegin()) text += ',';
+        if (level.container->is_object()) text += describeScalar(level.next.key()) + ':';
+        const Value& element = *level.next++;
+        begin(element);  // may add a level: `level` is not used after this
+    }
+    return text;
+}
 
 }  // namespace velk::base

@@ -26,13 +26,17 @@ std::optional<std::vector<std::string>> listOfTexts(const Value& dict, std::stri
 std::optional<std::string> asText(const Value& value);
 std::optional<std::vector<std::string>> asListOfTexts(const Value& value);
 
-// JSON reading as the platform reader does it: the top level must be an object or an array.
+// Arrays and objects nested deeper than this are not read: copying and writing a value recurse.
+inline constexpr std::size_t kMaxJSONDepth = 512;
+
+// JSON reading as the platform reader does it: the top level must be an object or an array. Malformed text,
+// invalid UTF-8, a number beyond a double's range and nesting deeper than kMaxJSONDepth are all "not JSON".
 std::optional<Value> parseJSON(std::string_view bytes, Error* error = nullptr);
 
 // JSON writing never aborts: invalid UTF-8 or a non-finite number reports failure.
 std::optional<std::string> writeJSON(const Value& value, bool pretty = false, Error* error = nullptr);
 
-// One line of JSON for the console: never fails; invalid UTF-8 shows as U+FFFD.
+// One line of JSON for the console: never fails, at any depth (it does not recurse); invalid UTF-8 shows as U+FFFD.
 std::string describeJSON(const Value& value);
 
 }  // namespace velk::base

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <velk/base/FileManager.hpp>
-#include <velk/base/RunLoop.hpp>
 #include <velk/base/SerialQueue.hpp>
 #include <velk/media/MediaError.hpp>
 #include <velk/media/internal/AudioEncoder.hpp>
@@ -183,16 +182,20 @@ bool MovieWriter::append(std::size_t index, const std::shared_ptr<SampleBuffer>&
             !state_->sessionStarted) {
             return false;
         }
-        const bool mayWait = !track.input->expectsMediaDataInRealTime() && !queue_->isCurrent() &&
-                             !base::RunLoop::main().isMainThread();
-        if (mayWait) {
+        // The queue stays bounded on every thread: a real-time input drops what it has no room for, any
+        // other waits for room (except on the writer's own queue, which would wait for itself).
+        const bool realTime = track.input->expectsMediaDataInRealTime();
+        if (!realTime && !queue_->isCurrent()) {
             state_->room.wait(lock, [&] {
                 return track.pending < state_->limit(track) || state_->status != Status::writing || track.finished;
             });
         }
-        // Only a real-time input turns buffers away for lack of room; others queue them.
         const bool open = state_->status == Status::writing && !state_->finishing && !track.finished;
-        if (!open || (track.input->expectsMediaDataInRealTime() && !state_->acceptsLocked(index))) return false;
+        if (!open) return false;
+        if (realTime && !state_->acceptsLocked(index)) {
+            ++track.input->dropped_;
+            return false;
+        }
         ++track.pending;
     }
     queue_->async([self = shared_from_this(), index, buffer] { self->encode(index, buffer); });

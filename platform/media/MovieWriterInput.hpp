@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include <velk/media/AudioSettings.hpp>
@@ -21,9 +23,9 @@ public:
     const VideoSettings& videoSettings() const { return video_; }
     const AudioSettings& audioSettings() const { return audio_; }
 
-    // A real-time input never makes its caller wait: it reports itself not ready and refuses buffers
-    // while the encoder catches up. Otherwise every buffer is kept, and appends from a worker thread
-    // wait for the encoder to catch up (appends on the main thread never wait).
+    // A real-time input never makes its caller wait: it reports itself not ready and drops buffers
+    // (counting them) while the encoder catches up. Otherwise every buffer is kept, and an append waits,
+    // on whatever thread, while the writer holds as many buffers as it queues.
     void setExpectsMediaDataInRealTime(bool realTime) { realTime_ = realTime; }
     bool expectsMediaDataInRealTime() const { return realTime_; }
 
@@ -35,6 +37,8 @@ public:
     bool append(const std::shared_ptr<SampleBuffer>& buffer);
     // No more buffers for this track.
     void markAsFinished();
+    // Buffers a real-time input dropped because the writer had no room for them.
+    std::uint64_t droppedBufferCount() const { return dropped_; }
 
 private:
     friend class MovieWriter;
@@ -44,6 +48,7 @@ private:
     VideoSettings video_;
     AudioSettings audio_;
     bool realTime_ = false;
+    std::atomic<std::uint64_t> dropped_{0};
     std::weak_ptr<MovieWriter> writer_;
     std::size_t track_ = 0;
 };

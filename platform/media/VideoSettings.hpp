@@ -17,6 +17,8 @@ struct VideoSettings {
     // Encoder speed preset, fastest "ultrafast" ... slowest "veryslow".
     std::string preset = "veryfast";
     double keyFrameIntervalSeconds = 2;
+    // Encoder threads; 0 uses every processor the process may run on.
+    int encoderThreads = 0;
 };
 
 }  // namespace velk::media

@@ -44,6 +44,15 @@ std::shared_ptr<BodySource> BodySource::fromFile(const std::string& path, base::
     return source;
 }
 
+std::shared_ptr<BodySource> BodySource::joining(std::vector<std::shared_ptr<BodySource>> parts) {
+    std::shared_ptr<BodySource> source(new BodySource());
+    for (const auto& part : parts) {
+        source->size_ += part->size();
+    }
+    source->parts_ = std::move(parts);
+    return source;
+}
+
 BodySource::~BodySource() {
     if (fd_ >= 0) {
         ::close(fd_);
@@ -54,6 +63,9 @@ std::optional<std::size_t> BodySource::read(char* buffer, std::size_t length) {
     std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, size_ - offset_));
     if (wanted == 0) {
         return 0;
+    }
+    if (!parts_.empty()) {
+        return readParts(buffer, wanted);
     }
     if (fd_ < 0) {
         std::memcpy(buffer, bytes_.data() + offset_, wanted);
@@ -70,6 +82,28 @@ std::optional<std::size_t> BodySource::read(char* buffer, std::size_t length) {
     }
     offset_ += static_cast<std::uint64_t>(got);
     return static_cast<std::size_t>(got);
+}
+
+// Fills the buffer across part boundaries, so that each of curl's reads stays a full one.
+std::optional<std::size_t> BodySource::readParts(char* buffer, std::size_t length) {
+    std::size_t filled = 0;
+    std::uint64_t partStart = 0;
+    for (const auto& part : parts_) {
+        const std::uint64_t partEnd = partStart + part->size();
+        if (offset_ < partEnd && filled < length) {
+            part->seek(offset_ - partStart);
+            while (offset_ < partEnd && filled < length) {
+                auto got = part->read(buffer + filled, length - filled);
+                if (!got || *got == 0) {
+                    return std::nullopt;
+                }
+                filled += *got;
+                offset_ += *got;
+            }
+        }
+        partStart = partEnd;
+    }
+    return filled;
 }
 
 bool BodySource::seek(std::uint64_t offset) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <velk/base/Data.hpp>
 #include <velk/base/Error.hpp>
@@ -11,12 +12,15 @@
 namespace velk::net {
 
 // The bytes of a request body, read piece by piece as the transfer sends them: from memory,
-// or streamed from a file that is never loaded whole.
+// or streamed from a file that is never loaded whole, or several of these one after another.
+// A source keeps its read position, so one source feeds one task.
 class BodySource {
 public:
     static std::shared_ptr<BodySource> fromData(base::Data bytes);
     // Opens the file now; a file that cannot be opened or sized gives the error instead.
     static std::shared_ptr<BodySource> fromFile(const std::string& path, base::Error* error);
+    // The parts' bytes in order (a form's text around a file), each read when the transfer gets to it.
+    static std::shared_ptr<BodySource> joining(std::vector<std::shared_ptr<BodySource>> parts);
 
     ~BodySource();
     BodySource(const BodySource&) = delete;
@@ -30,7 +34,10 @@ public:
 private:
     BodySource() = default;
 
+    std::optional<std::size_t> readParts(char* buffer, std::size_t length);
+
     base::Data bytes_;
+    std::vector<std::shared_ptr<BodySource>> parts_;
     int fd_ = -1;
     std::uint64_t size_ = 0;
     std::uint64_t offset_ = 0;

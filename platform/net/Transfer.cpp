@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <velk/net/BodySource.hpp>
@@ -12,6 +13,8 @@ namespace velk::net {
 namespace {
 
 constexpr int kMaxRedirects = 16;
+// Bytes that count as progress within a time-out interval.
+constexpr long long kProgressBytes = 1024;
 constexpr const char* kAllowedProtocols = "http,https";
 // Headers that carry credentials and must not reach a host the caller did not name.
 constexpr const char* kCredentialHeaders[] = {"X-API-Key", "Authorization", "Proxy-Authorization", "Cookie"};
@@ -130,12 +133,12 @@ int progressCallback(void* transfer, curl_off_t, curl_off_t downloaded, curl_off
 
 }  // namespace
 
-Transfer::Transfer(URLRequest request, std::optional<base::Data> body, std::optional<std::string> bodyFile,
+Transfer::Transfer(URLRequest request, std::shared_ptr<BodySource> body, std::optional<std::string> bodyFile,
                    Completion completion, std::shared_ptr<base::SerialQueue> callbacks,
                    std::weak_ptr<TransferEngine> engine)
     : request_(std::move(request)),
-      pendingBody_(std::move(body)),
       bodyFile_(std::move(bodyFile)),
+      body_(std::move(body)),
       completion_(std::move(completion)),
       callbacks_(std::move(callbacks)),
       engine_(std::move(engine)) {}
@@ -182,9 +185,6 @@ std::optional<base::Error> Transfer::prepare() {
         if (!body_) {
             return error;
         }
-    } else if (pendingBody_) {
-        body_ = BodySource::fromData(std::move(*pendingBody_));
-        pendingBody_.reset();
     }
     return std::nullopt;
 }
@@ -206,9 +206,11 @@ CURL* Transfer::begin() {
     handle_ = easy;
     errorBuffer_[0] = '\0';
     readFailed_ = false;
+    replyTooLarge_ = false;
     responseHeaders_.clear();
     responseBody_.clear();
     lastActivity_ = Clock::now();
+    bytesSinceActivity_ = 0;
     lastDownloaded_ = lastUploaded_ = 0;
 
     curl_easy_setopt(easy, CURLOPT_URL, request_.url.c_str());
@@ -226,6 +228,8 @@ CURL* Transfer::begin() {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progressCallback);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    // A declared length over the limit is refused before any of the body arrives.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request_.maximumReplySize));
 
     const auto& method = request_.httpMethod;
     if (sendsBody()) {
@@ -277,6 +281,10 @@ bool Transfer::finish(int curlResult) {
         if (readFailed_) {
             fail(URLError::make(URLError::noPermissionsToReadFile,
                                 "The file being sent could not be read to its end."));
+        } else if (replyTooLarge_ || code == CURLE_FILESIZE_EXCEEDED) {
+            fail(URLError::make(URLError::dataLengthExceedsMaximum,
+                                "The reply is larger than the " + std::to_string(request_.maximumReplySize) +
+                                    " bytes this request accepts."));
         } else {
             fail(transportError(code, errorBuffer_));
         }
@@ -371,7 +379,7 @@ void Transfer::complete(std::optional<base::Data> data, std::optional<HTTPURLRes
 }
 
 std::size_t Transfer::onHeader(const char* data, std::size_t length) {
-    lastActivity_ = Clock::now();
+    noteProgress(static_cast<long long>(length));
     std::string_view line(data, length);
     if (line.starts_with("HTTP/")) {
         // A new response begins (an interim 1xx reply came before).
@@ -386,13 +394,15 @@ std::size_t Transfer::onHeader(const char* data, std::size_t length) {
 }
 
 std::size_t Transfer::onBody(const char* data, std::size_t length) {
-    lastActivity_ = Clock::now();
+    if (length > request_.maximumReplySize - std::min<std::uint64_t>(responseBody_.size(), request_.maximumReplySize)) {
+        replyTooLarge_ = true;
+        return 0;  // curl ends the transfer with a write error
+    }
     responseBody_.append(data, length);
     return length;
 }
 
 std::size_t Transfer::onRead(char* buffer, std::size_t length) {
-    lastActivity_ = Clock::now();
     auto got = body_->read(buffer, length);
     if (!got) {
         readFailed_ = true;
@@ -409,10 +419,16 @@ int Transfer::onSeek(long long offset, int origin) {
 }
 
 void Transfer::onProgress(long long downloaded, long long uploaded) {
-    if (downloaded != lastDownloaded_ || uploaded != lastUploaded_) {
-        lastDownloaded_ = downloaded;
-        lastUploaded_ = uploaded;
+    noteProgress((downloaded - lastDownloaded_) + (uploaded - lastUploaded_));
+    lastDownloaded_ = downloaded;
+    lastUploaded_ = uploaded;
+}
+
+void Transfer::noteProgress(long long bytes) {
+    bytesSinceActivity_ += std::max(bytes, 0LL);
+    if (bytesSinceActivity_ >= kProgressBytes) {
         lastActivity_ = Clock::now();
+        bytesSinceActivity_ = 0;
     }
 }
 

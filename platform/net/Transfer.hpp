@@ -25,8 +25,8 @@ class Transfer final : public URLSessionTask, public std::enable_shared_from_thi
 public:
     using Clock = std::chrono::steady_clock;
 
-    // bodyFile names a file to stream (opened on resume); otherwise body holds the bytes, if any.
-    Transfer(URLRequest request, std::optional<base::Data> body, std::optional<std::string> bodyFile,
+    // bodyFile names a file to stream (opened on resume); otherwise body gives the bytes, if any.
+    Transfer(URLRequest request, std::shared_ptr<BodySource> body, std::optional<std::string> bodyFile,
              Completion completion, std::shared_ptr<base::SerialQueue> callbacks,
              std::weak_ptr<TransferEngine> engine);
     ~Transfer() override;
@@ -56,11 +56,12 @@ private:
     void complete(std::optional<base::Data> data, std::optional<HTTPURLResponse> response,
                   std::optional<base::Error> error);
     bool sendsBody() const;
+    // Counts bytes towards the progress that keeps the task from timing out.
+    void noteProgress(long long bytes);
 
     enum class State { suspended, resumed, ended };
 
     URLRequest request_;
-    std::optional<base::Data> pendingBody_;
     std::optional<std::string> bodyFile_;
     std::shared_ptr<BodySource> body_;
     Completion completion_;
@@ -75,7 +76,9 @@ private:
     char errorBuffer_[256] = {};
     int redirects_ = 0;
     bool readFailed_ = false;
-    Clock::time_point lastActivity_{};
+    bool replyTooLarge_ = false;
+    Clock::time_point lastActivity_{};  // when the current stretch of progress began
+    long long bytesSinceActivity_ = 0;
     long long lastDownloaded_ = 0;
     long long lastUploaded_ = 0;
 

@@ -22,6 +22,7 @@ struct URLError {
         badServerResponse = -1011,
         fileDoesNotExist = -1100,
         noPermissionsToReadFile = -1102,
+        dataLengthExceedsMaximum = -1103,
         secureConnectionFailed = -1200,
         serverCertificateUntrusted = -1202,
     };

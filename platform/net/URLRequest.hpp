@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,7 +15,13 @@ struct URLRequest {
     std::string httpMethod = "GET";
     std::vector<std::pair<std::string, std::string>> headers;
     std::optional<base::Data> httpBody;
-    double timeoutInterval = 60;  // seconds without progress before the task fails
+    // Seconds in which the task must make progress, or fail as timed out. Progress is a kilobyte moved either
+    // way (or the reply's end): a server that drips a byte at a time does not keep a task alive.
+    double timeoutInterval = 60;
+    // A reply body larger than this fails the task (the JSON exchanges' replies are far smaller).
+    std::uint64_t maximumReplySize = kDefaultMaximumReplySize;
+
+    static constexpr std::uint64_t kDefaultMaximumReplySize = 8 << 20;
 
     URLRequest() = default;
     explicit URLRequest(std::string address, double timeout = 60) : url(std::move(address)), timeoutInterval(timeout) {}

@@ -13,6 +13,8 @@
 
 namespace velk::net {
 
+class BodySource;
+
 // The body (empty bytes for an empty body) and response of a reply, or an error for a transport failure.
 using Completion = std::function<void(std::optional<base::Data> data, std::optional<HTTPURLResponse> response,
                                       std::optional<base::Error> error)>;
@@ -35,6 +37,9 @@ public:
     // Streams the file (a file address) as the body; a file that cannot be read fails the task without sending.
     // Takes a URL, not a path text: base::Data is a string too, and the two overloads must stay apart.
     std::shared_ptr<URLSessionTask> uploadTask(URLRequest request, const base::URL& fromFile, Completion completion);
+    // Sends the source's bytes as they are read (a form streamed around a file); the task takes the source.
+    std::shared_ptr<URLSessionTask> uploadTask(URLRequest request, std::shared_ptr<BodySource> body,
+                                               Completion completion);
 
     base::SerialQueue& callbackQueue();
 

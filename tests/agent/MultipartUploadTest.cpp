@@ -16,8 +16,8 @@ TEST(MultipartBodyTest, LaysOutFieldsThenTheFileThenTheClosingLine) {
     const MultipartUpload::Fields fields =
         MultipartUpload::formFields({"O1", "P1", "2.0"}, "tok", "velk_image_X.jpg", "image/jpg");
     const std::string file("\xff\xd8\r\n--B\0x", 7);
-    const std::string body = MultipartUpload::makeMultipartBody(fields, "B", file, "image/jpg", "velk_image_X.jpg");
-    EXPECT_EQ(body,
+    const MultipartUpload::Frame frame = MultipartUpload::multipartFrame(fields, "B", "image/jpg", "velk_image_X.jpg");
+    EXPECT_EQ(frame.head + file + frame.tail,
               "--B\r\nContent-Disposition: form-data; name=\"orgId\"\r\n\r\nO1\r\n"
               "--B\r\nContent-Disposition: form-data; name=\"key\"\r\n\r\nP1/2.0/velk_image_X.jpg\r\n"
               "--B\r\nContent-Disposition: form-data; name=\"token\"\r\n\r\ntok\r\n"
@@ -83,6 +83,12 @@ TEST_F(MultipartUploadTest, PostsTheFormAndHandsBackTheStoredAddress) {
     EXPECT_EQ(request.parts.back().filename, "velk_image_1.jpg");
     EXPECT_EQ(request.parts.back().contentType, "image/jpg");
     EXPECT_EQ(request.parts.back().content, contents);
+    // Every byte the form announces arrives: the file streamed between the form's text.
+    const std::string boundary = request.header("Content-Type")->substr(std::string("multipart/form-data; boundary=").size());
+    const auto frame = MultipartUpload::multipartFrame(
+        MultipartUpload::formFields({"org-1", "prod-1", "2.0"}, reply.token, "velk_image_1.jpg", "image/jpg"), boundary,
+        "image/jpg", "velk_image_1.jpg");
+    EXPECT_EQ(request.header("Content-Length"), std::to_string(frame.head.size() + contents.size() + frame.tail.size()));
 
     // The token never reaches the console; the timing line comes after the continuation.
     EXPECT_FALSE(consoleShows(reply.token));

@@ -58,6 +58,10 @@ protected:
         testing::writeMovie(documents.file("movie.mp4"), 20);
         return documents.file("movie.mp4");
     }
+    std::string document() {
+        base::FileManager::defaultManager().write(documents.file("notes.txt"), "picked by the user");
+        return documents.file("notes.txt");
+    }
     std::string sound() {
         testing::writeTone(documents.file("sound.m4a"), 2, loop);
         return documents.file("sound.m4a");
@@ -73,6 +77,7 @@ TEST_F(AttachmentViewTest, EachKindsTileShowsItsPreviewWithTheDeleteBadgeAtTheTo
         {AttachmentType::screenshot, screenshot(), {390, 340}},
         {AttachmentType::screenRecording, movie(), {240, 340}},
         {AttachmentType::audioRecording, sound(), {390, 240}},
+        {AttachmentType::attachmentFile, document(), {390, 190}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(rawValue(c.type)));

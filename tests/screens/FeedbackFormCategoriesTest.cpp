@@ -85,6 +85,22 @@ TEST_F(FeedbackFormCategoriesTest, TheChosenCategorysSubCategoriesBecomeChipsTha
     EXPECT_TRUE(form->subCategoriesView->isHidden());
 }
 
+TEST_F(FeedbackFormCategoriesTest, ATapOnTheCategoryFieldOpensItsListAndTheChoiceBringsItsChips) {
+    auto form = openWithCategories();
+    ASSERT_TRUE(driver->tap(*form->categoryTextField->viewField.lock()));
+    driver->advance(1);
+    ASSERT_EQ(driver->findAllByClass("ViewPopupDetail").size(), 1u) << "the tap is the field's, not the form's";
+    auto row = driver->findByText("Speed");
+    ASSERT_TRUE(row);
+    const gfx::Rect place = inWindow(*row);
+    ASSERT_TRUE(driver->tapAt({place.midX(), place.midY()}));
+    driver->advance(1);
+    window->layoutIfNeeded();
+    EXPECT_EQ(form->categoryTextField->textFieldMessage.lock()->text(), "Speed");
+    ASSERT_EQ(chips().size(), 1u);
+    EXPECT_EQ(chips().front()->labelCategory.lock()->text(), "Fast");
+}
+
 TEST_F(FeedbackFormCategoriesTest, AChipWhoseTagIsOutOfRangeDoesNothing) {
     auto form = openWithCategories();
     choose(*form, 0);

@@ -94,10 +94,12 @@ TEST_F(FeedbackFormKeyboardTest, AKeyboardWithNothingEditedOnlyInsetsTheScrollVi
 TEST_F(FeedbackFormKeyboardTest, AfterEditingTheEmailNothingCoversTheHeaderAndCloseStillCloses) {
     auto form = open(FeedbackType::feedback);
     auto email = form->emailTextField->textFieldMessage.lock();
-    // What a tap on the e-mail field does first: room at the top while it is edited.
-    form->addTextView(FeedbackFormViewController::kEmailSupportHeight);
-    ASSERT_TRUE(driver->typeText(*email, "ann@example.org"));
+    // A tap on the field's frame, beside the input: the widget puts a support view over the header.
+    const gfx::Rect box = inWindow(*form->emailTextField->viewField.lock());
+    driver->tapAt({box.x() + 4, box.midY()});
     ASSERT_TRUE(form->supportView);
+    EXPECT_GT(form->supportView->frame().maxY(), inWindow(*form->navigationView->dismissButton).y());
+    ASSERT_TRUE(driver->typeText("ann@example.org"));
     EXPECT_EQ(form->activeField, email);
 
     ASSERT_TRUE(driver->pressReturn());

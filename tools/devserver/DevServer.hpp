@@ -24,7 +24,8 @@ inline constexpr const char* kConfettiAnimationPath = "/animations/thanks-confet
 // A local feedback server on 127.0.0.1 (cpp-httplib), for tests, the demo and the velk-devserver tool.
 // Its routes are listed in Route.hpp; configuration, post-media, record and survey routes check "X-API-Key".
 // Texts of the configuration may hold "{{baseURL}}", answered as the address the client used.
-// Store layout: records/0001-<kind>/record.json (+ media), uploads/<key>, logger/entries.jsonl, survey/0001-answers.json.
+// Store layout: records/0001-<kind>/record.json and media/, uploads/<key>, logger/entries.jsonl,
+// survey/0001-answers.json. Several servers may share one store.
 class DevServer {
 public:
     struct Options {
@@ -35,6 +36,9 @@ public:
         int port = 0;                       // 0 picks a free port
         bool logRequests = false;           // one console line per request (method, path, status)
         std::uint64_t maxKeptBody = 8 << 20;  // bodies larger than this are not kept in requests()
+        std::uint64_t maxJSONBodySize = 8 << 20;  // a larger JSON body is answered 413 and not read into memory
+        std::uint64_t maxUploadSize = 1ull << 30;  // a larger upload is answered 413
+        double idleSeconds = 10;                 // a connection that sends no request within this is closed
     };
 
     DevServer();

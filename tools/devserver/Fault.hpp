@@ -6,7 +6,7 @@
 
 namespace velk::devserver {
 
-// How one route misbehaves. A status alone keeps the route's work and its normal body; a body or a
+// How one route misbehaves. A status alone keeps the route's work and its normal body; a body, a drip or a
 // drop replaces the work (nothing is stored). A delay postpones the answer; stop() cuts it short.
 struct Fault {
     std::optional<int> status;        // answer with this status
@@ -14,6 +14,7 @@ struct Fault {
     std::vector<std::pair<std::string, std::string>> headers;  // extra reply headers (e.g. "Location")
     double delaySeconds = 0;          // wait before answering
     bool dropConnection = false;      // close the connection without any reply
+    std::optional<double> dripSeconds;  // answer a body that never ends, a byte every so many seconds
     int count = -1;                   // how many requests it applies to; -1 for all
 
     static Fault withStatus(int status) {
@@ -36,6 +37,11 @@ struct Fault {
     static Fault dropped() {
         Fault fault;
         fault.dropConnection = true;
+        return fault;
+    }
+    static Fault dripped(double secondsPerByte) {
+        Fault fault;
+        fault.dripSeconds = secondsPerByte;
         return fault;
     }
     static Fault redirect(std::string location, int status = 302) {

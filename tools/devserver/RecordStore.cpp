@@ -1,25 +1,29 @@
 #include "devserver/RecordStore.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <set>
 
+#include <velk/base/FileLock.hpp>
+#include <velk/base/FileManager.hpp>
 #include <velk/base/Text.hpp>
 #include <velk/base/URL.hpp>
+#include <velk/base/UUID.hpp>
 
 namespace velk::devserver {
 namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kStoragePathPrefix = "/storage/";
-
-bool writeFile(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out.flush());
-}
+constexpr const char* kMediaFolder = "media";
 
 // "BUG_REPORT" -> "bug_report": a folder-name word from the record's kind.
 std::string kindWord(const base::Value& record) {
@@ -32,10 +36,35 @@ std::string kindWord(const base::Value& record) {
     return word.empty() ? "record" : word;
 }
 
+// Makes what was written (a file's bytes, a rename in a folder) survive a crash of the machine.
+void sync(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The process that wrote an incoming item ("<pid>-<n>..."), alive or not.
+bool writerIsAlive(const std::string& name) {
+    const long pid = std::strtol(name.c_str(), nullptr, 10);
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// The first free name for `name` among those taken: "a.jpg", then "a-2.jpg", "a-3.jpg", ...
+std::string unusedName(const std::string& name, std::set<std::string>& taken) {
+    std::string candidate = name;
+    const fs::path path(name);
+    for (int number = 2; taken.contains(candidate); ++number) {
+        candidate = path.stem().string() + "-" + std::to_string(number) + path.extension().string();
+    }
+    taken.insert(candidate);
+    return candidate;
+}
+
 }  // namespace
 
 bool RecordStore::open(const std::string& folder, std::string* error) {
-    std::lock_guard lock(mutex_);
     folder_ = folder;
     std::error_code code;
     for (const char* sub : {"records", "uploads", "incoming", "logger", "survey"}) {
@@ -45,24 +74,18 @@ bool RecordStore::open(const std::string& folder, std::string* error) {
             return false;
         }
     }
-    nextRecord_ = nextNumber("records");
-    nextAnswers_ = nextNumber("survey");
+    removeAbandonedIncoming();
     return true;
 }
 
-int RecordStore::nextNumber(const std::string& subfolder) const {
-    int highest = 0;
-    std::error_code code;
-    for (fs::directory_iterator it(fs::path(folder_) / subfolder, code), end; !code && it != end; it.increment(code)) {
-        highest = std::max(highest, std::atoi(it->path().filename().c_str()));
+void RecordStore::removeAbandonedIncoming() {
+    auto& files = base::FileManager::defaultManager();
+    const std::string incoming = (fs::path(folder_) / "incoming").string();
+    for (const std::string& name : files.contentsOfDirectory(incoming)) {
+        if (!writerIsAlive(name)) {
+            files.removeItem((fs::path(incoming) / name).string());
+        }
     }
-    return highest + 1;
-}
-
-std::string RecordStore::numberedName(int& counter, std::string_view kind) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%04d", counter++);
-    return std::string(number) + "-" + std::string(kind);
 }
 
 std::optional<std::string> RecordStore::normalizeKey(std::string_view key) {
@@ -94,9 +117,11 @@ std::optional<std::string> RecordStore::keyFromEncodedPath(std::string_view enco
     return decoded ? normalizeKey(*decoded) : std::nullopt;
 }
 
+std::string RecordStore::encodedKey(const std::string& key) { return base::percentEncode(key, "/"); }
+
 std::string RecordStore::incomingPath() {
-    std::lock_guard lock(mutex_);
-    return (fs::path(folder_) / "incoming" / ("body-" + std::to_string(nextIncoming_++))).string();
+    // The process id tells a dead writer's leftovers; the UUID keeps two stores of one process apart.
+    return (fs::path(folder_) / "incoming" / (std::to_string(::getpid()) + "-" + base::UUID().uuidString())).string();
 }
 
 std::string RecordStore::uploadPath(const std::string& key) const {
@@ -106,73 +131,123 @@ std::string RecordStore::uploadPath(const std::string& key) const {
 bool RecordStore::commitUpload(const std::string& incoming, const std::string& key, std::string* error) {
     fs::path target = uploadPath(key);
     std::error_code code;
+    sync(incoming);
     fs::create_directories(target.parent_path(), code);
+    std::error_code ignored;
+    if (!code && fs::is_directory(target, ignored)) {
+        code = std::make_error_code(std::errc::is_a_directory);
+    }
     if (!code) {
         fs::rename(incoming, target, code);
     }
     if (code) {
-        fs::remove(incoming, code);
+        fs::remove(incoming, ignored);
         *error = "Cannot store the upload \"" + key + "\": " + code.message();
         return false;
     }
+    sync(target.parent_path());
     return true;
 }
 
 std::optional<StoredRecord> RecordStore::saveRecord(const base::Value& record, std::string* error) {
-    fs::path folder;
-    {
-        std::lock_guard lock(mutex_);
-        folder = fs::path(folder_) / "records" / numberedName(nextRecord_, kindWord(record));
-    }
-    std::error_code code;
-    fs::create_directories(folder, code);
+    auto& files = base::FileManager::defaultManager();
+    const fs::path draft = incomingPath() + ".record";
+    const fs::path media = draft / kMediaFolder;
     auto text = base::writeJSON(record, true);
-    if (code || !text || !writeFile(folder / "record.json", *text + "\n")) {
-        *error = "Cannot write the record in \"" + folder.string() + "\"";
+    base::Error failure;
+    if (!text || !files.createDirectory(media.string(), true, &failure) ||
+        !files.write((draft / "record.json").string(), *text + "\n", &failure)) {
+        files.removeItem(draft.string());
+        *error = "Cannot write the record: " + (text ? failure.description : "it cannot be written as JSON");
         return std::nullopt;
     }
-    StoredRecord stored{folder.string(), record, {}};
-    auto media = base::dictOr(record, "feedbackMedia");
-    for (const auto& value : media) {
-        auto text = base::asText(value);
-        auto address = text ? base::URL::parse(*text) : std::nullopt;
+    std::vector<std::string> copied;
+    std::set<std::string> taken;
+    for (const auto& value : base::dictOr(record, "feedbackMedia")) {
+        auto address = base::asText(value) ? base::URL::parse(*base::asText(value)) : std::nullopt;
         if (!address || !address->path().starts_with(kStoragePathPrefix)) {
             continue;
         }
         auto key = keyFromEncodedPath(std::string_view(address->path()).substr(std::string_view(kStoragePathPrefix).size()));
+        std::error_code code;
         if (!key || !fs::is_regular_file(uploadPath(*key), code)) {
             continue;
         }
-        fs::path copy = folder / fs::path(*key).filename();
-        if (fs::copy_file(uploadPath(*key), copy, fs::copy_options::overwrite_existing, code)) {
-            stored.mediaFiles.push_back(copy.string());
+        const std::string name = unusedName(fs::path(*key).filename().string(), taken);
+        if (fs::copy_file(uploadPath(*key), media / name, code)) {
+            sync(media / name);
+            copied.push_back(name);
         }
+    }
+    sync(media);
+    sync(draft);
+    auto published = publish(draft.string(), "records", kindWord(record), "", error);
+    if (!published) {
+        files.removeItem(draft.string());
+        return std::nullopt;
+    }
+    StoredRecord stored{*published, record, {}};
+    for (const auto& name : copied) {
+        stored.mediaFiles.push_back((fs::path(*published) / kMediaFolder / name).string());
     }
     return stored;
 }
 
+std::optional<std::string> RecordStore::publish(const std::string& finished, const std::string& subfolder,
+                                                std::string_view kind, std::string_view suffix, std::string* error) {
+    const fs::path into = fs::path(folder_) / subfolder;
+    base::Error failure;
+    const base::FileLock lock((fs::path(folder_) / ".numbers.lock").string(), &failure);
+    if (!lock.locked()) {
+        *error = failure.description;
+        return std::nullopt;
+    }
+    int highest = 0;
+    for (const std::string& name : base::FileManager::defaultManager().contentsOfDirectory(into.string())) {
+        highest = std::max(highest, std::atoi(name.c_str()));
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", highest + 1);
+    const fs::path target = into / (std::string(number) + "-" + std::string(kind) + std::string(suffix));
+    std::error_code code;
+    fs::rename(finished, target, code);
+    if (code) {
+        *error = "Cannot store \"" + target.string() + "\": " + code.message();
+        return std::nullopt;
+    }
+    sync(into);
+    return target.string();
+}
+
 void RecordStore::appendLogEntries(const std::vector<base::Value>& entries) {
-    std::lock_guard lock(mutex_);
-    std::ofstream out(fs::path(folder_) / "logger" / "entries.jsonl", std::ios::app);
+    std::string lines;
     for (const auto& entry : entries) {
         if (auto line = base::writeJSON(entry)) {
-            out << *line << "\n";
+            lines += *line + "\n";
         }
+    }
+    // One write in append mode: lines from several servers never interleave.
+    const fs::path file = fs::path(folder_) / "logger" / "entries.jsonl";
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        [[maybe_unused]] ssize_t written = ::write(fd, lines.data(), lines.size());
+        ::close(fd);
     }
 }
 
 std::optional<std::string> RecordStore::saveSurveyAnswers(const base::Value& answers, std::string* error) {
-    fs::path file;
-    {
-        std::lock_guard lock(mutex_);
-        file = fs::path(folder_) / "survey" / (numberedName(nextAnswers_, "answers") + ".json");
-    }
+    const std::string draft = incomingPath() + ".json";
     auto text = base::writeJSON(answers, true);
-    if (!text || !writeFile(file, *text + "\n")) {
-        *error = "Cannot write the survey answers to \"" + file.string() + "\"";
+    base::Error failure;
+    if (!text || !base::FileManager::defaultManager().write(draft, *text + "\n", &failure)) {
+        *error = "Cannot write the survey answers: " + (text ? failure.description : "they cannot be written as JSON");
         return std::nullopt;
     }
-    return file.string();
+    auto published = publish(draft, "survey", "answers", ".json", error);
+    if (!published) {
+        base::FileManager::defaultManager().removeItem(draft);
+    }
+    return published;
 }
 
 }  // namespace velk::devserver

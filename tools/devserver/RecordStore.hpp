@@ -1,6 +1,4 @@
 #pragma once
-#include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,38 +10,40 @@
 namespace velk::devserver {
 
 // The server's folder: uploaded files, one folder per report record, the logger's entries and the
-// survey answers, laid out so that a person can open what was sent.
+// survey answers, laid out so that a person can open what was sent. Every file and record folder appears
+// whole or not at all (written aside, then renamed), and several servers, in one process or several, can
+// share one folder: numbers are taken under a lock file, so none is given twice.
 class RecordStore {
 public:
-    // Makes the folders and continues the numbering of what an earlier run stored there.
+    // Makes the folders and removes what writers that died left half-written.
     bool open(const std::string& folder, std::string* error);
     const std::string& folder() const { return folder_; }
 
     // A storage key ("P1/2.0/name.jpg") made safe as a relative path: empty segments dropped;
     // none when a segment is "." or "..", or holds a control character or a backslash.
     static std::optional<std::string> normalizeKey(std::string_view key);
-    // The key of a percent-encoded address path below "/storage/".
+    // The key of a percent-encoded address path below "/storage/", and the path of a key.
     static std::optional<std::string> keyFromEncodedPath(std::string_view encoded);
+    static std::string encodedKey(const std::string& key);
 
-    // A fresh file for a body being received; commitUpload moves it under the key.
+    // A fresh file for a body being received; commitUpload moves it, once complete, under the key.
     std::string incomingPath();
     bool commitUpload(const std::string& incoming, const std::string& key, std::string* error);
     std::string uploadPath(const std::string& key) const;
 
-    // Writes record.json and copies the uploads it names (by storage address) beside it.
+    // Writes record.json, with the uploads it names (by storage address) copied into its "media" folder,
+    // and then gives the folder its number.
     std::optional<StoredRecord> saveRecord(const base::Value& record, std::string* error);
     void appendLogEntries(const std::vector<base::Value>& entries);
     std::optional<std::string> saveSurveyAnswers(const base::Value& answers, std::string* error);
 
 private:
-    int nextNumber(const std::string& subfolder) const;
-    std::string numberedName(int& counter, std::string_view kind);
+    // Renames the finished item into `subfolder` as "NNNN-<kind><suffix>" with the next free number.
+    std::optional<std::string> publish(const std::string& finished, const std::string& subfolder,
+                                       std::string_view kind, std::string_view suffix, std::string* error);
+    void removeAbandonedIncoming();
 
-    std::mutex mutex_;
-    std::string folder_;
-    int nextRecord_ = 1;
-    int nextAnswers_ = 1;
-    std::uint64_t nextIncoming_ = 1;
+    std::string folder_;  // set by open(), before any request
 };
 
 }  // namespace velk::devserver

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 
@@ -17,6 +18,8 @@ namespace {
 constexpr std::size_t kMaxHead = 1 << 20;
 constexpr std::size_t kRelayBuffer = 256 * 1024;
 constexpr std::string_view kHeadEnd = "\r\n\r\n";
+constexpr int kFirstBackOffMilliseconds = 10;
+constexpr int kLongestBackOffMilliseconds = 1000;
 
 sockaddr_in loopback(int port) {
     sockaddr_in address{};
@@ -66,8 +69,9 @@ WireTap::~WireTap() {
     stop();
 }
 
-bool WireTap::start(int publicPort, int innerPort, std::string* error) {
+bool WireTap::start(int publicPort, int innerPort, double idleSeconds, std::string* error) {
     innerPort_ = innerPort;
+    idleMilliseconds_ = static_cast<int>(std::clamp(idleSeconds, 0.001, 24.0 * 3600) * 1000);
     stopping_ = false;
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
@@ -91,7 +95,11 @@ void WireTap::stop() {
     if (listener_ < 0) {
         return;
     }
-    stopping_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    stopped_.notify_all();
     ::shutdown(listener_, SHUT_RDWR);
     acceptor_.join();
     ::close(listener_);
@@ -114,14 +122,24 @@ void WireTap::stop() {
 }
 
 void WireTap::acceptLoop() {
+    int failures = 0;
     while (!stopping_) {
         int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) {
-            if (stopping_ || (errno != EINTR && errno != ECONNABORTED && errno != EMFILE && errno != ENFILE)) {
+            const int code = errno;
+            if (stopping_) {
+                return;
+            }
+            if (code == EINTR || code == ECONNABORTED) {
+                continue;
+            }
+            // Out of descriptors or memory: the pending connection stays readable, so retrying at once would spin.
+            if ((code != EMFILE && code != ENFILE && code != ENOBUFS && code != ENOMEM) || !backOff(++failures)) {
                 return;
             }
             continue;
         }
+        failures = 0;
         setNoDelay(client);
         std::lock_guard lock(mutex_);
         reapFinished();
@@ -131,6 +149,13 @@ void WireTap::acceptLoop() {
         connections_.push_back(std::move(connection));
         added.thread = std::thread([this, &added] { relay(added); });
     }
+}
+
+bool WireTap::backOff(int failures) {
+    const int milliseconds = std::min(kFirstBackOffMilliseconds << std::min(failures - 1, 10), kLongestBackOffMilliseconds);
+    std::unique_lock lock(mutex_);
+    reapFinished();  // finished connections give their descriptors back
+    return !stopped_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return stopping_.load(); });
 }
 
 void WireTap::reapFinished() {
@@ -148,6 +173,14 @@ void WireTap::relay(Connection& connection) {
     std::string pending;
     std::size_t headEnd = std::string::npos;
     while (headEnd == std::string::npos && pending.size() < kMaxHead) {
+        pollfd waiting{connection.client, POLLIN, 0};
+        int ready;
+        do {
+            ready = ::poll(&waiting, 1, idleMilliseconds_);
+        } while (ready < 0 && errno == EINTR);
+        if (ready <= 0) {
+            break;  // idle for too long (or the socket failed): the connection is closed unanswered
+        }
         ssize_t got = receive(connection.client, buffer.data(), buffer.size());
         if (got <= 0) {
             break;

@@ -2,8 +2,59 @@
 
 #include <gumbo.h>
 
+#include <cstddef>
+#include <cstdlib>
+
+#include <velk/gfx/detail/HTMLNestingLimit.hpp>
+
 namespace velk::gfx::detail {
 namespace {
+
+// Server texts can nest without end. Tags nesting deeper than this are dropped before parsing (the parser
+// slows down with the nesting), and elements the parser still places deeper add their text and line breaks
+// but no style, list marker or indent.
+constexpr std::size_t kMaxStyledDepth = 64;
+
+// Every block the parser allocates, freed in one go: the parser's own clean-up recurses down the tree.
+class ParserMemory {
+public:
+    ParserMemory() { head_.previous = head_.next = &head_; }
+    ~ParserMemory() {
+        for (Block* block = head_.next; block != &head_;) {
+            Block* next = block->next;
+            std::free(block);
+            block = next;
+        }
+    }
+    ParserMemory(const ParserMemory&) = delete;
+    ParserMemory& operator=(const ParserMemory&) = delete;
+
+    static void* allocate(void* memory, size_t size) {
+        auto* self = static_cast<ParserMemory*>(memory);
+        auto* block = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+        if (!block) std::abort();  // as the parser's own allocator does
+        block->next = self->head_.next;
+        block->previous = &self->head_;
+        self->head_.next->previous = block;
+        self->head_.next = block;
+        return block + 1;
+    }
+
+    static void deallocate(void*, void* pointer) {
+        if (!pointer) return;
+        Block* block = static_cast<Block*>(pointer) - 1;
+        block->previous->next = block->next;
+        block->next->previous = block->previous;
+        std::free(block);
+    }
+
+private:
+    struct alignas(std::max_align_t) Block {
+        Block* previous;
+        Block* next;
+    };
+    Block head_;
+};
 
 // Browsers' default colour for links.
 const Color kLinkColor = Color::rgba(0, 0, 238.0 / 255);
@@ -76,9 +127,15 @@ TextAttributes styled(const GumboElement& element, TextAttributes attributes) {
 HTMLImporter::HTMLImporter(TextAttributes base) : base_(std::move(base)) {}
 
 AttributedString HTMLImporter::import(std::string_view html) {
-    GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
-    walk(output->root, base_);
-    gumbo_destroy_output(&kGumboDefaultOptions, output);
+    ParserMemory memory;
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = &ParserMemory::allocate;
+    options.deallocator = &ParserMemory::deallocate;
+    options.userdata = &memory;
+    // The tree goes with `memory`; gumbo_destroy_output would recurse through it.
+    const std::string limited = HTMLNestingLimit::apply(html, kMaxStyledDepth);
+    GumboOutput* output = gumbo_parse_with_options(&options, limited.data(), limited.size());
+    walk(output->root, base_, 0);
     // A label would show a trailing break as an empty line.
     AttributedString result;
     std::string all = out_.string();
@@ -93,28 +150,72 @@ AttributedString HTMLImporter::import(std::string_view html) {
     return result;
 }
 
-void HTMLImporter::walkChildren(const GumboNode* node, const TextAttributes& attributes) {
+void HTMLImporter::walkChildren(const GumboNode* node, const TextAttributes& attributes, std::size_t depth) {
     const GumboVector& children = node->v.element.children;
-    for (unsigned i = 0; i < children.length; ++i) walk(static_cast<const GumboNode*>(children.data[i]), attributes);
+    for (unsigned i = 0; i < children.length; ++i) {
+        walk(static_cast<const GumboNode*>(children.data[i]), attributes, depth + 1);
+    }
 }
 
-void HTMLImporter::walk(const GumboNode* node, const TextAttributes& attributes) {
+void HTMLImporter::addNodeText(const GumboNode* node, const TextAttributes& attributes) {
+    if (preformatted_ > 0) addPreformatted(node->v.text.text, attributes);
+    else addText(node->v.text.text, attributes);
+}
+
+void HTMLImporter::walkFlat(const GumboNode* node, const TextAttributes& attributes) {
+    // An element's entry is visited twice: first to open it (and push its children), then to close it.
+    struct Entry {
+        const GumboNode* node;
+        bool closing;
+    };
+    std::vector<Entry> pending{{node, false}};
+    while (!pending.empty()) {
+        const Entry entry = pending.back();
+        pending.pop_back();
+        const GumboNode* current = entry.node;
+        if (current->type == GUMBO_NODE_TEXT || current->type == GUMBO_NODE_WHITESPACE ||
+            current->type == GUMBO_NODE_CDATA) {
+            addNodeText(current, attributes);
+            continue;
+        }
+        if (current->type != GUMBO_NODE_ELEMENT || isHidden(current->v.element.tag)) continue;
+        const GumboTag tag = current->v.element.tag;
+        if (tag == GUMBO_TAG_BR) {
+            hardBreak(attributes);
+            continue;
+        }
+        if (isBlock(tag)) softBreak();
+        if (entry.closing) continue;
+        pending.push_back({current, true});
+        const GumboVector& children = current->v.element.children;
+        for (unsigned i = children.length; i > 0; --i) {
+            pending.push_back({static_cast<const GumboNode*>(children.data[i - 1]), false});
+        }
+    }
+}
+
+void HTMLImporter::walk(const GumboNode* node, const TextAttributes& attributes, std::size_t depth) {
     switch (node->type) {
         case GUMBO_NODE_DOCUMENT: {
             const GumboVector& children = node->v.document.children;
-            for (unsigned i = 0; i < children.length; ++i) walk(static_cast<const GumboNode*>(children.data[i]), attributes);
+            for (unsigned i = 0; i < children.length; ++i) {
+                walk(static_cast<const GumboNode*>(children.data[i]), attributes, depth + 1);
+            }
             return;
         }
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_WHITESPACE:
         case GUMBO_NODE_CDATA:
-            if (preformatted_ > 0) addPreformatted(node->v.text.text, attributes);
-            else addText(node->v.text.text, attributes);
+            addNodeText(node, attributes);
             return;
         case GUMBO_NODE_ELEMENT:
             break;
         default:
             return;  // comments, templates
+    }
+    if (depth >= kMaxStyledDepth) {
+        walkFlat(node, attributes);
+        return;
     }
     const GumboElement& element = node->v.element;
     if (isHidden(element.tag)) return;
@@ -129,7 +230,7 @@ void HTMLImporter::walk(const GumboNode* node, const TextAttributes& attributes)
         case GUMBO_TAG_UL:
         case GUMBO_TAG_OL:
             lists_.push_back({element.tag == GUMBO_TAG_OL, 1});
-            walkChildren(node, inner);
+            walkChildren(node, inner, depth);
             lists_.pop_back();
             break;
         case GUMBO_TAG_LI: {
@@ -139,24 +240,24 @@ void HTMLImporter::walk(const GumboNode* node, const TextAttributes& attributes)
             flushBreak(inner);
             emit(marker, inner);
             atLineStart_ = true;  // the item's first word takes no space before it
-            walkChildren(node, inner);
+            walkChildren(node, inner, depth);
             break;
         }
         case GUMBO_TAG_PRE:
             ++preformatted_;
-            walkChildren(node, inner);
+            walkChildren(node, inner, depth);
             --preformatted_;
             break;
         case GUMBO_TAG_TD:
         case GUMBO_TAG_TH:
             spaceAttributes_ = attributes;
             pendingSpace_ = true;
-            walkChildren(node, inner);
+            walkChildren(node, inner, depth);
             spaceAttributes_ = attributes;
             pendingSpace_ = true;
             break;
         default:
-            walkChildren(node, inner);
+            walkChildren(node, inner, depth);
             break;
     }
     if (block) softBreak();

@@ -21,8 +21,11 @@ private:
         int next = 1;
     };
 
-    void walk(const GumboInternalNode* node, const TextAttributes& attributes);
-    void walkChildren(const GumboInternalNode* node, const TextAttributes& attributes);
+    void walk(const GumboInternalNode* node, const TextAttributes& attributes, std::size_t depth);
+    void walkChildren(const GumboInternalNode* node, const TextAttributes& attributes, std::size_t depth);
+    // Below the styling depth: the text and its line breaks only, without recursing.
+    void walkFlat(const GumboInternalNode* node, const TextAttributes& attributes);
+    void addNodeText(const GumboInternalNode* node, const TextAttributes& attributes);
     void addText(std::string_view text, const TextAttributes& attributes);
     void addPreformatted(std::string_view text, const TextAttributes& attributes);
     void emit(std::string_view text, const TextAttributes& attributes);

@@ -21,7 +21,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::open(const VideoSettings& settings, 
     context->time_base = kTimeBase;
     context->framerate = av_d2q(frameRate, 1000);
     context->gop_size = std::max(1, static_cast<int>(std::lround(frameRate * settings.keyFrameIntervalSeconds)));
-    context->thread_count = 1;
+    context->thread_count = std::max(0, settings.encoderThreads);
     context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // MP4 keeps the parameter sets in its index
     // What the colour converter produces from screen pixels: limited range, the BT.601 matrix.
     context->color_range = AVCOL_RANGE_MPEG;

@@ -9,7 +9,7 @@
 
 namespace velk::media::internal {
 
-// H.264 through libx264, one thread. Each frame is held back until the next one arrives, so every
+// H.264 through libx264. Each frame is held back until the next one arrives, so every
 // packet leaves with its real duration; the last frame keeps the length it is given at finish().
 class VideoEncoder {
 public:

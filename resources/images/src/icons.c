@@ -247,16 +247,18 @@ static void audioRecordingIcon(cairo_t *cr) {
     outline(cr);
 }
 
-/* A paper clip, on a 30 x 30 grid: the file action. */
+/* A paper clip at a slant, on a 30 x 30 grid: the file action. */
 static void attachmentIcon(cairo_t *cr) {
-    cairo_move_to(cr, 19, 10);
-    cairo_line_to(cr, 19, 21);
-    cairo_arc(cr, 15, 21, 4, 0, M_PI);
-    cairo_line_to(cr, 11, 8);
-    cairo_arc_negative(cr, 16, 8, 5, M_PI, 0);
-    cairo_line_to(cr, 21, 21);
-    cairo_arc_negative(cr, 15, 21, 6, 0, M_PI);
-    cairo_line_to(cr, 9, 10);
+    cairo_translate(cr, 15, 15);
+    cairo_rotate(cr, M_PI / 4);
+    cairo_move_to(cr, 1.5, -4);
+    cairo_line_to(cr, 1.5, 6);
+    cairo_arc(cr, 0, 6, 1.5, 0, M_PI);
+    cairo_line_to(cr, -1.5, -8);
+    cairo_arc(cr, 1, -8, 2.5, M_PI, 2 * M_PI);
+    cairo_line_to(cr, 3.5, 8);
+    cairo_arc(cr, 0, 8, 3.5, 0, M_PI);
+    cairo_line_to(cr, -3.5, -3);
     outline(cr);
 }
 
@@ -280,6 +282,10 @@ static void write(const char *name, double side, Draw draw) {
 
 int main(void) {
     write("feedback_icon_new", 24, feedbackIcon);
+    write("delete_Icon", 24, deleteIcon);
+    write("play_Icon", 24, playIcon);
+    write("pause_Icon", 24, pauseIcon);
+    write("Audio_mic", 24, microphoneIcon);
     write("close_icon", 24, closeIcon);
     write("file_icon", 24, fileIcon);
     write("check_on", 24, checkOnIcon);
@@ -288,10 +294,6 @@ int main(void) {
     write("radio_off", 24, checkOffIcon);
     write("chevron_down", 24, chevronDownIcon);
     write("selected_category", 24, checkOnIcon);
-    write("delete_Icon", 24, deleteIcon);
-    write("play_Icon", 24, playIcon);
-    write("pause_Icon", 24, pauseIcon);
-    write("Audio_mic", 24, microphoneIcon);
     write("selected_star", 40, starIcon);
     write("screenshot_Icon", 30, screenshotIcon);
     write("video_recording", 30, videoRecordingIcon);

@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include <velk/base/Text.hpp>
 #include <velk/base/URL.hpp>
+
+#include "support/TempDir.hpp"
 
 namespace velk::base {
 namespace {
@@ -72,7 +75,23 @@ TEST(URLPath, ExtensionRule) {
         const URL url = URL::fileURL(c.path);
         EXPECT_EQ(url.lastPathComponent(), c.last) << c.path;
         EXPECT_EQ(url.pathExtension(), c.extension) << c.path;
+        // The same rule on plain names, which need no folder at all.
+        EXPECT_EQ(pathExtension(c.path + 1), c.extension) << c.path;
     }
+}
+
+TEST(URLPath, NamesNeedNoWorkingFolder) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    {
+        testing::TempDir gone;
+        std::filesystem::current_path(gone.path());
+    }
+    ASSERT_THROW(std::filesystem::current_path(), std::filesystem::filesystem_error) << "the working folder is gone";
+    EXPECT_EQ(pathExtension("Report.pdf"), "pdf");
+    EXPECT_EQ(lastPathComponent("docs/Report.pdf"), "Report.pdf");
+    EXPECT_EQ(URL::fileURL("Report.pdf").pathExtension(), "pdf");
+    EXPECT_EQ(URL::fileURL("/abs/Report.pdf").path(), "/abs/Report.pdf");
+    std::filesystem::current_path(previous);
 }
 
 TEST(URLPath, AppendingAComponentEncodesItWhereTheAddressNeedsIt) {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <velk/base/Directories.hpp>
 #include <velk/base/FileManager.hpp>
@@ -37,9 +42,9 @@ TEST_F(UserDefaultsTest, AFreshInstanceOnTheSamePathSeesTheData) {
     EXPECT_EQ(reloaded.value("on"), Value(true));
     EXPECT_EQ(textOr(*reloaded.value("details"), "email"), "a@example.com");
     EXPECT_EQ(reloaded.value("gone"), std::nullopt);
-    // Only the settings file is left behind: each write went through a renamed temporary file.
+    // Only the settings file and its lock file are left behind: each write went through a renamed temporary file.
     EXPECT_EQ(FileManager::defaultManager().contentsOfDirectory(dir.file("config/app")),
-              std::vector<std::string>{"defaults.json"});
+              (std::vector<std::string>{".defaults.json.lock", "defaults.json"}));
 }
 
 TEST_F(UserDefaultsTest, RefusesAValueJSONCannotHoldAndWritesNothing) {
@@ -67,14 +72,59 @@ TEST_F(UserDefaultsTest, AnUnwritableFolderFailsTheSetAndKeepsMemoryAsTheFile) {
     EXPECT_EQ(defaults.value("k"), std::nullopt);
 }
 
-TEST_F(UserDefaultsTest, AnUnreadableFileStartsEmptyWithAConsoleLine) {
+TEST_F(UserDefaultsTest, AnUnreadableFileIsMovedAsideAndTheSettingsStartEmpty) {
+    auto& files = FileManager::defaultManager();
+    files.createDirectory(dir.file("config/app"), true);
+    const std::string cases[] = {"{not json", R"({"n": 1e400})", "[1, 2]", std::string(100000, '[')};
+    for (const std::string& unreadable : cases) {
+        SCOPED_TRACE(unreadable.substr(0, 20));
+        files.write(path, unreadable);
+        testing::ConsoleCapture console;
+        UserDefaults defaults(path);
+        EXPECT_TRUE(console.contains("could not be read"));
+        EXPECT_EQ(files.contents(path + ".unreadable"), unreadable) << "kept for a person to look at";
+        EXPECT_TRUE(defaults.set("k", "v"));
+        EXPECT_EQ(UserDefaults(path).value("k"), Value("v"));
+        files.removeItem(path + ".unreadable");
+    }
+}
+
+TEST_F(UserDefaultsTest, TwoProcessesWritingAtOnceKeepEveryKey) {
+    constexpr int kKeys = 40;
     FileManager::defaultManager().createDirectory(dir.file("config/app"), true);
-    FileManager::defaultManager().write(path, "{not json");
-    testing::ConsoleCapture console;
-    UserDefaults defaults(path);
-    EXPECT_TRUE(console.contains("ignoring unreadable settings file"));
-    EXPECT_TRUE(defaults.set("k", "v"));
-    EXPECT_EQ(UserDefaults(path).value("k"), Value("v"));
+    std::vector<pid_t> children;
+    for (const char* writer : {"a", "b"}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            UserDefaults defaults(path);
+            bool saved = true;
+            for (int i = 0; i < kKeys; ++i) saved = defaults.set(writer + std::to_string(i), i) && saved;
+            ::_exit(saved ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    UserDefaults merged(path);
+    for (const char* writer : {"a", "b"}) {
+        for (int i = 0; i < kKeys; ++i) EXPECT_EQ(merged.value(writer + std::to_string(i)), Value(i)) << writer << i;
+    }
+}
+
+TEST_F(UserDefaultsTest, ATemporaryFileAWriterLeftBehindIsRemovedOnLoad) {
+    auto& files = FileManager::defaultManager();
+    UserDefaults(path).set("k", 1);
+    const std::string stale = dir.file("config/app/.defaults.json.Ab3xYz");
+    const std::string unrelated = dir.file("config/app/.defaults.json.keep-me");
+    files.write(stale, "{\"half");
+    files.write(unrelated, "mine");
+    EXPECT_EQ(UserDefaults(path).value("k"), Value(1));
+    EXPECT_FALSE(files.fileExists(stale));
+    EXPECT_TRUE(files.fileExists(unrelated));
 }
 
 TEST_F(UserDefaultsTest, StandardUsesTheSetPathOrTheXDGConfigFolder) {

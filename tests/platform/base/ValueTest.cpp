@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <velk/base/Value.hpp>
 
@@ -63,19 +64,40 @@ TEST(ValueReaders, ANonDictionaryGivesTheFallback) {
     }
 }
 
-TEST(ParseJSON, RejectsEmptyBodiesScalarsAndMalformedText) {
+std::string nested(std::size_t depth, std::string_view inner = "") {
+    return std::string(depth, '[') + std::string(inner) + std::string(depth, ']');
+}
+
+TEST(ParseJSON, RejectsEmptyBodiesScalarsAndMalformedOutOfRangeOrTooDeepText) {
     struct Case {
-        const char* text;
+        std::string text;
         int code;
     };
-    for (const Case& c : {Case{"", 2}, Case{" \n ", 2}, Case{"true", 3}, Case{"12", 3}, Case{"\"text\"", 3},
-                          Case{"null", 3}, Case{"{", 1}, Case{"{\"a\":}", 1}, Case{"[1] x", 1}}) {
+    const Case cases[] = {
+        {"", 2}, {" \n ", 2}, {"true", 3}, {"12", 3}, {"\"text\"", 3}, {"null", 3}, {"{", 1}, {"{\"a\":}", 1},
+        {"[1] x", 1},
+        // Beyond a double's range, in either direction of the sign.
+        {"[1e400]", 1}, {R"({"a": -1e999})", 1},
+        // Invalid UTF-8 in a text and in a key.
+        {"[\"a\xff\"]", 1}, {"{\"\xc3\":1}", 1},
+        // One level too deep, in arrays and in objects; and deep nesting that is malformed as well.
+        {nested(kMaxJSONDepth + 1), 6}, {std::string(kMaxJSONDepth + 1, '{'), 6},
+        {R"({"a":)" + nested(100000), 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
         Error error;
-        EXPECT_EQ(parseJSON(c.text, &error), std::nullopt) << c.text;
-        EXPECT_EQ(error.code, c.code) << c.text;
-        EXPECT_FALSE(error.description.empty()) << c.text;
-        EXPECT_FALSE(error.domain.empty()) << c.text;
+        EXPECT_EQ(parseJSON(c.text, &error), std::nullopt);
+        EXPECT_EQ(error.code, c.code);
+        EXPECT_FALSE(error.description.empty());
+        EXPECT_FALSE(error.domain.empty());
     }
+}
+
+TEST(ParseJSON, ReadsNestingUpToTheLimitAndBracketsInsideTexts) {
+    EXPECT_TRUE(parseJSON(nested(kMaxJSONDepth)));
+    EXPECT_TRUE(parseJSON(nested(1, "\"" + std::string(2000, '[') + "\\\"{\"")));
+    EXPECT_EQ(parseJSON("[1e308, 1e-400]"), Value::array({1e308, 0.0}));
 }
 
 TEST(ParseJSON, KeepsIntegersDecimalsBooleansAndNullApart) {
@@ -116,6 +138,23 @@ TEST(WriteJSON, ReportsWhatJSONCannotHoldInsteadOfAborting) {
 TEST(DescribeJSON, WritesOneLineEvenOfWhatJSONCannotHold) {
     EXPECT_EQ(describeJSON(Value::parse(R"({"a": [1, "ü"], "b": {"c": null}})")), R"({"a":[1,"ü"],"b":{"c":null}})");
     EXPECT_EQ(describeJSON(Value{{"bad", std::string("x\xff")}}), "{\"bad\":\"x\xef\xbf\xbd\"}");
+    EXPECT_EQ(describeJSON(Value::parse(R"({"k\"ey": [], "o": {}, "l": [[1, 2], "x"]})")),
+              R"({"k\"ey":[],"l":[[1,2],"x"],"o":{}})");
+}
+
+TEST(DescribeJSON, PrintsAValueOfAnyDepthWithoutRecursing) {
+    constexpr std::size_t kDepth = 200000;
+    Value deep = Value::array();
+    Value* innermost = &deep;
+    for (std::size_t i = 1; i < kDepth; ++i) {
+        innermost->push_back(Value::object());
+        innermost = &(*innermost)[0];
+        (*innermost)["k"] = Value::array();
+        innermost = &(*innermost)["k"];
+    }
+    const std::string text = describeJSON(deep);
+    EXPECT_EQ(text.size(), 2 + (kDepth - 1) * std::string(R"({"k":[]})").size());
+    EXPECT_EQ(text.substr(0, 12), R"([{"k":[{"k":)");
 }
 
 }  // namespace

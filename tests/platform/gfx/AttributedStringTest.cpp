@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <velk/gfx/AttributedString.hpp>
 
 using velk::gfx::AttributedString;
@@ -70,6 +72,40 @@ TEST(AttributedStringTest, HTMLImportOfAwkwardInput) {
         {"a\xff" "b", "a\uFFFD" "b"},  // invalid UTF-8
     };
     for (const auto& c : cases) EXPECT_EQ(AttributedString::fromHTML(c.html, baseLook()).string(), c.text) << c.html;
+}
+
+// A server's text can nest without end: deep elements keep their words and breaks, and the work stays linear.
+TEST(AttributedStringTest, HTMLImportOfDeepNestingKeepsEveryWord) {
+    constexpr int kLevels = 10000;
+    struct Case {
+        const char* name;
+        const char* open;
+        const char* close;
+    } cases[] = {
+        {"lists", "<ul><li>", "</li></ul>"},
+        {"tables", "<table><tr><td>", "</td></tr></table>"},
+        {"blocks", "<div>", "</div>"},
+        {"styles", "<b><i>", "</i></b>"},
+        {"unclosed", "<ol><li><p><span>", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string html;
+        for (int i = 0; i < kLevels; ++i) html += std::string(c.open) + "w ";
+        for (int i = 0; i < kLevels; ++i) html += c.close;
+        const std::string text = AttributedString::fromHTML(html, baseLook()).string();
+        std::size_t words = 0;
+        for (std::size_t at = text.find('w'); at != std::string::npos; at = text.find('w', at + 1)) ++words;
+        EXPECT_EQ(words, static_cast<std::size_t>(kLevels));
+        EXPECT_LT(text.size(), html.size()) << "the markers and indents stop growing with the depth";
+    }
+    // Siblings are not nesting: a long list of unclosed items keeps every marker.
+    std::string items = "<ul>";
+    for (int i = 0; i < 500; ++i) items += "<li>item";
+    const std::string list = AttributedString::fromHTML(items, baseLook()).string();
+    std::size_t markers = 0;
+    for (std::size_t at = list.find("\u2022 item"); at != std::string::npos; at = list.find("\u2022 item", at + 1)) ++markers;
+    EXPECT_EQ(markers, 500u);
 }
 
 TEST(AttributedStringTest, HTMLImportStylesRunsFromTheBase) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 
 #include "MediaSamples.hpp"
@@ -172,6 +173,46 @@ TEST_F(MovieWriterTest, RefusesBuffersBeforeTheSessionAndAfterFinishing) {
     EXPECT_FALSE(input->append(frame(1)));
     finish(*writer);
     EXPECT_EQ(writer->status(), MovieWriter::Status::completed);
+}
+
+// A flood of frames, appended while the encoder is still opening: a real-time input keeps what it has room
+// for and counts the rest as dropped; any other input waits and keeps every frame, on whatever thread.
+TEST_F(MovieWriterTest, ARealTimeInputDropsAndCountsWhatItHasNoRoomForAndOthersWait) {
+    struct Case { const char* name; bool realTime; };
+    for (const Case& c : {Case{"waits.mp4", false}, Case{"drops.mp4", true}}) {
+        auto writer = makeWriter(c.name);
+        auto input = MovieWriterInput::makeVideo({.width = 640, .height = 480});
+        input->setExpectsMediaDataInRealTime(c.realTime);
+        writer->addInput(input);
+        ASSERT_TRUE(writer->startWriting());
+        writer->startSession(MediaTime::zero());
+        // Frames the writer still holds: what a flood costs in memory.
+        std::atomic<int> held = 0;
+        int mostHeld = 0;
+        constexpr int kFrames = 60;
+        int accepted = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            ++held;
+            std::shared_ptr<PixelBuffer> pixels(new PixelBuffer(640, 480), [&held](PixelBuffer* released) {
+                --held;
+                delete released;
+            });
+            accepted += input->append(SampleBuffer::makeVideo(std::move(pixels), MediaTime::make(i, 30)));
+            mostHeld = std::max(mostHeld, held.load());
+        }
+        EXPECT_LE(mostHeld, 10) << c.name << ": the writer's queue is bounded";
+        EXPECT_EQ(accepted + static_cast<int>(input->droppedBufferCount()), kFrames) << c.name;
+        if (c.realTime) {
+            EXPECT_GT(input->droppedBufferCount(), 0u) << c.name;
+        } else {
+            EXPECT_EQ(accepted, kFrames) << c.name;
+        }
+        finish(*writer);
+        ASSERT_EQ(writer->status(), MovieWriter::Status::completed) << c.name;
+        const auto movie = inspectMovie(dir.file(c.name));
+        ASSERT_TRUE(movie.video) << c.name;
+        EXPECT_EQ(movie.video->decodedFrames, accepted) << c.name;
+    }
 }
 
 TEST_F(MovieWriterTest, ACancelledMovieLeavesNoFile) {

@@ -139,6 +139,41 @@ TEST_F(URLSessionTest, InactivityBeyondTheTimeoutFailsWithTimedOut) {
     EXPECT_FALSE(outcome.response);
 }
 
+TEST_F(URLSessionTest, AReplyThatDripsFailsWithTimedOut) {
+    server.setFault(Route::configuration, Fault::dripped(0.02));
+    auto outcome = waiter.send(configRequest(1));
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code, URLError::timedOut) << outcome.error->description;
+    EXPECT_FALSE(outcome.response);
+}
+
+TEST_F(URLSessionTest, AReplyLargerThanTheLimitFailsWhetherDeclaredOrNot) {
+    struct Case {
+        const char* name;
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"declared length", Fault::withBody(200, std::string(1001, 'x'))},
+        {"endless chunks", Fault::dripped(0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setFault(Route::configuration, c.fault);
+        URLRequest request = configRequest();
+        request.maximumReplySize = 1000;
+        auto outcome = waiter.send(request);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->code, URLError::dataLengthExceedsMaximum) << outcome.error->description;
+        EXPECT_NE(outcome.error->description.find("1000 bytes"), std::string::npos);
+        EXPECT_FALSE(outcome.data);
+        EXPECT_FALSE(outcome.response);
+    }
+    server.setFault(Route::configuration, Fault::withBody(200, std::string(1000, 'x')));
+    URLRequest atTheLimit = configRequest();
+    atTheLimit.maximumReplySize = 1000;
+    EXPECT_EQ(waiter.send(atTheLimit).data, std::string(1000, 'x'));
+}
+
 TEST_F(URLSessionTest, DroppedConnectionIsATransportFailure) {
     for (Route route : {Route::configuration, Route::storagePut}) {
         SCOPED_TRACE(devserver::routeName(route));

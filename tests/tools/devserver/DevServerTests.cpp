@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "devserver/DevServer.hpp"
@@ -33,6 +40,39 @@ std::vector<std::string> filesUnder(const std::string& folder) {
     std::sort(files.begin(), files.end());
     return files;
 }
+
+// A plain connection to the server, for what no HTTP client sends: a body cut short, or nothing at all.
+class RawConnection {
+public:
+    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        timeval guard{20, 0};  // a server that never closes fails the test instead of hanging it
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+    }
+    ~RawConnection() { ::close(fd_); }
+    bool connected() const { return connected_; }
+    void send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void finishSending() { ::shutdown(fd_, SHUT_WR); }
+    // Reads until the server closes the connection; none when it did not within the guard time.
+    std::optional<std::string> readToEnd() {
+        std::string got;
+        char buffer[4096];
+        for (;;) {
+            ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n == 0) return got;
+            if (n < 0) return std::nullopt;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
 
 class DevServerTest : public ::testing::Test {
 protected:
@@ -127,10 +167,10 @@ TEST_F(DevServerTest, StoresAPostedRecordAsAFolderWithItsMedia) {
     EXPECT_EQ(records[0].record, record);
     EXPECT_EQ(fs::path(records[0].folder), fs::path(server.storeDir()) / "records" / "0001-bug_report");
     EXPECT_EQ(filesUnder(records[0].folder),
-              (std::vector<std::string>{"record.json", "velk_attachment_B.pdf", "velk_image_A.jpg"}));
+              (std::vector<std::string>{"media/velk_attachment_B.pdf", "media/velk_image_A.jpg", "record.json"}));
     EXPECT_EQ(base::parseJSON(readFile(records[0].folder + "/record.json")), record);
-    EXPECT_EQ(readFile(records[0].folder + "/velk_image_A.jpg"), picture);
-    EXPECT_EQ(readFile(records[0].folder + "/velk_attachment_B.pdf"), "%PDF-1.4 small");
+    EXPECT_EQ(readFile(records[0].folder + "/media/velk_image_A.jpg"), picture);
+    EXPECT_EQ(readFile(records[0].folder + "/media/velk_attachment_B.pdf"), "%PDF-1.4 small");
     EXPECT_EQ(records[0].mediaFiles.size(), 2u);
 
     auto parts = server.requests(Route::multipartUpload).at(0).parts;
@@ -273,6 +313,161 @@ TEST_F(DevServerTest, ServesTwoLoopingAnimations) {
         EXPECT_FALSE(base::listOr(animation, "layers").empty());
     }
     EXPECT_EQ(send(request("GET", "/animations/none.json")).first, 404);
+}
+
+TEST(DevServerLimitsTest, OversizedBodiesAre413AndTooDeepJSONIs400WithNothingStored) {
+    DevServer::Options options;
+    options.maxJSONBodySize = 4096;
+    options.maxUploadSize = 8192;
+    DevServer server(options);
+    ASSERT_TRUE(server.start()) << server.errorMessage();
+    SessionWaiter waiter;
+    struct Case {
+        const char* name;
+        std::string method;
+        std::string path;
+        std::string body;
+        int status;
+    };
+    const std::string deep = R"({"feedbackType":"FEEDBACK","c":)" + std::string(600, '[') + std::string(600, ']') + "}";
+    const Case cases[] = {
+        {"record over the JSON limit", "POST", "/feedback/api/db", R"({"c":")" + std::string(5000, 'x') + "\"}", 413},
+        {"log over the JSON limit", "POST", "/development/feedback-logger/api/logger", std::string(5000, ' ') + "[]",
+         413},
+        {"record nested too deep", "POST", "/feedback/api/db", deep, 400},
+        {"record beyond a double", "POST", "/feedback/api/db", R"({"n":1e400})", 400},
+        {"upload over the upload limit", "PUT", "/storage/P1/2.0/big.bin", std::string(9000, 'b'), 413},
+        {"record within the limits", "POST", "/feedback/api/db", R"({"feedbackType":"FEEDBACK"})", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        URLRequest request(server.baseURL() + c.path);
+        request.httpMethod = c.method;
+        request.setValue(kSampleAPIKey, "X-API-Key");
+        request.httpBody = c.body;
+        auto outcome = waiter.send(request);
+        ASSERT_TRUE(outcome.response) << (outcome.error ? outcome.error->description : "");
+        EXPECT_EQ(outcome.response->statusCode, c.status);
+    }
+    EXPECT_EQ(server.records().size(), 1u);
+    EXPECT_EQ(filesUnder(server.storeDir() + "/records").size(), 1u);
+    EXPECT_TRUE(filesUnder(server.storeDir() + "/uploads").empty());
+}
+
+TEST_F(DevServerTest, AnUploadCutShortIsNotStored) {
+    const std::string heads[] = {
+        "PUT /storage/P1/2.0/cut.bin HTTP/1.1\r\nHost: h\r\nContent-Length: 1000\r\n\r\n" + std::string(10, 'c'),
+        "POST /storage/upload HTTP/1.1\r\nHost: h\r\nContent-Type: multipart/form-data; boundary=B\r\n"
+        "Content-Length: 1000\r\n\r\n--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.jpg\"\r\n\r\nabc",
+    };
+    for (const std::string& head : heads) {
+        SCOPED_TRACE(head.substr(0, 20));
+        RawConnection connection(server.port());
+        ASSERT_TRUE(connection.connected());
+        connection.send(head);
+        connection.finishSending();
+        EXPECT_TRUE(connection.readToEnd());
+    }
+    ASSERT_TRUE(server.waitForRequests(Route::storagePut, 1, 20));
+    ASSERT_TRUE(server.waitForRequests(Route::multipartUpload, 1, 20));
+    EXPECT_EQ(server.requests(Route::storagePut).at(0).status, 400);
+    EXPECT_EQ(server.requests(Route::multipartUpload).at(0).status, 400);
+    EXPECT_TRUE(filesUnder(server.storeDir() + "/uploads").empty());
+    EXPECT_TRUE(filesUnder(server.storeDir() + "/incoming").empty());
+}
+
+TEST_F(DevServerTest, AnUploadNamedLikeTheRecordFileStaysApartFromIt) {
+    URLRequest put(server.baseURL() + "/storage/P1/2.0/record.json");
+    put.httpMethod = "PUT";
+    put.httpBody = std::string(R"({"not":"the record"})");
+    EXPECT_EQ(send(put).first, 200);
+    base::Value record = {{"feedbackType", "FEEDBACK"},
+                          {"feedbackMedia", {{"file", server.baseURL() + "/storage/P1/2.0/record.json"}}}};
+    sendJSON(request("POST", "/feedback/api/db", *base::writeJSON(record)));
+    auto records = server.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(base::parseJSON(readFile(records[0].folder + "/record.json")), record);
+    EXPECT_EQ(readFile(records[0].folder + "/media/record.json"), R"({"not":"the record"})");
+}
+
+TEST(DevServerStoreTest, TwoServersOnOneStoreNumberEveryRecordOnceAndWhole) {
+    testing::TempDir dir;
+    DevServer::Options options;
+    options.storeDir = dir.path();
+    DevServer first(options);
+    DevServer second(options);
+    ASSERT_TRUE(first.start()) << first.errorMessage();
+    ASSERT_TRUE(second.start()) << second.errorMessage();
+    SessionWaiter waiter;
+    constexpr int kPerServer = 20;
+    std::vector<std::shared_ptr<net::URLSessionTask>> tasks;
+    for (int i = 0; i < kPerServer; ++i) {
+        for (DevServer* server : {&first, &second}) {
+            URLRequest post(server->baseURL() + "/feedback/api/db");
+            post.httpMethod = "POST";
+            post.setValue(kSampleAPIKey, "X-API-Key");
+            post.httpBody = *base::writeJSON({{"feedbackType", i % 2 ? "BUG_REPORT" : "FEEDBACK"}, {"n", i}});
+            tasks.push_back(net::URLSession::shared().dataTask(post, waiter.completion()));
+        }
+    }
+    for (auto& task : tasks) {
+        task->resume();  // all at once, so the two servers store side by side
+    }
+    ASSERT_TRUE(waiter.waitFor(tasks.size()));
+    for (const auto& outcome : waiter.outcomes()) {
+        ASSERT_TRUE(outcome.response);
+        EXPECT_EQ(outcome.response->statusCode, 200);
+    }
+    std::set<int> numbers;
+    std::size_t folders = 0;
+    for (const auto& entry : fs::directory_iterator(dir.file("records"))) {
+        if (!entry.is_directory()) {
+            continue;
+        }
+        ++folders;
+        numbers.insert(std::stoi(entry.path().filename().string()));
+        EXPECT_TRUE(base::parseJSON(readFile((entry.path() / "record.json").string()))) << entry.path();
+    }
+    EXPECT_EQ(folders, tasks.size());
+    EXPECT_EQ(numbers.size(), tasks.size()) << "no number is given twice";
+    EXPECT_EQ(*numbers.rbegin(), static_cast<int>(tasks.size()));
+}
+
+TEST(DevServerStoreTest, WhatADeadWriterLeftHalfDoneIsRemovedAndNeverNumbered) {
+    testing::TempDir dir;
+    const pid_t dead = ::fork();
+    if (dead == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string prefix = dir.file("incoming/") + std::to_string(dead);
+    fs::create_directories(prefix + "-1.record/media");
+    std::ofstream(prefix + "-1.record/record.json") << R"({"feedbackType":)";
+    std::ofstream(prefix + "-2") << "half an upload";
+    const std::string live = dir.file("incoming/") + std::to_string(::getpid()) + "-999";
+    std::ofstream(live) << "a live server's upload in progress";
+
+    DevServer::Options options;
+    options.storeDir = dir.path();
+    DevServer server(options);
+    ASSERT_TRUE(server.start()) << server.errorMessage();
+    EXPECT_FALSE(fs::exists(prefix + "-1.record"));
+    EXPECT_FALSE(fs::exists(prefix + "-2"));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(filesUnder(dir.file("records")).empty());
+}
+
+TEST(DevServerConnectionsTest, AnIdleConnectionIsClosed) {
+    DevServer::Options options;
+    options.idleSeconds = 0.1;
+    DevServer server(options);
+    ASSERT_TRUE(server.start()) << server.errorMessage();
+    RawConnection idle(server.port());
+    ASSERT_TRUE(idle.connected());
+    idle.send("GET /feedback/api/config HTTP/1.1\r\n");  // a head that never ends
+    EXPECT_EQ(idle.readToEnd(), std::string()) << "closed, without an answer";
+    EXPECT_TRUE(server.requests().empty());
 }
 
 TEST(DevServerStoreTest, ARestartedServerNumbersAfterWhatIsStored) {

@@ -1,0 +1,19 @@
+#include <velk/agent/VelkAgentManager.hpp>
+
+#include <string>
+
+#include <velk/base/Console.hpp>
+
+namespace velk {
+
+std::shared_ptr<VelkAgentManager> VelkAgentManager::sharedSelf(std::string_view operation) {
+    if (auto self = std::static_pointer_cast<VelkAgentManager>(weak_from_this().lock())) {
+        return self;
+    }
+    base::console().print("VelkAgentManager: " + std::string(operation) +
+                          " needs a manager held by a std::shared_ptr (std::make_shared<VelkAgentManager>()); "
+                          "nothing was done");
+    return nullptr;
+}
+
+}  // namespace velk

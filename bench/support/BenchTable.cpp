@@ -1,0 +1,45 @@
+#include "BenchTable.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace velk::bench {
+
+void BenchTable::add(const Row& row) {
+    const char* verdict = row.goal.empty() ? "-" : row.met ? "met" : "MISSED";
+    const std::string goal = row.goal.empty() ? "-" : row.goal;
+    char line[512];
+    std::snprintf(line, sizeof line, "%s|%s|%s|%.2f|%s|%s", row.what.c_str(), row.ours.c_str(), row.peer.c_str(),
+                  row.ratio, goal.c_str(), verdict);
+    std::printf("%-40s ours %-11s peer %-11s ratio %5.2f  goal %s: %s\n", row.what.c_str(), row.ours.c_str(),
+                row.peer.c_str(), row.ratio, goal.c_str(), verdict);
+    std::fflush(stdout);
+    if (const char* rows = std::getenv("VELK_BENCH_ROWS"); rows && *rows) std::ofstream(rows, std::ios::app) << line << '\n';
+}
+
+double BenchTable::median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+std::string BenchTable::seconds(double value) {
+    char text[32];
+    if (value < 1) {
+        std::snprintf(text, sizeof text, "%.1f ms", value * 1000);
+    } else {
+        std::snprintf(text, sizeof text, "%.2f s", value);
+    }
+    return text;
+}
+
+std::string BenchTable::mebibytes(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", value);
+    return text;
+}
+
+}  // namespace velk::bench

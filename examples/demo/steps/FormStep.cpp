@@ -1,0 +1,72 @@
+// The report form of each kind as the host's `open(module:)` shows it, then the comment being typed with the
+// keyboard up.
+#include <velk/screens/FeedbackFormViewController.hpp>
+#include <velk/screens/VLNavigationbarView.hpp>
+#include <velk/screens/ViewTextArea.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/ImageView.hpp>
+#include <velk/ui/TextView.hpp>
+
+#include "../TourStep.hpp"
+
+namespace {
+
+using velk::VelkAgentManager;
+
+// Opens the kind's form and lets it slide in and fetch its logo; none when no form came.
+std::shared_ptr<velk::FeedbackFormViewController> openForm(Tour& tour, VelkAgentManager::VelkModule module) {
+    VelkAgentManager::open(module);
+    auto form = tour.manager.feedbackFormViewController;
+    if (!form || !form->superview()) {
+        return nullptr;
+    }
+    tour.driver.advance(velk::FeedbackFormViewController::kSlideDuration);
+    tour.waitUntil([&] { return form->navigationView->logoImage->image().has_value(); }, 5);
+    tour.driver.runUntilIdle();
+    return form;
+}
+
+// Closes the form as the user does, with its close button.
+bool closeForm(Tour& tour, const velk::FeedbackFormViewController& form) {
+    const bool tapped = tour.driver.tap(*form.navigationView->dismissButton);
+    tour.driver.runUntilIdle();
+    return tapped && !form.superview();
+}
+
+const TourStep::Registration kForm{15, "form", [](Tour& tour) -> TourStep::Outcome {
+    struct Kind {
+        VelkAgentManager::VelkModule module;
+        const char* picture;
+    };
+    std::string shown;
+    for (const Kind& kind : {Kind{VelkAgentManager::VelkModule::FEEDBACK, "feedback"},
+                             Kind{VelkAgentManager::VelkModule::BUGS, "bug"},
+                             Kind{VelkAgentManager::VelkModule::FEATURE_REQUEST, "feature"}}) {
+        auto form = openForm(tour, kind.module);
+        if (!form) {
+            return {false, std::string("no ") + kind.picture + " form (does the configuration have its settings?)"};
+        }
+        tour.savePicture(kind.picture);
+        if (!closeForm(tour, *form)) {
+            return {false, std::string("the ") + kind.picture + " form's close button did not close it"};
+        }
+        shown += shown.empty() ? kind.picture : std::string(", ") + kind.picture;
+    }
+
+    auto form = openForm(tour, VelkAgentManager::VelkModule::BUGS);
+    if (!form) {
+        return {false, "no bug form for typing"};
+    }
+    auto comment = form->commentTextView->textReason.lock();
+    const bool typed = comment && tour.driver.typeText(*comment, "The app closed when I saved a note.");
+    tour.driver.advance(1);
+    tour.savePicture("keyboard");
+    tour.driver.tapDone();
+    tour.driver.advance(1);
+    if (!closeForm(tour, *form)) {
+        return {false, "the form did not close after typing"};
+    }
+    return {typed, "forms shown: " + shown + (typed ? "; comment typed with the keyboard up" : "; could not type")};
+}};
+
+}  // namespace

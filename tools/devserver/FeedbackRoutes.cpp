@@ -1,0 +1,101 @@
+#include "devserver/FeedbackRoutes.hpp"
+
+#include <filesystem>
+
+#include <velk/base/Text.hpp>
+#include <velk/base/UUID.hpp>
+
+namespace velk::devserver {
+namespace {
+
+constexpr const char* kBaseURLPlaceholder = "{{baseURL}}";
+
+// Replaces the placeholder in every text of the document, so that addresses name this server.
+base::Value withBaseURL(base::Value value, const std::string& baseURL) {
+    if (value.is_string()) {
+        return base::replaceAll(value.get<std::string>(), kBaseURLPlaceholder, baseURL);
+    }
+    if (value.is_structured()) {
+        for (auto& child : value) {
+            child = withBaseURL(std::move(child), baseURL);
+        }
+    }
+    return value;
+}
+
+void configuration(Exchange& exchange) {
+    if (!exchange.checkKey()) {
+        return;
+    }
+    auto& state = exchange.context.state;
+    std::lock_guard lock(state.mutex);
+    exchange.answer(200, withBaseURL(state.config, exchange.baseURL()));
+}
+
+void uploadToken(Exchange& exchange) {
+    auto body = exchange.objectBody();
+    if (!body) {
+        return;
+    }
+    for (const char* key : {"fileType", "fileName", "orgId", "prodId", "version"}) {
+        if (!body->contains(key) || !(*body)[key].is_string()) {
+            exchange.answerMessage(400, std::string("The text \"") + key + "\" is missing.");
+            return;
+        }
+    }
+    std::string token = base::toLower(base::UUID().uuidString());
+    {
+        auto& state = exchange.context.state;
+        std::lock_guard lock(state.mutex);
+        state.tokens.insert(token);
+    }
+    exchange.answer(200, {{"token", token}, {"url", exchange.baseURL() + "/storage/upload"}, {"expiresIn", 900}});
+}
+
+void signedAddress(Exchange& exchange) {
+    auto body = exchange.keyedObjectBody();
+    if (!body) {
+        return;
+    }
+    const std::string fileName = base::textOr(*body, "fileName");
+    auto key = RecordStore::normalizeKey(base::textOr(*body, "prodId") + "/" + base::textOr(*body, "version") + "/" +
+                                         fileName);
+    if (!key || fileName.empty()) {
+        exchange.answerMessage(400, "The file name is missing or cannot name a file.");
+        return;
+    }
+    exchange.answer(200, {{"url", exchange.context.storageBaseFor(exchange.request) + "/storage/"},
+                          {"fields", {{"key", RecordStore::encodedKey(*key)},
+                                      {"Content-Type", base::textOr(*body, "fileType")}}}});
+}
+
+void record(Exchange& exchange) {
+    auto body = exchange.keyedObjectBody();
+    if (!body) {
+        return;
+    }
+    std::string failure;
+    auto stored = exchange.context.store.saveRecord(*body, &failure);
+    if (!stored) {
+        exchange.answerMessage(500, failure);
+        return;
+    }
+    std::string id = std::filesystem::path(stored->folder).filename().string();
+    {
+        auto& state = exchange.context.state;
+        std::lock_guard lock(state.mutex);
+        state.records.push_back(std::move(*stored));
+    }
+    exchange.answer(200, {{"message", "Feedback received"}, {"id", id}});
+}
+
+}  // namespace
+
+void FeedbackRoutes::install(RouteTable& table) {
+    table.get("/feedback/api/config", Route::configuration, configuration);
+    table.post("/feedback/api/temptoken", Route::uploadToken, uploadToken);
+    table.post("/feedback/api/post-media", Route::signedAddress, signedAddress);
+    table.post("/feedback/api/db", Route::record, record);
+}
+
+}  // namespace velk::devserver

@@ -1,0 +1,152 @@
+#include "devserver/StorageRoutes.hpp"
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <velk/base/FileManager.hpp>
+
+namespace velk::devserver {
+namespace {
+
+constexpr std::size_t kMaxFieldPartSize = 64 * 1024;
+
+// Keeps a copy of the bytes for the test's view of the request, up to the limit.
+void keep(std::string& kept, std::uint64_t size, std::uint64_t limit, const char* data, std::size_t length) {
+    if (size <= limit) {
+        kept.append(data, length);
+    } else {
+        std::string().swap(kept);
+    }
+}
+
+// An upload whose body did not arrive whole: over the server's limit (the library has set 413), or cut off.
+void answerIncomplete(Exchange& exchange, const std::string& cutOff) {
+    if (exchange.response.status == 413) {
+        exchange.answerMessage(413, "The upload is larger than the " + std::to_string(exchange.context.options.maxUploadSize) +
+                                        " bytes this server takes; nothing was stored.");
+    } else {
+        exchange.answerMessage(400, cutOff);
+    }
+}
+
+}  // namespace
+
+void StorageRoutes::install(RouteTable& table) {
+    table.stream("POST", "/storage/upload", Route::multipartUpload, receiveMultipart);
+    table.stream("PUT", R"(/storage/(.+))", Route::storagePut, receivePut);
+    table.get(R"(/storage/(.+))", Route::storageGet, serveStored);
+}
+
+void StorageRoutes::receiveMultipart(Exchange& exchange) {
+    auto& context = exchange.context;
+    auto& request = exchange.received;
+    if (!exchange.request.is_multipart_form_data()) {
+        RouteTable::drain(exchange);
+        exchange.answerMessage(400, "The upload is not a multipart/form-data body.");
+        return;
+    }
+    const std::string incoming = context.store.incomingPath();
+    std::ofstream file;
+    bool sawFile = false;
+    bool inFile = false;
+    const bool complete = (*exchange.reader)(
+        [&](const httplib::MultipartFormData& part) {
+            request.parts.push_back({part.name, part.filename, part.content_type, {}, 0});
+            // The first part named "file" is the upload; it goes to disk as it arrives.
+            inFile = part.name == "file" && !sawFile;
+            if (inFile) {
+                sawFile = true;
+                file.open(incoming, std::ios::binary | std::ios::trunc);
+            }
+            return true;
+        },
+        [&](const char* data, std::size_t length) {
+            auto& part = request.parts.back();
+            if (inFile) {
+                file.write(data, static_cast<std::streamsize>(length));
+            }
+            part.size += length;
+            keep(part.content, part.size, inFile ? context.options.maxKeptBody : kMaxFieldPartSize, data, length);
+            return true;
+        });
+    file.close();
+    request.bodySize = 0;
+    for (const auto& part : request.parts) {
+        request.bodySize += part.size;
+    }
+    auto fieldText = [&](const char* name) { return request.part(name) ? request.part(name)->content : std::string(); };
+    bool knownToken;
+    {
+        std::lock_guard lock(context.state.mutex);
+        knownToken = context.state.tokens.contains(fieldText("token"));
+    }
+    auto key = RecordStore::normalizeKey(fieldText("key"));
+    std::string failure;
+    if (!complete) {
+        answerIncomplete(exchange, "The upload ended before its closing boundary; nothing was stored.");
+    } else if (!sawFile || !file) {
+        exchange.answerMessage(400, "The upload has no \"file\" part.");
+    } else if (!knownToken) {
+        exchange.answerMessage(403, "The upload token is missing or was not issued by this server.");
+    } else if (!key) {
+        exchange.answerMessage(400, "The \"key\" field is missing or cannot name a file.");
+    } else if (!context.store.commitUpload(incoming, *key, &failure)) {
+        exchange.answerMessage(500, failure);
+    } else {
+        auto size = request.part("file")->size;
+        exchange.answer(200, {{"s3Url", exchange.baseURL() + "/storage/" + RecordStore::encodedKey(*key)},
+                              {"key", *key},
+                              {"size", size}});
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(incoming, ignored);
+}
+
+void StorageRoutes::receivePut(Exchange& exchange) {
+    auto& context = exchange.context;
+    auto key = RecordStore::keyFromEncodedPath(exchange.request.matches[1].str());
+    if (!key || exchange.request.is_multipart_form_data()) {
+        RouteTable::drain(exchange);
+        exchange.answerMessage(400, "The address does not name a file that can be stored.");
+        return;
+    }
+    const std::string incoming = context.store.incomingPath();
+    std::ofstream file(incoming, std::ios::binary | std::ios::trunc);
+    std::uint64_t size = 0;
+    const bool complete = (*exchange.reader)([&](const char* data, std::size_t length) {
+        file.write(data, static_cast<std::streamsize>(length));
+        size += length;
+        keep(exchange.received.body, size, context.options.maxKeptBody, data, length);
+        return true;
+    });
+    file.close();
+    exchange.received.bodySize = size;
+    std::string failure;
+    if (complete && file && context.store.commitUpload(incoming, *key, &failure)) {
+        exchange.response.status = 200;
+        return;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(incoming, ignored);
+    if (!complete) {
+        answerIncomplete(exchange, "The upload ended before its declared length; nothing was stored.");
+    } else {
+        exchange.answerMessage(500, failure.empty() ? "Cannot write the upload." : failure);
+    }
+}
+
+void StorageRoutes::serveStored(Exchange& exchange) {
+    auto key = RecordStore::keyFromEncodedPath(exchange.request.matches[1].str());
+    auto bytes = key ? base::FileManager::defaultManager().contents(exchange.context.store.uploadPath(*key))
+                     : std::nullopt;
+    if (!bytes) {
+        exchange.answerMessage(404, "No stored file at this address.");
+        return;
+    }
+    exchange.response.set_content(*bytes, "application/octet-stream");
+}
+
+}  // namespace velk::devserver
