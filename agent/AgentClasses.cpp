@@ -8,6 +8,7 @@
 #include <velk/screens/CategoriesView.hpp>
 #include <velk/screens/CellPopup.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
+#include <velk/screens/FeedbackView.hpp>
 #include <velk/screens/FileAttachmentView.hpp>
 #include <velk/screens/InnerCategoryView.hpp>
 #include <velk/screens/SubCategoryView.hpp>
@@ -31,6 +32,7 @@ void AgentClasses::registerAll() {
     registry.add<FeatureFeedbackView>("FeatureFeedbackView");
     registry.add<FeedbackFormView>("FeedbackFormView");
     registry.add<FeedbackFormViewController>("FeedbackFormViewController");
+    registry.add<FeedbackView>("FeedbackView");
     registry.add<FileAttachmentView>("FileAttachmentView");
     registry.add<InnerCategoryView>("InnerCategoryView");
     registry.add<ReportBugFormView>("ReportBugFormView");

@@ -2,6 +2,7 @@
 
 #include <velk/agent/VelkAgentManager.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
+#include <velk/screens/FeedbackView.hpp>
 #include <velk/ui/ScrollView.hpp>
 #include <velk/ui/Window.hpp>
 
@@ -56,8 +57,31 @@ void FeedbackOpener::openForm(const Context& context, const ConfigurationDocumen
     context.window->addSubview(form);
 }
 
-void FeedbackOpener::openChooser(const Context& /*context*/, bool /*animated*/) {
-    // The kind chooser is made, filled from the context and brought in here once the feedback screens exist.
+void FeedbackOpener::openChooser(const Context& context, bool animated) {
+    if (!context.window) {
+        return;
+    }
+    auto chooser = ui::View::loadFromNib<FeedbackView>();
+    const gfx::Rect window = context.window->frame();
+    chooser->setFrame({0, window.height(), window.width(), window.height()});
+    context.window->addSubview(chooser);
+    chooser->delegate = context.delegate;
+    chooser->isDark = context.isDark;
+    chooser->mainWindow = context.window;
+    chooser->detailDictionay = context.detailDictionay;
+    chooser->stringOrgId = context.stringOrgId;
+    chooser->stringProId = context.stringProId;
+    chooser->stringVersion = context.stringVersion;
+    chooser->updateFeedbackView();
+    const gfx::Rect shown{0, 0, window.width(), window.height()};
+    if (animated) {
+        ui::View::animate(FeedbackFormViewController::kSlideDuration, [&chooser, shown] { chooser->setFrame(shown); });
+    } else {
+        chooser->setFrame(shown);
+    }
+    if (auto manager = std::dynamic_pointer_cast<VelkAgentManager>(context.delegate)) {
+        manager->feedbackView = chooser;
+    }
 }
 
 }  // namespace velk

@@ -53,6 +53,14 @@ bool FeedFormViewModel::hasAttachment() const {
     return screenRecordingPath_ || screenShotPath_ || audioRecordingPath_ || fileAttachmentPath_;
 }
 
+void FeedFormViewModel::clearAttachments() {
+    screenRecordingPath_.reset();
+    screenShotPath_.reset();
+    audioRecordingPath_.reset();
+    fileAttachmentPath_.reset();
+    fileAttachmentPathURL.reset();
+}
+
 bool FeedFormViewModel::isValidEmail(std::string_view text) {
     static const base::Regex pattern(R"([A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,64})");
     return pattern.fullMatch(text);

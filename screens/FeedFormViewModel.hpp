@@ -62,10 +62,11 @@ public:
 
     // Whether any of the four attachment paths is set: the form holds one attachment at a time.
     bool hasAttachment() const;
+    // Drops the attachment: the four paths and the picked file's address, without telling the path handlers.
+    void clearAttachments();
 
     // The whole text is an e-mail address as the form accepts it.
     static bool isValidEmail(std::string_view text);
-
     // Builds the report record and, in a later turn of the main queue, picks the attachment, checks its size
     // against the limit and hands record and attachment to the agent manager `delegate`; nothing without one.
     void submitReport(int rating, const std::string& email, const std::string& category, const std::string& comment,

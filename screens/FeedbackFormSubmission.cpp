@@ -1,9 +1,79 @@
 #include <velk/screens/FeedbackFormViewController.hpp>
 
-namespace velk {
+#include <velk/agent/AppManager.hpp>
+#include <velk/agent/ConfigurationDocument.hpp>
+#include <velk/base/Console.hpp>
+#include <velk/capture/VLAttachmentView.hpp>
+#include <velk/net/Reachability.hpp>
+#include <velk/screens/ViewSingleSelect.hpp>
+#include <velk/screens/ViewTextArea.hpp>
+#include <velk/screens/ViewTextField.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/StarRatingView.hpp>
+#include <velk/ui/TextField.hpp>
+#include <velk/ui/TextView.hpp>
 
-// The submit button's action: the form's checks, then the view model's report. The form keeps everything
-// the user entered until the report is sent.
-void FeedbackFormViewController::submitButtonTapped() {}
+namespace velk {
+namespace {
+
+template <typename Control>
+std::string textOf(const std::weak_ptr<Control>& control) {
+    auto locked = control.lock();
+    return locked ? locked->text() : std::string();
+}
+
+}  // namespace
+
+std::optional<std::string> FeedbackFormViewController::validationMessage() const {
+    const auto lookUp = [this](std::string_view key) { return ConfigurationDocument::localizedText(localization, key); };
+    if (viewModel.isRatingRequired && starRatingView->value() == 0) {
+        return lookUp("velk_feedback_rating_alert_error");
+    }
+    const std::string email = textOf(emailTextField->textFieldMessage);
+    if (viewModel.isEmailRequired() && email.empty()) {
+        return lookUp("velk_feedback_email_empty_error");
+    }
+    // Either placeholder means no category: the report would go without the one it requires.
+    const std::string category = textOf(categoryTextField->textFieldMessage);
+    if (viewModel.isCategoryRequired() &&
+        (category.empty() || category == kSelectCategoryRequired || category == kSelectCategory)) {
+        return std::string(kCategoryRequiredMessage);
+    }
+    if (viewModel.isCommentRequired() && textOf(commentTextView->textReason).empty()) {
+        return lookUp("velk_feedback_comment_alert_error");
+    }
+    if (!email.empty() && !FeedFormViewModel::isValidEmail(email)) {
+        return lookUp("velk_feedback_email_alert_error");
+    }
+    return std::nullopt;
+}
+
+// The checks in order, the first failure said in an alert; nothing the user entered is changed by a failure.
+void FeedbackFormViewController::submitButtonTapped() {
+    if (recordingView) {
+        recordingView->pausePlayer();
+    }
+    auto& app = AppManager::shared();
+    if (!net::Reachability::isConnectedToNetwork()) {
+        app.showAlert(ConfigurationDocument::localizedText(localization, "velk_api_exception_error"), mainWindow);
+        return;
+    }
+    if (const std::optional<std::string> message = validationMessage()) {
+        app.showAlert(*message, mainWindow);
+        return;
+    }
+    std::vector<std::string> subCategories;
+    for (const MutableDictionary& row : arrayOfSubList) {
+        if (row && row->is_object() && base::wholeNumber(*row, "selected") == 1) {
+            subCategories.push_back(base::textOr(*row, "name"));
+        }
+    }
+    base::console().print("ratingrequired-------" + std::string(viewModel.isRatingRequired ? "true" : "false"));
+    viewModel.submitReport(static_cast<int>(starRatingView->value()), textOf(emailTextField->textFieldMessage),
+                           textOf(categoryTextField->textFieldMessage), textOf(commentTextView->textReason),
+                           stringProId, stringOrgId, stringVersion, delegate, std::move(subCategories), mainWindow,
+                           base::wholeNumber(detailDictionay, "uploadFileMaxSize").value_or(0),
+                           base::flagOr(detailDictionay, "captureSystemDetails"));
+}
 
 }  // namespace velk

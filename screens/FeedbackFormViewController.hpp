@@ -6,7 +6,9 @@
 #include <vector>
 
 #include <velk/base/NotificationCenter.hpp>
+#include <velk/base/URL.hpp>
 #include <velk/base/Value.hpp>
+#include <velk/capture/AttachmentType.hpp>
 #include <velk/gfx/Font.hpp>
 #include <velk/screens/FeedFormViewModel.hpp>
 #include <velk/screens/FeedbackType.hpp>
@@ -14,6 +16,8 @@
 #include <velk/screens/ProductCategories.hpp>
 #include <velk/screens/VLNavigationbarDelegate.hpp>
 #include <velk/screens/VLVerticalScrollView.hpp>
+#include <velk/ui/DocumentPickerDelegate.hpp>
+#include <velk/ui/ImagePickerControllerDelegate.hpp>
 #include <velk/ui/StackView.hpp>
 #include <velk/ui/TextFieldDelegate.hpp>
 #include <velk/ui/TextViewDelegate.hpp>
@@ -27,11 +31,13 @@ class Label;
 class LayoutConstraint;
 class ScrollView;
 class StarRatingView;
+class ViewController;
 class Window;
 }  // namespace velk::ui
 
 namespace velk {
 
+class VLAttachmentView;
 class VLNavigationbarView;
 class ViewSingleSelect;
 class ViewTextArea;
@@ -50,7 +56,9 @@ class ViewTextField;
 class FeedbackFormViewController : public ui::View,
                                    public VLNavigationbarDelegate,
                                    public ui::TextFieldDelegate,
-                                   public ui::TextViewDelegate {
+                                   public ui::TextViewDelegate,
+                                   public ui::DocumentPickerDelegate,
+                                   public ui::ImagePickerControllerDelegate {
 public:
     using ContentStack = VLVerticalScrollView<ui::StackView>;
 
@@ -63,6 +71,10 @@ public:
     static constexpr double kSlideDuration = 0.4;
     // The room the e-mail field's support view takes at the top while the field is edited.
     static constexpr int kEmailSupportHeight = 130;
+    static constexpr std::string_view kCategoryRequiredMessage = "Please select category";
+    // The photo library's access was refused.
+    static constexpr std::string_view kPhotoLibraryDeniedMessage =
+        "Allow access to your photos in Settings to attach a picture or a video from the library.";
 
     FeedbackFormViewController();
     ~FeedbackFormViewController() override;
@@ -118,6 +130,10 @@ public:
     std::shared_ptr<ui::Window> mainWindow;
     // The agent manager that opened the form.
     std::shared_ptr<base::Object> delegate;
+    // The preview tile of the attachment, while one is shown.
+    std::shared_ptr<VLAttachmentView> recordingView;
+    // The last picked document.
+    std::optional<base::URL> fileUploadURL;
 
     // --- Construction and layout (FeedbackFormViewController.cpp)
     // Builds the whole form from `detailDictionay` at the form's current width; once per form.
@@ -179,9 +195,20 @@ public:
     void showScreenRecordingPreview(const std::optional<std::string>& path);
     void showAudioRecordingPreview(const std::optional<std::string>& path);
     void showFilePreview(const std::optional<std::string>& path);
+    // Clears the attachment (all four paths and the picked file's address) and removes its tile.
+    void removeAttachmentPreview(const std::shared_ptr<VLAttachmentView>& tile);
+    void handleRecordPermission(bool granted);
+    // The upload sheet's two choices.
+    void presentDocumentPicker();
+    void presentImagePicker();
+    void documentPicker(ui::DocumentPickerViewController& controller, const std::vector<base::URL>& urls) override;
+    void imagePickerControllerDidFinishPicking(ui::ImagePickerController& picker,
+                                               const ui::ImagePickerInfo& info) override;
 
     // --- Submission (FeedbackFormSubmission.cpp)
     void submitButtonTapped();
+    // The first failed check's alert text, in the order the form checks; none when the report may go.
+    std::optional<std::string> validationMessage() const;
 
 private:
     // Phases of setupUI().
@@ -207,6 +234,9 @@ private:
     // Settings step of configureFromSettings() by kind.
     void configureRequiredFields(const base::Value& settings);
     void configureMessageAndCategories(const base::Value& settings);
+    // Inserts the attachment's tile at the top of the fields and dims the actions.
+    void showPreview(AttachmentType type, const std::optional<std::string>& path);
+    void presentOnWindow(const std::shared_ptr<ui::ViewController>& controller);
     void startObservingKeyboard();
     void stopObservingKeyboard();
     // Common end of dismiss() and closeView().

@@ -18,6 +18,7 @@ public:
     static constexpr const char* kImage = "public.image";
     static constexpr const char* kJPEG = "public.jpeg";
     static constexpr const char* kPNG = "public.png";
+    static constexpr const char* kGIF = "com.compuserve.gif";
     static constexpr const char* kAudiovisualContent = "public.audiovisual-content";
     static constexpr const char* kMovie = "public.movie";
     static constexpr const char* kMPEG4 = "public.mpeg-4";

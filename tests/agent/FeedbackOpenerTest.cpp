@@ -83,6 +83,10 @@ TEST_F(FeedbackOpenerTest, ATapOnTheButtonWithOneKindOffersThatKindsForm) {
         driver.advance(1);
         EXPECT_EQ(form->frame().y(), 0);
         EXPECT_TRUE(driver.tap(*form->submitButton)) << "the form takes the touches";
+        // The empty form's submit answers with its first check's alert.
+        if (driver.presentedAlert()) {
+            driver.tapAlertAction(driver.alertActionTitles().front());
+        }
         VelkAgentManager::close();
         EXPECT_FALSE(shared().customButtonView->isHidden());
     }

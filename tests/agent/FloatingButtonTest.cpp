@@ -5,6 +5,7 @@
 #include <velk/agent/Manager.hpp>
 #include <velk/agent/WindowSnapshot.hpp>
 #include <velk/gfx/Image.hpp>
+#include <velk/screens/FeedbackView.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/testing/Driver.hpp>
 
@@ -85,6 +86,8 @@ TEST_F(FloatingButtonTest, SeveralKindsOpenTheChooserAndTheButtonStaysLive) {
         EXPECT_TRUE(button->isUserInteractionEnabled());
         EXPECT_EQ(shared().stringFeedbackType, "");
         EXPECT_FALSE(snapshotWritten());
+        ASSERT_TRUE(shared().feedbackView);
+        shared().feedbackView->closeView();
     }
 }
 

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "screens/FormFixture.hpp"
+#include <velk/agent/ConfigurationDocument.hpp>
+#include <velk/base/FileManager.hpp>
+#include <velk/capture/AudioPlayerView.hpp>
+#include <velk/capture/VLAttachmentView.hpp>
+#include <velk/media/AudioSession.hpp>
+#include <velk/media/PhotoLibrary.hpp>
+#include <velk/ui/AlertController.hpp>
+#include <velk/ui/DocumentPickerViewController.hpp>
+#include <velk/ui/ImageView.hpp>
+#include <velk/ui/ImagePickerController.hpp>
+#include <velk/ui/PickingService.hpp>
+#include <velk/ui/ViewController.hpp>
+
+namespace velk::testing {
+namespace {
+
+using media::PermissionState;
+
+// A form in a window with a root controller, so sheets, pickers and alerts can show.
+class FeedbackFormAttachmentsTest : public FormFixture {
+protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        window->setRootViewController(root);
+        form = open(FeedbackType::feedback);
+    }
+
+    void TearDown() override {
+        ui::PickingService::shared().setHandler(nullptr);
+        media::AudioSession::sharedInstance().setRecordPermission(PermissionState::undetermined);
+        media::PhotoLibrary::shared().setAuthorizationStatus(PermissionState::undetermined);
+        FormFixture::TearDown();
+    }
+
+    std::string writeFile(const std::string& name) {
+        const std::string path = dir.file(name);
+        EXPECT_TRUE(base::FileManager::defaultManager().write(path, "bytes"));
+        return path;
+    }
+
+    std::shared_ptr<VLAttachmentView> topTile() const {
+        const auto& arranged = form->fieldsStackView->arrangedSubviews();
+        return arranged.empty() ? nullptr : std::dynamic_pointer_cast<VLAttachmentView>(arranged.front());
+    }
+
+    int tileCount() const {
+        int count = 0;
+        for (const auto& view : form->fieldsStackView->arrangedSubviews()) {
+            count += std::dynamic_pointer_cast<VLAttachmentView>(view) ? 1 : 0;
+        }
+        return count;
+    }
+
+    // Taps "Choose From Files" or "Choose From Library" on the upload sheet.
+    void chooseFromSheet(const std::string& choice) {
+        form->attachmentContainerTapped();
+        driver->runUntilIdle();
+        ASSERT_TRUE(driver->tapAlertAction(choice));
+        driver->advance(ui::ViewController::kTransitionDuration);
+        driver->advance(ui::ViewController::kTransitionDuration);
+    }
+
+    void answerPicks(std::optional<std::vector<base::URL>> picked) {
+        ui::PickingService::shared().setHandler(
+            [picked](const ui::PickingService::Request&, ui::PickingService::Answer answer) { answer(picked); });
+    }
+
+    std::shared_ptr<ui::ViewController> root = std::make_shared<ui::ViewController>();
+    std::shared_ptr<FeedbackFormViewController> form;
+};
+
+TEST_F(FeedbackFormAttachmentsTest, EachKindShowsItsTileAtTheTopAndItsDeleteClearsEveryPath) {
+    const std::string file = writeFile("shot.jpg");
+    struct Case {
+        AttachmentType type;
+        std::function<void(FeedFormViewModel&)> attach;
+    };
+    const Case cases[] = {
+        {AttachmentType::screenshot, [&](auto& m) { m.setScreenShotPath(base::URL::fileURL(file).absoluteString()); }},
+        {AttachmentType::screenRecording, [&](auto& m) { m.setScreenRecordingPath(file); }},
+        {AttachmentType::audioRecording, [&](auto& m) { m.setAudioRecordingPath(file); }},
+        {AttachmentType::attachmentFile,
+         [&](auto& m) {
+             m.fileAttachmentPathURL = base::URL::fileURL(file);
+             m.setFileAttachmentPath(base::URL::fileURL(file).absoluteString());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(rawValue(c.type)));
+        c.attach(form->viewModel);
+        auto tile = topTile();
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(tile->type, c.type);
+        ASSERT_TRUE(tile->url);
+        EXPECT_EQ(tile->url->path(), file);
+        EXPECT_LT(form->imageScreenshot->alpha(), 1.0);
+
+        tile->deleteView();
+        EXPECT_FALSE(form->viewModel.hasAttachment());
+        EXPECT_FALSE(form->viewModel.fileAttachmentPathURL);
+        EXPECT_EQ(tileCount(), 0);
+        EXPECT_EQ(form->imageScreenshot->alpha(), 1.0);
+    }
+}
+
+TEST_F(FeedbackFormAttachmentsTest, WhileAnAttachmentIsHeldNoActionDoesAnything) {
+    form->viewModel.setScreenShotPath(base::URL::fileURL(writeFile("shot.jpg")).absoluteString());
+    media::AudioSession::sharedInstance().setRecordPermission(PermissionState::granted);
+    form->attachmentContainerTapped();
+    form->audioRecordingContainerTapped();
+    form->screenshotContainerTapped();
+    form->videoRecordingContainerTapped();
+    driver->runUntilIdle();
+    EXPECT_EQ(driver->presentedAlert(), nullptr);
+    EXPECT_EQ(driver->findByIdentifier("velk.audioDialog"), nullptr);
+    EXPECT_EQ(tileCount(), 1);
+    EXPECT_EQ(form->viewModel.screenRecordingPath(), std::nullopt);
+}
+
+// The microphone: granted opens the dialog over the form; denied (asked or stored) says why instead.
+TEST_F(FeedbackFormAttachmentsTest, TheAudioActionFollowsTheMicrophonePermission) {
+    struct Case {
+        PermissionState state;
+        bool promptAnswer;
+        bool dialog;
+    };
+    auto& session = media::AudioSession::sharedInstance();
+    for (const Case c : {Case{PermissionState::denied, true, false}, Case{PermissionState::undetermined, false, false},
+                         Case{PermissionState::undetermined, true, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.state) * 10 + c.promptAnswer);
+        session.setRecordPermission(c.state);
+        session.setRecordPermissionPrompt([answer = c.promptAnswer](auto respond) { respond(answer); });
+        form->audioRecordingContainerTapped();
+        driver->runUntilIdle();
+        bool hasDialog = false;
+        for (const auto& view : form->subviews()) {
+            if (auto dialog = std::dynamic_pointer_cast<AudioPlayerView>(view)) {
+                hasDialog = true;
+                dialog->removeFromSuperview();
+            }
+        }
+        EXPECT_EQ(hasDialog, c.dialog);
+        auto alert = driver->presentedAlert();
+        EXPECT_EQ(alert != nullptr, !c.dialog);
+        if (alert) {
+            EXPECT_EQ(alert->message(), ConfigurationDocument::localizedText(AppManager::shared().localization,
+                                                                              "velk_audio_recording_alert_error"));
+            root->dismiss(false);
+        }
+    }
+}
+
+TEST_F(FeedbackFormAttachmentsTest, APickedDocumentIsAttachedAndACancelledPickChangesNothing) {
+    answerPicks(std::nullopt);
+    chooseFromSheet("Choose From Files");
+    EXPECT_FALSE(form->viewModel.hasAttachment());
+    EXPECT_FALSE(form->fileUploadURL);
+    EXPECT_EQ(tileCount(), 0);
+
+    const base::URL file = base::URL::fileURL(writeFile("notes.txt"));
+    answerPicks(std::vector<base::URL>{file});
+    chooseFromSheet("Choose From Files");
+    EXPECT_EQ(form->viewModel.fileAttachmentPath(), file.absoluteString());
+    EXPECT_EQ(form->viewModel.fileAttachmentPathURL->path(), file.path());
+    EXPECT_EQ(form->fileUploadURL->path(), file.path());
+    ASSERT_TRUE(topTile());
+    EXPECT_EQ(topTile()->type, AttachmentType::attachmentFile);
+}
+
+// The library asks its permission first; a refusal says so and no picker shows.
+TEST_F(FeedbackFormAttachmentsTest, TheLibraryPickerFollowsThePhotoPermission) {
+    const base::URL picture = base::URL::fileURL(writeFile("pic.png"));
+    auto& library = media::PhotoLibrary::shared();
+    struct Case {
+        PermissionState state;
+        bool promptAnswer;
+        bool attached;
+    };
+    for (const Case c : {Case{PermissionState::denied, true, false}, Case{PermissionState::undetermined, false, false},
+                         Case{PermissionState::undetermined, true, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.state) * 10 + c.promptAnswer);
+        library.setAuthorizationStatus(c.state);
+        library.setAuthorizationPrompt([answer = c.promptAnswer](auto respond) { respond(answer); });
+        answerPicks(std::vector<base::URL>{picture});
+        chooseFromSheet("Choose From Library");
+        EXPECT_EQ(form->viewModel.fileAttachmentPath().has_value(), c.attached);
+        if (!c.attached) {
+            ASSERT_TRUE(driver->presentedAlert());
+            EXPECT_EQ(driver->presentedAlert()->message(), FeedbackFormViewController::kPhotoLibraryDeniedMessage);
+            root->dismiss(false);
+        }
+    }
+    EXPECT_FALSE(form->viewModel.fileAttachmentPathURL);
+}
+
+TEST_F(FeedbackFormAttachmentsTest, APickWithAMovieAndAPictureAttachesTheMovieOnly) {
+    ui::ImagePickerController picker;
+    ui::ImagePickerInfo info;
+    info.mediaURL = base::URL::fileURL(writeFile("clip.mp4"));
+    info.imageURL = base::URL::fileURL(writeFile("frame.png"));
+    form->imagePickerControllerDidFinishPicking(picker, info);
+    EXPECT_EQ(form->viewModel.fileAttachmentPath(), info.mediaURL->absoluteString());
+    EXPECT_EQ(tileCount(), 1);
+}
+
+}  // namespace
+}  // namespace velk::testing
