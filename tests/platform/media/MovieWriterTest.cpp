@@ -177,7 +177,7 @@ TEST_F(MovieWriterTest, RefusesBuffersBeforeTheSessionAndAfterFinishing) {
 
 // A flood of frames, appended while the encoder is still opening: a real-time input keeps what it has room
 // for and counts the rest as dropped; any other input waits and keeps every frame, on whatever thread.
-TEST_F(MovieWriterTest, ARealTimeInputDropsAndCountsWhatItHasNoRoomForAndOthersWait) {
+TEST_F(MovieWriterTest, TheQueueStaysBoundedARealTimeInputCountsWhatItDropsAndOthersWait) {
     struct Case { const char* name; bool realTime; };
     for (const Case& c : {Case{"waits.mp4", false}, Case{"drops.mp4", true}}) {
         auto writer = makeWriter(c.name);
@@ -202,9 +202,9 @@ TEST_F(MovieWriterTest, ARealTimeInputDropsAndCountsWhatItHasNoRoomForAndOthersW
         }
         EXPECT_LE(mostHeld, 10) << c.name << ": the writer's queue is bounded";
         EXPECT_EQ(accepted + static_cast<int>(input->droppedBufferCount()), kFrames) << c.name;
-        if (c.realTime) {
-            EXPECT_GT(input->droppedBufferCount(), 0u) << c.name;
-        } else {
+        // Whether a real-time flood outruns the encoder depends on the machine (a sanitizer build feeds slowly),
+        // so only the waiting input's count is exact; the real-time one must account for every frame above.
+        if (!c.realTime) {
             EXPECT_EQ(accepted, kFrames) << c.name;
         }
         finish(*writer);
