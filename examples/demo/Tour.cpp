@@ -16,7 +16,11 @@ std::string Tour::serverStore() const {
 std::string Tour::savePicture(const std::string& detail) {
     char number[16];
     std::snprintf(number, sizeof number, "%02d", stepNumber_);
-    const std::string path = outDir + "/" + number + "-" + stepName_ + (detail.empty() ? "" : "-" + detail) + ".png";
+    return savePictureNamed(number + ("-" + stepName_) + (detail.empty() ? "" : "-" + detail));
+}
+
+std::string Tour::savePictureNamed(const std::string& name) {
+    const std::string path = outDir + "/" + name + ".png";
     if (!driver.savePNG(path)) {
         return {};
     }

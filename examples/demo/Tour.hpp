@@ -32,6 +32,8 @@ public:
     // Saves the window as <outDir>/NN-<step>.png, or NN-<step>-<detail>.png for a step's further pictures.
     // The path written, or empty (with a console line) when it could not be written.
     std::string savePicture(const std::string& detail = "");
+    // Saves the window as <outDir>/<name>.png, for the pictures the tour's readers know by name (03-thanks).
+    std::string savePictureNamed(const std::string& name);
     // Turns the main run loop until the condition holds, for up to `seconds` of wall time: server replies
     // arrive from the network's thread, so the manual clock alone does not bring them.
     bool waitUntil(const std::function<bool()>& condition, double seconds = 30);
