@@ -70,7 +70,8 @@ public:
     // Adds factor times the other row, merging the two sorted cell lists.
     void insert(const Row& other, double factor) {
         constant += other.constant * factor;
-        // The merge goes into a buffer that then trades places with the cells, so no allocation recurs.
+        // The merge goes into a buffer that is then copied back: the cells keep their storage (growing it by
+        // doubling), so long rows merged again and again do not allocate each time.
         static thread_local std::vector<Cell> merged;
         merged.clear();
         mask_ = 0;
@@ -94,7 +95,8 @@ public:
                 ++b;
             }
         }
-        cells.swap(merged);
+        if (cells.capacity() < merged.size()) cells.reserve(std::max(merged.size(), 2 * cells.capacity()));
+        cells.assign(merged.begin(), merged.end());
     }
 
     void remove(Symbol symbol) {
