@@ -15,24 +15,11 @@
 namespace velk {
 namespace {
 
-constexpr double kFieldGap = 15;
 constexpr double kCommentHeight = 155;
 constexpr std::string_view kDefaultMessage = "Tell us more about the issue you faced";
 constexpr std::string_view kRatingTitle = "Please tell us with one you want to provide feedback on";
 
 gfx::Color greyBorder(double alpha) { return gfx::Color(196 / 255.0, 196 / 255.0, 196 / 255.0, alpha); }
-
-void moveTop(ui::View& view, double top) {
-    gfx::Rect frame = view.frame();
-    frame.origin.y = top;
-    view.setFrame(frame);
-}
-
-void setHeight(ui::View& view, double height) {
-    gfx::Rect frame = view.frame();
-    frame.size.height = height;
-    view.setFrame(frame);
-}
 
 // A missing or mistyped flag is 0: not required.
 int flag(const base::Value& settings, std::string_view key) {
@@ -52,6 +39,18 @@ int ratingLimitOf(const base::Value& settings) {
 }
 
 }  // namespace
+
+void LegacyFormView::moveTop(ui::View& view, double top) {
+    gfx::Rect frame = view.frame();
+    frame.origin.y = top;
+    view.setFrame(frame);
+}
+
+void LegacyFormView::setHeight(ui::View& view, double height) {
+    gfx::Rect frame = view.frame();
+    frame.size.height = height;
+    view.setFrame(frame);
+}
 
 void LegacyFormView::updateFeedbackForm() {
     if (auto scroll = scrollViewMain.lock()) ui::KeyboardAvoiding::shared().setAvoidingView(scroll, scroll);
@@ -191,25 +190,6 @@ std::string LegacyFormView::commentTitle() const {
     const std::string heading = base::textOr(settings_, "generalCommentsHeading");
     if (heading.empty()) return tableTitle;
     return required ? heading + " (required)" : heading;
-}
-
-void LegacyFormView::updateFeedbackFrame() {
-    if (!viewInner) return;
-    moveTop(*viewInner, innerTop());
-    double y = 0;
-    std::vector<ui::View*> stack;
-    if (requiredEmail == 1) stack.push_back(viewTextField.get());
-    stack.push_back(viewSingleSelect.get());
-    stack.push_back(subCategoryView.lock().get());
-    stack.push_back(severityField());
-    stack.push_back(viewTextArea.get());
-    stack.push_back(viewAttachment.lock().get());
-    for (ui::View* view : stack) {
-        if (!view) continue;
-        moveTop(*view, y);
-        y = view->frame().maxY() + kFieldGap;
-    }
-    sizeBoxes();
 }
 
 void LegacyFormView::sizeBoxes() {

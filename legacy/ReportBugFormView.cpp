@@ -5,11 +5,22 @@
 namespace velk {
 
 void ReportBugFormView::addSeverityField(double& y) {
+    readSeverities();
     viewSeverities = makeSingleSelect(y);
     viewSeverities->arrayOfList = listOfSeverities;
     viewInner->addSubview(viewSeverities);
     viewSeverities->updateView();
-    y = viewSeverities->frame().maxY() + 15;
+    y = viewSeverities->frame().maxY() + kFieldGap;
+}
+
+// Rows like the category rows, so the field lists and shows each one's "name": a text entry is the name, a
+// dictionary gives its "name"; anything else has no name to show and is skipped.
+void ReportBugFormView::readSeverities() {
+    for (const base::Value& entry : base::listOr(bugReportSettings, "severities")) {
+        const std::string name = base::asText(entry).value_or(base::textOr(entry, "name"));
+        if (name.empty()) continue;
+        listOfSeverities->push_back(std::make_shared<base::Value>(base::Value{{"name", name}}));
+    }
 }
 
 ui::View* ReportBugFormView::severityField() const { return viewSeverities.get(); }

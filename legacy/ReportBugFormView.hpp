@@ -14,12 +14,16 @@ public:
 
     base::Value& bugReportSettings = settings_;
     std::string& reportBugCategory = category_;
+    // The severity field's rows {"name"}, from the settings' "severities".
     std::shared_ptr<MutableDictionaryList> listOfSeverities = std::make_shared<MutableDictionaryList>();
     std::shared_ptr<ViewSingleSelect> viewSeverities;
 
 protected:
     void addSeverityField(double& y) override;
     ui::View* severityField() const override;
+
+private:
+    void readSeverities();
 };
 
 }  // namespace velk
