@@ -54,7 +54,10 @@ void LegacyFormView::setHeight(ui::View& view, double height) {
 
 void LegacyFormView::updateFeedbackForm() {
     if (auto scroll = scrollViewMain.lock()) ui::KeyboardAvoiding::shared().setAvoidingView(scroll, scroll);
-    addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(shared_from_this(), "dismissKeyboard"));
+    // The tap that closes the keyboard leaves the touch to the fields, so a tap on one still starts editing it.
+    auto tap = std::make_shared<ui::TapGestureRecognizer>(shared_from_this(), "dismissKeyboard");
+    tap->setCancelsTouchesInView(false);
+    addGestureRecognizer(tap);
     // The rated form opens its detailed section once a star is chosen.
     if (kind_.hasRating && viewInner) viewInner->setHidden(true);
     settings_ = base::dictOr(detailDictionay, kind_.settingsKey);
@@ -78,7 +81,14 @@ void LegacyFormView::styleBoxes() {
         setBackgroundColor(gfx::Color::black());
         if (auto label = labelUnderTitle_.lock()) label->setTextColor(gfx::Color::whiteColor());
         if (auto box = viewAttachment.lock()) box->setBackgroundColor(FieldStyle::darkBackground());
-        if (auto box = viewInnerAttachment.lock()) box->setBackgroundColor(gfx::Color::black());
+        if (auto box = viewInnerAttachment.lock()) {
+            box->setBackgroundColor(gfx::Color::black());
+            // The action icons draw in the box's tint; their titles follow.
+            box->setTintColor(gfx::Color::whiteColor());
+            for (const auto& view : box->subviews()) {
+                if (auto title = std::dynamic_pointer_cast<ui::Label>(view)) title->setTextColor(gfx::Color::whiteColor());
+            }
+        }
         if (auto label = labelAttachment.lock()) label->setTextColor(gfx::Color::whiteColor());
     }
     if (auto box = viewDelete.lock()) {
@@ -132,6 +142,8 @@ std::shared_ptr<ViewSingleSelect> LegacyFormView::makeSingleSelect(double y) {
     field->delegate = shared_from_this();
     field->isDark = isDark;
     field->mainWindow = mainWindow;
+    // The pop-up list takes its colours and fonts from the configuration's branding.
+    field->detailDictionay = detailDictionay;
     return field;
 }
 

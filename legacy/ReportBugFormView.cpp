@@ -1,6 +1,7 @@
 #include <velk/legacy/ReportBugFormView.hpp>
 
 #include <velk/screens/ViewSingleSelect.hpp>
+#include <velk/ui/Label.hpp>
 
 namespace velk {
 
@@ -8,6 +9,10 @@ void ReportBugFormView::addSeverityField(double& y) {
     readSeverities();
     viewSeverities = makeSingleSelect(y);
     viewSeverities->arrayOfList = listOfSeverities;
+    // Named like the category field, so the field does not stand untitled and empty.
+    viewSeverities->selectType = std::string(kSeverityTitle);
+    if (auto title = viewSeverities->labelTitle.lock()) title->setText(std::string(kSeverityTitle));
+    viewSeverities->placeHolderString = std::string(kSeverityPlaceholder);
     viewInner->addSubview(viewSeverities);
     viewSeverities->updateView();
     y = viewSeverities->frame().maxY() + kFieldGap;

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <velk/legacy/LegacyFormView.hpp>
 
@@ -9,6 +10,9 @@ namespace velk {
 // The older bug report form view (interface file "ReportBugFormView"), with a severity field.
 class ReportBugFormView : public LegacyFormView {
 public:
+    static constexpr std::string_view kSeverityTitle = "Severity";
+    static constexpr std::string_view kSeverityPlaceholder = "Select a severity";
+
     ReportBugFormView() : LegacyFormView(LegacyFormKind::bugReport) {}
     std::string className() const override { return "ReportBugFormView"; }
 

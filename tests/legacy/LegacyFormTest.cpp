@@ -185,6 +185,7 @@ TEST_F(LegacyFormTest, TheSeverityFieldOffersTheConfiguredSeverities) {
     EXPECT_EQ(*(*bug->listOfSeverities)[0], (base::Value{{"name", "Low"}}));
     EXPECT_EQ(*(*bug->listOfSeverities)[1], (base::Value{{"name", "High"}}));
     EXPECT_EQ(bug->viewSeverities->arrayOfList, bug->listOfSeverities);
+    EXPECT_EQ(bug->viewSeverities->labelTitle.lock()->text(), ReportBugFormView::kSeverityTitle);
 }
 
 TEST_F(LegacyFormTest, StarsHighlightUpToTheTappedOneAndOpenTheFormUpToTheLimit) {
