@@ -12,6 +12,7 @@
 #include <velk/ui/ImageView.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/TextField.hpp>
+#include <velk/ui/TextView.hpp>
 
 namespace velk::testing {
 namespace {
@@ -109,9 +110,12 @@ TEST_F(LegacyFormTest, SubmitEndsEditingFirstAndSendsTheLegacyRecord) {
         button->setTag(tag);
         form->selectFeedbackCategory(button);
     }
-    driver.typeText(*form->viewTextField->textFieldMessage.lock(), "ann@example.com");
+    // The form's tap that closes the keyboard leaves a tap on the comment to the comment.
+    ASSERT_TRUE(driver.typeText(*form->viewTextArea->textReason.lock(), " Weekly summary "));
+    driver.hideKeyboard();
+    ASSERT_TRUE(driver.typeText(*form->viewTextField->textFieldMessage.lock(), "ann@example.com"));
     form->submitFeedbackClick();
-    EXPECT_EQ(driver.presentedAlert(), nullptr);
+    ASSERT_EQ(driver.presentedAlert(), nullptr) << driver.presentedAlert()->message().value_or("");
     ASSERT_TRUE(waitForRecordPostEnd());
     const base::Value expected{
         {"productRating", ""},
@@ -124,7 +128,7 @@ TEST_F(LegacyFormTest, SubmitEndsEditingFirstAndSendsTheLegacyRecord) {
         {"version", "2.0"},
         {"platformOs", "iOS"},
         {"feedbackMedia", {{"image", ""}, {"video", ""}, {"file", ""}, {"audio", ""}}},
-        {"feedbackComments", {{"generalComment", ""}, {"standardFeedback", {"On start-up", "Later"}}}},
+        {"feedbackComments", {{"generalComment", "Weekly summary"}, {"standardFeedback", {"On start-up", "Later"}}}},
         {"userDetails", ""},
         {"contextDetails", ""},
         {"pageURL", ""},
