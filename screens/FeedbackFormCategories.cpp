@@ -151,7 +151,10 @@ void FeedbackFormViewController::layoutSubCategoryChips() {
             label->setFont(*chipFont);
         }
         label->setTextColor(textColor);
-        chip->imageSelect.lock()->setImage(checkImage(isSelected(row), widgetLookAndFeel));
+        auto mark = chip->imageSelect.lock();
+        // The mark's picture carries its state's colour; a template would paint both states in one tint.
+        mark->setRenderingMode(ui::ImageView::RenderingMode::original);
+        mark->setImage(checkImage(isSelected(row), widgetLookAndFeel));
         chips->addArrangedSubview(chip);
         ui::LayoutConstraint::activate({chip->heightAnchor().constraintGreaterThanOrEqualToConstant(20),
                                         chip->widthAnchor().constraintGreaterThanOrEqualToConstant(100)});
