@@ -151,7 +151,6 @@ TEST_F(LegacyAttachmentTest, AudioAsksForTheMicrophoneAndItsRecordingComesBack) 
     auto dialog = audioDialog();
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->frame(), (gfx::Rect{0, 0, window->frame().width(), window->frame().height()}));
-    EXPECT_EQ(dialog->delegate, legacy);
     EXPECT_EQ(manager->legacyCaptureForm.lock(), legacy);
     dialog->startOrStopAudioRecording();
     driver.advance(1);

@@ -54,7 +54,7 @@ template <class Form>
 void closeForm(Tour& tour, const std::shared_ptr<Form>& form, std::shared_ptr<Form> velk::VelkAgentManager::*field) {
     form->closeView();
     tour.manager.*field = nullptr;
-    form->delegate = nullptr;
+    form->delegate.reset();
     tour.driver.runUntilIdle();
 }
 
