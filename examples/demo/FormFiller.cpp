@@ -5,6 +5,7 @@
 #include "devserver/DevServer.hpp"
 #include <velk/screens/CellPopup.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
+#include <velk/screens/FeedbackView.hpp>
 #include <velk/screens/VLNavigationbarView.hpp>
 #include <velk/screens/ViewPopupDetail.hpp>
 #include <velk/screens/ViewSingleSelect.hpp>
@@ -48,14 +49,31 @@ std::string FormFiller::Sent::describe() const {
                                                   : "record " + recordFolder + " stored");
 }
 
-std::shared_ptr<FeedbackFormViewController> FormFiller::openForm(Tour& tour,
-                                                                 velk::VelkAgentManager::VelkModule module) {
-    velk::VelkAgentManager::open(module);
-    auto form = tour.manager.feedbackFormViewController;
-    if (!form || !form->superview()) {
+std::string FormFiller::Sent::mediaFile(const std::string& kind) const {
+    const std::string address = velk::base::textOr(velk::base::dictOr(record, "feedbackMedia"), kind);
+    const std::string name = address.substr(address.find_last_of('/') + 1);
+    for (const std::string& file : mediaFiles) {
+        if (!name.empty() && velk::base::URL::fileURL(file).lastPathComponent() == name) return file;
+    }
+    return {};
+}
+
+std::shared_ptr<FeedbackFormViewController> FormFiller::openFromChooser(Tour& tour, const std::string& card) {
+    auto button = tour.driver.findByTag(velk::VelkAgentManager::kButtonTag);
+    if (!button || !tour.driver.tap(*button)) return nullptr;
+    tour.driver.runUntilIdle();
+    auto chooser = tour.manager.feedbackView;
+    auto cardView = tour.driver.findByIdentifier(card);
+    if (!chooser || !cardView || !tour.driver.tap(*cardView)) {
+        if (chooser) chooser->closeView();
         return nullptr;
     }
     tour.driver.advance(FeedbackFormViewController::kSlideDuration);
+    auto form = tour.manager.feedbackFormViewController;
+    if (!form || !form->isDescendantOf(chooser.get())) {
+        chooser->closeView();
+        return nullptr;
+    }
     tour.waitUntil([&] { return form->navigationView->logoImage->image().has_value(); }, kLogoWaitSeconds);
     tour.driver.runUntilIdle();
     return form;
@@ -66,6 +84,7 @@ FormFiller::FormFiller(Tour& tour, std::shared_ptr<FeedbackFormViewController> f
 
 bool FormFiller::reveal(const velk::ui::View& view) {
     const auto& scroll = form_->scrollViewMain;
+    if (!view.isDescendantOf(scroll.get())) return true;  // it stays where it is, the submit button below
     for (int swipe = 0; swipe <= kRevealSwipes; ++swipe) {
         tour_.window->layoutIfNeeded();
         const velk::gfx::Rect visible =
@@ -87,13 +106,13 @@ bool FormFiller::reveal(const velk::ui::View& view) {
     return false;
 }
 
-bool FormFiller::tapInForm(const velk::ui::View& view) {
+bool FormFiller::tap(const velk::ui::View& view) {
     return reveal(view) && tour_.driver.tap(view);
 }
 
 // Replaces what the input holds (a prefilled e-mail, say) with the text, then puts the keyboard away.
 bool FormFiller::typeInto(velk::ui::View& input, const std::string& text) {
-    if (!tapInForm(input)) return false;
+    if (!tap(input)) return false;
     const auto* field = dynamic_cast<velk::ui::TextField*>(&input);
     const auto* area = dynamic_cast<velk::ui::TextView*>(&input);
     const std::size_t held = field ? field->text().size() : area ? area->text().size() : 0;
@@ -106,7 +125,7 @@ bool FormFiller::typeInto(velk::ui::View& input, const std::string& text) {
 
 std::string FormFiller::chooseCategory(const std::string& name) {
     auto field = form_->categoryTextField->viewField.lock();
-    if (!field || !tapInForm(*field)) return "the category field is not tappable";
+    if (!field || !tap(*field)) return "the category field is not tappable";
     tour_.driver.runUntilIdle();
     for (const auto& view : tour_.driver.findAllByClass("CellPopup")) {
         const auto& cell = static_cast<const velk::CellPopup&>(*view);
@@ -155,7 +174,7 @@ bool FormFiller::waitForReply() {
 FormFiller::Sent FormFiller::submit() {
     Sent sent;
     const std::size_t storedBefore = tour_.server ? tour_.server->records().size() : 0;
-    if (!tapInForm(*form_->submitButton)) {
+    if (!tap(*form_->submitButton)) {
         sent.failure = "the submit button is not tappable";
         return sent;
     }
@@ -171,6 +190,7 @@ FormFiller::Sent FormFiller::submit() {
     if (tour_.server && tour_.server->records().size() > storedBefore) {
         const auto stored = tour_.server->records().back();
         sent.recordFolder = stored.folder;
+        sent.record = stored.record;
         sent.mediaFiles = stored.mediaFiles;
     }
     tour_.driver.advance(kThanksSeconds);
@@ -179,4 +199,18 @@ FormFiller::Sent FormFiller::submit() {
     }
     tour_.driver.runUntilIdle();
     return sent;
+}
+
+void FormFiller::close() {
+    if (tour_.driver.presentedAlert()) {
+        tour_.driver.tapAlertAction(tour_.driver.alertActionTitles().front());
+    }
+    tour_.manager.restoreAgentViews();
+    if (form_->superview()) {
+        tour_.driver.tap(*form_->navigationView->dismissButton);
+    }
+    if (const auto chooserClose = tour_.driver.findByIdentifier("velk.chooser.close")) {
+        tour_.driver.tap(*chooserClose);
+    }
+    tour_.driver.runUntilIdle();
 }

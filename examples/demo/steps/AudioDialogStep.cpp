@@ -1,55 +1,93 @@
-// The audio recording dialog: three seconds from the generated microphone, then the .m4a it hands over.
-#include <optional>
+// The feedback form's audio action: the recording dialog counting down while the generated microphone records,
+// the stop, the recording's tile on the form, and the report sent with it; the stored .m4a is decoded.
+#include <cstdio>
 
+#include "../FormFiller.hpp"
 #include "../TourStep.hpp"
 #include <velk/capture/AudioPlayerView.hpp>
-#include <velk/capture/AudioRecorderManager.hpp>
-#include <velk/media/PlayerItem.hpp>
+#include <velk/capture/VLAttachmentView.hpp>
+#include <velk/media/MediaProbe.hpp>
+#include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/ui/Button.hpp>
+#include <velk/ui/StackView.hpp>
 
 namespace {
 
-constexpr double kRecordSeconds = 3;
+constexpr double kRecordSeconds = 2;
+
+std::shared_ptr<velk::AudioPlayerView> shownDialog(Tour& tour) {
+    const auto found = tour.driver.findAllByClass("AudioPlayerView");
+    return found.empty() ? nullptr : std::static_pointer_cast<velk::AudioPlayerView>(found.front());
+}
+
+// "audio.m4a decodes, 2.0 s of AAC": the stored file decoded whole by the media layer.
+std::string checkSound(const std::string& file, bool* ok) {
+    velk::base::Error error;
+    const auto probe = velk::media::MediaProbe::decode(file, &error);
+    const std::string name = velk::base::URL::fileURL(file).lastPathComponent();
+    *ok = probe && probe->audio && probe->audio->decodedFrames > 0 && probe->audio->sampleRate > 0;
+    if (!*ok) {
+        return name + " does not decode" + (probe ? "" : ": " + error.description);
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "%.1f s of %s", double(probe->audio->decodedFrames) / probe->audio->sampleRate,
+                  probe->audio->codec.c_str());
+    return name + " decodes, " + text;
+}
 
 const TourStep::Registration kAudioDialog{42, "audio-dialog", [](Tour& tour) -> TourStep::Outcome {
-    std::optional<bool> granted;
-    velk::AudioRecorderManager::shared().requestRecordPermission([&granted](bool answer) { granted = answer; });
-    tour.driver.runUntilIdle();
-    if (!granted.value_or(false)) {
-        return {false, "microphone access not granted"};
+    auto form = FormFiller::openFromChooser(tour, "velk.chooser.feedback");
+    if (!form) {
+        return {false, "no feedback form"};
     }
-    // Opened over the window as the form opens it over itself.
-    auto dialog = velk::ui::View::loadFromNib<velk::AudioPlayerView>();
-    dialog->detailDictionay = tour.manager.detailDictionay;
-    dialog->setFrame(tour.window->bounds());
-    tour.window->addSubview(dialog);
-    dialog->updateAudioView();
+    FormFiller filler(tour, form);
+    const auto stop = [&](const std::string& why) -> TourStep::Outcome {
+        if (auto dialog = shownDialog(tour)) dialog->closeView();
+        filler.close();
+        return {false, why};
+    };
+    if (!filler.tap(*form->audioRecordingContainer)) {
+        return stop("the form's audio action is not tappable");
+    }
     tour.driver.runUntilIdle();
+    const auto dialog = shownDialog(tour);
+    if (!dialog) {
+        return stop("no recording dialog (microphone refused?)");
+    }
     auto start = dialog->submitButton.lock();
-    if (!start || !tour.driver.tap(*start)) {
-        dialog->closeView();
-        return {false, "the start control is not tappable"};
-    }
-    if (!dialog->isRecording) {
-        dialog->closeView();
-        return {false, "the recording did not start"};
+    if (!start || !tour.driver.tap(*start) || !dialog->isRecording) {
+        return stop("the recording did not start");
     }
     tour.driver.advance(kRecordSeconds);
-    const std::string picture = tour.savePicture();
+    tour.savePictureNamed("04-audio-dialog");
     tour.driver.tap(*start);
     tour.driver.advance(velk::AudioPlayerView::kHandOverDelay);
-    if (dialog->superview()) {
-        dialog->closeView();
-        return {false, "the dialog stayed after its stop"};
+    if (dialog->superview() || !form->recordingView || !form->viewModel.audioRecordingPath()) {
+        return stop("the recording did not reach the form");
     }
-    const auto item = velk::media::PlayerItem::withURL(velk::base::URL::fileURL(dialog->stringAudioPath));
-    if (item->status() != velk::media::PlayerItem::Status::readyToPlay) {
-        return {false, "the recording " + dialog->stringAudioPath + " does not decode"};
+    tour.savePicture("attached");
+    if (std::string failed = filler.fill({.stars = 5,
+                                          .email = "ada@example.com",
+                                          .category = "Content",
+                                          .comment = "Spoken notes would save me typing."});
+        !failed.empty()) {
+        return stop(failed);
     }
-    const double seconds = item->duration().seconds();
-    return {!picture.empty(), "recorded " + std::to_string(static_cast<int>(seconds + 0.5)) + " s into " +
-                                  velk::base::URL::fileURL(dialog->stringAudioPath).lastPathComponent() +
-                                  " (AAC); dialog closed"};
+    const FormFiller::Sent sent = filler.submit();
+    filler.close();
+    if (!sent.thanked) {
+        return stop(sent.describe());
+    }
+    if (!tour.server) {
+        return {true, "recorded " + std::to_string(int(kRecordSeconds)) + " s; " + sent.describe()};
+    }
+    const std::string sound = sent.mediaFile("audio");
+    if (sound.empty()) {
+        return {false, sent.describe() + "; the record names no stored sound"};
+    }
+    bool ok = false;
+    const std::string checked = checkSound(sound, &ok);
+    return {ok, sent.describe() + "; " + checked};
 }};
 
 }  // namespace

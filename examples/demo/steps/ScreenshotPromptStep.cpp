@@ -1,42 +1,60 @@
-// The screenshot prompt over the host's window, and "take": the window's picture without the agent's views.
-#include <filesystem>
-
+// The feedback form's screenshot action: the prompt over the host's window, "take", the screenshot's tile on the
+// form, and the report sent with it; the stored JPEG is decoded.
+#include "../FormFiller.hpp"
 #include "../TourStep.hpp"
-#include <velk/agent/WindowSnapshot.hpp>
-#include <velk/base/FileManager.hpp>
+#include <velk/capture/VLAttachmentView.hpp>
 #include <velk/gfx/Image.hpp>
+#include <velk/screens/FeedbackFormViewController.hpp>
+#include <velk/ui/StackView.hpp>
 
 namespace {
 
 const TourStep::Registration kScreenshotPrompt{41, "screenshot-prompt", [](Tour& tour) -> TourStep::Outcome {
-    auto& manager = tour.manager;
-    auto button = tour.driver.findByTag(velk::VelkAgentManager::kButtonTag);
-    if (!button) {
-        return {false, "no floating button to hide"};
+    auto form = FormFiller::openFromChooser(tour, "velk.chooser.feedback");
+    if (!form) {
+        return {false, "no feedback form"};
     }
-    // What the form's screenshot action does first: the agent's views go.
-    button->setHidden(true);
-    manager.showTakeScreenshotView();
+    FormFiller filler(tour, form);
+    const auto stop = [&](const std::string& why) -> TourStep::Outcome {
+        filler.close();
+        return {false, why};
+    };
+    if (!filler.tap(*form->screenshotContainer)) {
+        return stop("the form's screenshot action is not tappable");
+    }
     tour.driver.runUntilIdle();
-    const std::string picture = tour.savePicture();
+    tour.savePictureNamed("04-screenshot-prompt");
     auto take = tour.driver.findByIdentifier("velk.screenshotPrompt.take");
     if (!take || !tour.driver.tap(*take)) {
-        manager.screenshotCancel();
-        tour.driver.runUntilIdle();
-        return {false, "the prompt's take control is not tappable"};
+        return stop("the prompt's take control is not tappable");
     }
     tour.driver.advance(velk::VelkAgentManager::kScreenshotHandOverDelay);
-    const std::string file =
-        velk::base::FileManager::defaultManager().documentsDirectory() + "/" + velk::WindowSnapshot::kFileName;
-    const auto snapshot = velk::gfx::Image::contentsOfFile(file);
-    const bool buttonBack = !button->isHidden();
-    if (!snapshot) {
-        return {false, "take wrote no readable JPEG"};
+    if (form->isHidden() || !form->recordingView || !form->viewModel.screenShotPath()) {
+        return stop("the form came back without the screenshot");
     }
-    return {buttonBack && !picture.empty(),
-            "prompt shown; take wrote " + std::string(velk::WindowSnapshot::kFileName) + " (" +
-                std::to_string(snapshot->pixelWidth()) + " x " + std::to_string(snapshot->pixelHeight()) +
-                " JPEG)" + (buttonBack ? "; floating button back" : "; floating button still hidden")};
+    tour.savePicture("attached");
+    if (std::string failed = filler.fill({.stars = 4,
+                                          .email = "ada@example.com",
+                                          .category = "Design",
+                                          .comment = "The list keeps its place after saving now."});
+        !failed.empty()) {
+        return stop(failed);
+    }
+    const FormFiller::Sent sent = filler.submit();
+    filler.close();
+    if (!sent.thanked) {
+        return stop(sent.describe());
+    }
+    if (!tour.server) {
+        return {true, "prompt, take, tile; " + sent.describe()};
+    }
+    const std::string jpeg = sent.mediaFile("image");
+    const auto image = jpeg.empty() ? std::nullopt : velk::gfx::Image::contentsOfFile(jpeg);
+    if (!image) {
+        return {false, sent.describe() + "; " + (jpeg.empty() ? "the record names no stored picture" : jpeg + " does not decode")};
+    }
+    return {true, sent.describe() + "; " + velk::base::URL::fileURL(jpeg).lastPathComponent() + " decodes, " +
+                      std::to_string(image->pixelWidth()) + " x " + std::to_string(image->pixelHeight())};
 }};
 
 }  // namespace
