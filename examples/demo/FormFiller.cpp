@@ -201,7 +201,7 @@ FormFiller::Sent FormFiller::submit() {
     return sent;
 }
 
-void FormFiller::close() {
+bool FormFiller::close() {
     if (tour_.driver.presentedAlert()) {
         tour_.driver.tapAlertAction(tour_.driver.alertActionTitles().front());
     }
@@ -213,4 +213,6 @@ void FormFiller::close() {
         tour_.driver.tap(*chooserClose);
     }
     tour_.driver.runUntilIdle();
+    const auto button = tour_.driver.findByTag(velk::VelkAgentManager::kButtonTag);
+    return button && !form_->windowPtr() && !tour_.driver.findByIdentifier("velk.chooser");
 }

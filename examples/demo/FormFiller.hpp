@@ -53,8 +53,8 @@ public:
     // (answered, leaving the form open).
     Sent submit();
     // Closes what is still open with its close control, the form (a step that stopped half-way) and the
-    // chooser, so the host's screen is left as it was.
-    void close();
+    // chooser, so the host's screen is left as it was; false when it is not (the button hidden, a view left).
+    bool close();
 
 private:
     // Swipes the form until a view of its scrolling part lies wholly in sight; false when it cannot be brought

@@ -1,5 +1,6 @@
 // The feedback form's audio action: the recording dialog counting down while the generated microphone records,
 // the stop, the recording's tile on the form, and the report sent with it; the stored .m4a is decoded.
+#include <cmath>
 #include <cstdio>
 
 #include "../FormFiller.hpp"
@@ -14,25 +15,28 @@
 namespace {
 
 constexpr double kRecordSeconds = 2;
+// The encoder's priming and last frame may lengthen the sound a little.
+constexpr double kLengthTolerance = 0.25;
 
 std::shared_ptr<velk::AudioPlayerView> shownDialog(Tour& tour) {
     const auto found = tour.driver.findAllByClass("AudioPlayerView");
     return found.empty() ? nullptr : std::static_pointer_cast<velk::AudioPlayerView>(found.front());
 }
 
-// "audio.m4a decodes, 2.0 s of AAC": the stored file decoded whole by the media layer.
+// "<file> decodes, 2.0 s of aac": the stored file decoded whole by the media layer, about as long as recorded.
 std::string checkSound(const std::string& file, bool* ok) {
     velk::base::Error error;
     const auto probe = velk::media::MediaProbe::decode(file, &error);
     const std::string name = velk::base::URL::fileURL(file).lastPathComponent();
-    *ok = probe && probe->audio && probe->audio->decodedFrames > 0 && probe->audio->sampleRate > 0;
-    if (!*ok) {
-        return name + " does not decode" + (probe ? "" : ": " + error.description);
+    if (!probe || !probe->audio || probe->audio->decodedFrames == 0 || probe->audio->sampleRate <= 0) {
+        *ok = false;
+        return name + " does not decode" + (probe ? ": no sound in it" : ": " + error.description);
     }
+    const double seconds = double(probe->audio->decodedFrames) / probe->audio->sampleRate;
+    *ok = std::abs(seconds - kRecordSeconds) < kLengthTolerance;
     char text[96];
-    std::snprintf(text, sizeof text, "%.1f s of %s", double(probe->audio->decodedFrames) / probe->audio->sampleRate,
-                  probe->audio->codec.c_str());
-    return name + " decodes, " + text;
+    std::snprintf(text, sizeof text, "%.1f s of %s", seconds, probe->audio->codec.c_str());
+    return name + " decodes, " + text + (*ok ? "" : " (recorded " + std::to_string(int(kRecordSeconds)) + " s)");
 }
 
 const TourStep::Registration kAudioDialog{42, "audio-dialog", [](Tour& tour) -> TourStep::Outcome {
@@ -74,9 +78,9 @@ const TourStep::Registration kAudioDialog{42, "audio-dialog", [](Tour& tour) -> 
         return stop(failed);
     }
     const FormFiller::Sent sent = filler.submit();
-    filler.close();
-    if (!sent.thanked) {
-        return stop(sent.describe());
+    const bool closed = filler.close();
+    if (!sent.thanked || !closed) {
+        return {false, sent.describe() + (closed ? "" : "; the agent's views did not all close")};
     }
     if (!tour.server) {
         return {true, "recorded " + std::to_string(int(kRecordSeconds)) + " s; " + sent.describe()};

@@ -87,13 +87,14 @@ std::string describe(double seconds, std::size_t frames) {
     return text;
 }
 
-// "screenRecording.mp4 decodes, 3.0 s: 90 frames of h264 + aac": the stored movie decoded whole by the media
+// "<file> decodes, 3.0 s: 90 frames of h264 + aac": the stored movie decoded whole by the media
 // layer, its length within a frame or two of what was recorded.
 std::string checkMovie(const std::string& file, double recorded, bool* ok) {
     velk::base::Error error;
     const auto probe = velk::media::MediaProbe::decode(file, &error);
     const std::string name = velk::base::URL::fileURL(file).lastPathComponent();
-    *ok = probe && probe->video && probe->video->decodedFrames > 0 && probe->audio &&
+    *ok = probe && probe->video && probe->video->codec == "h264" && probe->video->decodedFrames > 0 &&
+          probe->audio && probe->audio->codec == "aac" && probe->audio->decodedFrames > 0 &&
           std::abs(probe->duration - recorded) < kLengthTolerance;
     if (!probe || !probe->video) {
         return name + " does not decode" + (probe ? ": no picture" : ": " + error.description);
@@ -162,9 +163,9 @@ const TourStep::Registration kScreenRecording{45, "recording-overlay", [](Tour& 
         return stop(failed);
     }
     const FormFiller::Sent sent = filler.submit();
-    filler.close();
-    if (!sent.thanked) {
-        return stop(sent.describe());
+    const bool closed = filler.close();
+    if (!sent.thanked || !closed) {
+        return {false, sent.describe() + (closed ? "" : "; the agent's views did not all close")};
     }
     const double recorded = frames / kFramesPerSecond;
     if (!tour.server) {

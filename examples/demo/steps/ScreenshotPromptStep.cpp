@@ -41,20 +41,24 @@ const TourStep::Registration kScreenshotPrompt{41, "screenshot-prompt", [](Tour&
         return stop(failed);
     }
     const FormFiller::Sent sent = filler.submit();
-    filler.close();
-    if (!sent.thanked) {
-        return stop(sent.describe());
+    const bool closed = filler.close();
+    if (!sent.thanked || !closed) {
+        return {false, sent.describe() + (closed ? "" : "; the agent's views did not all close")};
     }
     if (!tour.server) {
-        return {true, "prompt, take, tile; " + sent.describe()};
+        return {true, "screenshot taken through the prompt; " + sent.describe()};
     }
     const std::string jpeg = sent.mediaFile("image");
-    const auto image = jpeg.empty() ? std::nullopt : velk::gfx::Image::contentsOfFile(jpeg);
-    if (!image) {
-        return {false, sent.describe() + "; " + (jpeg.empty() ? "the record names no stored picture" : jpeg + " does not decode")};
+    if (jpeg.empty()) {
+        return {false, sent.describe() + "; the record names no stored picture"};
     }
-    return {true, sent.describe() + "; " + velk::base::URL::fileURL(jpeg).lastPathComponent() + " decodes, " +
-                      std::to_string(image->pixelWidth()) + " x " + std::to_string(image->pixelHeight())};
+    const std::string name = velk::base::URL::fileURL(jpeg).lastPathComponent();
+    const auto image = velk::gfx::Image::contentsOfFile(jpeg);
+    if (!image) {
+        return {false, sent.describe() + "; " + name + " does not decode"};
+    }
+    return {true, sent.describe() + "; " + name + " decodes, " + std::to_string(image->pixelWidth()) + " x " +
+                      std::to_string(image->pixelHeight()) + " JPEG"};
 }};
 
 }  // namespace
