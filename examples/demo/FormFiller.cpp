@@ -13,11 +13,9 @@
 #include <velk/screens/ViewTextField.hpp>
 #include <velk/screens/ViewThanks.hpp>
 #include <velk/ui/Button.hpp>
-#include <velk/ui/ImageView.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/ScrollView.hpp>
 #include <velk/ui/StarRatingView.hpp>
-#include <velk/ui/TableView.hpp>
 #include <velk/ui/TextField.hpp>
 #include <velk/ui/TextView.hpp>
 #include <velk/ui/Window.hpp>

@@ -6,7 +6,6 @@
 #include "../FormFiller.hpp"
 #include "../TourStep.hpp"
 #include <velk/capture/AudioPlayerView.hpp>
-#include <velk/capture/VLAttachmentView.hpp>
 #include <velk/media/MediaProbe.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/ui/Button.hpp>

@@ -18,7 +18,6 @@
 #include <velk/media/MediaProbe.hpp>
 #include <velk/media/MovieWriterInput.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
-#include <velk/capture/VLAttachmentView.hpp>
 #include <velk/ui/StackView.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/Label.hpp>

@@ -2,7 +2,6 @@
 // form, and the report sent with it; the stored JPEG is decoded.
 #include "../FormFiller.hpp"
 #include "../TourStep.hpp"
-#include <velk/capture/VLAttachmentView.hpp>
 #include <velk/gfx/Image.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/ui/StackView.hpp>
