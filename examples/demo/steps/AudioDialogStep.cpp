@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../FormFiller.hpp"
+#include "../ReportFiller.hpp"
 #include "../TourStep.hpp"
 #include <velk/capture/AudioPlayerView.hpp>
 #include <velk/media/MediaProbe.hpp>
@@ -38,59 +38,42 @@ std::string checkSound(const std::string& file, bool* ok) {
     return name + " decodes, " + text + (*ok ? "" : " (recorded " + std::to_string(int(kRecordSeconds)) + " s)");
 }
 
+const ReportFiller::Report kReport{"feedback", "velk.chooser.feedback", 5, "ada@example.com", "Content",
+                                   {"Helpful"}, "Spoken notes would save me typing."};
+
 const TourStep::Registration kAudioDialog{42, "audio-dialog", [](Tour& tour) -> TourStep::Outcome {
-    auto form = FormFiller::openFromChooser(tour, "velk.chooser.feedback");
-    if (!form) {
-        return {false, "no feedback form"};
-    }
-    FormFiller filler(tour, form);
-    const auto stop = [&](const std::string& why) -> TourStep::Outcome {
+    ReportFiller filler(tour, kReport);
+    const auto fail = [&](const std::string& what) {
         if (auto dialog = shownDialog(tour)) dialog->closeView();
-        filler.close();
-        return {false, why};
+        filler.answerAlert();
+        filler.closeAll();
+        return TourStep::Outcome{false, what};
     };
-    if (!filler.tap(*form->audioRecordingContainer)) {
-        return stop("the form's audio action is not tappable");
-    }
+    if (auto problem = filler.open()) return fail(*problem);
+    const auto& form = filler.form();
+    if (!filler.tap(*form->audioRecordingContainer)) return fail("the form's audio action is not tappable");
     tour.driver.runUntilIdle();
     const auto dialog = shownDialog(tour);
-    if (!dialog) {
-        return stop("no recording dialog (microphone refused?)");
-    }
+    if (!dialog) return fail("no recording dialog (microphone refused?)");
     auto start = dialog->submitButton.lock();
-    if (!start || !tour.driver.tap(*start) || !dialog->isRecording) {
-        return stop("the recording did not start");
-    }
+    if (!start || !tour.driver.tap(*start) || !dialog->isRecording) return fail("the recording did not start");
     tour.driver.advance(kRecordSeconds);
     tour.savePictureNamed("04-audio-dialog");
     tour.driver.tap(*start);
     tour.driver.advance(velk::AudioPlayerView::kHandOverDelay);
     if (dialog->superview() || !form->recordingView || !form->viewModel.audioRecordingPath()) {
-        return stop("the recording did not reach the form");
+        return fail("the recording did not reach the form");
     }
     tour.savePicture("attached");
-    if (std::string failed = filler.fill({.stars = 5,
-                                          .email = "ada@example.com",
-                                          .category = "Content",
-                                          .comment = "Spoken notes would save me typing."});
-        !failed.empty()) {
-        return stop(failed);
-    }
-    const FormFiller::Sent sent = filler.submit();
-    const bool closed = filler.close();
-    if (!sent.thanked || !closed) {
-        return {false, sent.describe() + (closed ? "" : "; the agent's views did not all close")};
-    }
-    if (!tour.server) {
-        return {true, "recorded " + std::to_string(int(kRecordSeconds)) + " s; " + sent.describe()};
-    }
-    const std::string sound = sent.mediaFile("audio");
-    if (sound.empty()) {
-        return {false, sent.describe() + "; the record names no stored sound"};
-    }
-    bool ok = false;
-    const std::string checked = checkSound(sound, &ok);
-    return {ok, sent.describe() + "; " + checked};
+
+    bool sent = false;
+    const std::string outcome = filler.fillAndSend(&sent);
+    if (!sent || !tour.server) return {sent, outcome};
+    const std::string sound = filler.storedMedia("audio");
+    if (sound.empty()) return {false, outcome + "; the record names no stored sound"};
+    bool decodes = false;
+    const std::string checked = checkSound(sound, &decodes);
+    return {decodes, outcome + "; " + checked};
 }};
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Recording the screen: three seconds of the host's window while a line on it changes, once with the agent's
 // screen recorder and its overlay (stopped by its stop control) and sent with a report, once with the view
 // recorder into a movie beside the pictures.
-#include "../FormFiller.hpp"
+#include "../ReportFiller.hpp"
 #include "../TourStep.hpp"
 
 #include <cmath>
@@ -105,32 +105,32 @@ std::string checkMovie(const std::string& file, double recorded, bool* ok) {
     return text;
 }
 
+const ReportFiller::Report kReport{"feedback", "velk.chooser.feedback", 3, "ada@example.com", "Performance",
+                                   {"Slow to start"}, "The counter at the bottom stutters while the list loads."};
+
 // The form's recording action: the overlay's ring while the host's window changes, the stop control, the
 // recording's tile on the form, and the report sent through the video route.
 const TourStep::Registration kScreenRecording{45, "recording-overlay", [](Tour& tour) -> TourStep::Outcome {
     velk::VelkAgentManager& manager = tour.manager;
-    auto form = FormFiller::openFromChooser(tour, "velk.chooser.feedback");
-    if (!form) {
-        return {false, "no feedback form"};
-    }
-    FormFiller filler(tour, form);
+    ReportFiller filler(tour, kReport);
     std::optional<Ticker> ticker(std::in_place, *tour.window);
-    const auto stop = [&](const std::string& why) -> TourStep::Outcome {
+    const auto fail = [&](const std::string& what) {
         if (manager.isRecordingInProgress) manager.stopScreenRecording();
         settle(tour, [&] { return !manager.isRecordingInProgress; });
         ticker.reset();
-        filler.close();
-        return {false, why};
+        filler.answerAlert();
+        filler.closeAll();
+        return TourStep::Outcome{false, what};
     };
+    if (auto problem = filler.open()) return fail(*problem);
+    const auto& form = filler.form();
     const auto& recorder = manager.screenRecord->screenRecorder;
     const double configuredLimit = manager.circularViewDuration;
     manager.circularViewDuration = kDemoLimit;
     const bool tapped = filler.tap(*form->videoRecordingContainer);
     const bool started = tapped && settle(tour, [&] { return manager.isRecordingInProgress; });
     manager.circularViewDuration = configuredLimit;
-    if (!started) {
-        return stop(tapped ? "the recording did not start" : "the form's recording action is not tappable");
-    }
+    if (!started) return fail(tapped ? "the recording did not start" : "the form's recording action is not tappable");
     playFrames(
         tour, *ticker, [&] { return recorder->appendedFrameCount(); },
         [&] { return recorder->videoInput->isReadyForMoreMediaData(); },
@@ -139,44 +139,31 @@ const TourStep::Registration kScreenRecording{45, "recording-overlay", [](Tour& 
         });
     const std::size_t frames = recorder->appendedFrameCount();
     if (!manager.startButton || !tour.driver.tap(*manager.startButton)) {
-        return stop("the overlay's stop control could not be tapped");
+        return fail("the overlay's stop control could not be tapped");
     }
     if (!settle(tour, [&] { return !manager.isRecordingInProgress && !recorder->isRecording(); })) {
-        return stop("the recording did not finish");
+        return fail("the recording did not finish");
     }
     ticker.reset();
     tour.driver.advance(kAttachSeconds);
     if (const auto alert = tour.driver.presentedAlert()) {
         tour.savePicture("alert");
-        return stop("alert \"" + alert->message().value_or("") + "\"");
+        return fail("alert \"" + alert->message().value_or("") + "\"");
     }
     if (form->isHidden() || !form->recordingView || !form->viewModel.screenRecordingPath()) {
-        return stop("the recording did not reach the form");
+        return fail("the recording did not reach the form");
     }
     tour.savePicture("attached");
-    if (std::string failed = filler.fill({.stars = 3,
-                                          .email = "ada@example.com",
-                                          .category = "Performance",
-                                          .comment = "The counter at the bottom stutters while the list loads."});
-        !failed.empty()) {
-        return stop(failed);
-    }
-    const FormFiller::Sent sent = filler.submit();
-    const bool closed = filler.close();
-    if (!sent.thanked || !closed) {
-        return {false, sent.describe() + (closed ? "" : "; the agent's views did not all close")};
-    }
+
+    bool sent = false;
+    const std::string outcome = filler.fillAndSend(&sent);
     const double recorded = frames / kFramesPerSecond;
-    if (!tour.server) {
-        return {true, "recorded " + describe(recorded, frames) + "; " + sent.describe()};
-    }
-    const std::string movie = sent.mediaFile("video");
-    if (movie.empty()) {
-        return {false, sent.describe() + "; the record names no stored movie"};
-    }
-    bool ok = false;
-    const std::string checked = checkMovie(movie, recorded, &ok);
-    return {ok, sent.describe() + "; " + checked};
+    if (!sent || !tour.server) return {sent, "recorded " + describe(recorded, frames) + "; " + outcome};
+    const std::string movie = filler.storedMedia("video");
+    if (movie.empty()) return {false, outcome + "; the record names no stored movie"};
+    bool plays = false;
+    const std::string checked = checkMovie(movie, recorded, &plays);
+    return {plays, outcome + "; " + checked};
 }};
 
 const TourStep::Registration kViewRecording{46, "view-recording", [](Tour& tour) -> TourStep::Outcome {
