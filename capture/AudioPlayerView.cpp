@@ -8,6 +8,7 @@
 #include <velk/base/Timer.hpp>
 #include <velk/capture/AudioCapture.hpp>
 #include <velk/capture/TimeText.hpp>
+#include <velk/legacy/LegacyFormView.hpp>
 #include <velk/screens/FeedFormViewModel.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/ui/Button.hpp>
@@ -126,9 +127,16 @@ void AudioPlayerView::closeView() {
         audioCapture->stopRecording();
     }
     removeFromSuperview();
+    if (auto legacy = std::dynamic_pointer_cast<LegacyFormView>(delegate)) {
+        legacy->audioRecordingFinished(std::nullopt);
+    }
 }
 
 void AudioPlayerView::attachAudioToForm() {
+    if (auto legacy = std::dynamic_pointer_cast<LegacyFormView>(delegate)) {
+        legacy->audioRecordingFinished(base::URL::fileURL(stringAudioPath));
+        return;
+    }
     auto form = std::dynamic_pointer_cast<FeedbackFormViewController>(delegate);
     if (!form) {
         return;
