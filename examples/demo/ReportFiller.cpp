@@ -189,6 +189,11 @@ std::vector<std::string> ReportFiller::selectedSubCategories() const {
     return names;
 }
 
+bool ReportFiller::tap(const velk::ui::View& view) {
+    reveal(view);
+    return tour_.driver.tap(view);
+}
+
 ReportFiller::Ending ReportFiller::submit() {
     if (!tour_.driver.tap(*form_->submitButton)) return Ending::none;
     // Replies come in wall time; the thank-you view then a tenth of a second later on the demo's own clock.
@@ -204,6 +209,30 @@ ReportFiller::Ending ReportFiller::submit() {
     if (!thanksShown()) return Ending::none;
     thanksSeenAt_ = tour_.clock.now();
     return Ending::thanks;
+}
+
+std::string ReportFiller::fillAndSend(bool* ok) {
+    *ok = false;
+    std::optional<std::string> problem = fill();
+    if (!problem) {
+        switch (submit()) {
+            case Ending::none: problem = "neither the thank-you view nor an alert came after submit"; break;
+            case Ending::alert: problem = "failure alert \"" + answerAlert() + "\""; break;
+            case Ending::thanks: break;
+        }
+    }
+    if (problem) {
+        closeAll();
+        return *problem;
+    }
+    bool matches = false;
+    const std::string stored = storedRecord(&matches).value_or("no local server to show the record");
+    const bool left = leaveThanks();
+    closeAll();
+    const bool back = hostScreenShown();
+    *ok = matches && left && back;
+    return "thank-you; " + stored + (left ? "" : "; the thank-you view stayed") +
+           (back ? "" : "; the host's screen did not come back");
 }
 
 std::string ReportFiller::answerAlert() {
@@ -271,6 +300,7 @@ bool ReportFiller::leaveThanks() {
 }
 
 void ReportFiller::closeAll() {
+    tour_.manager.restoreAgentViews();
     if (form_ && form_->superview()) {
         tour_.driver.tap(*form_->navigationView->dismissButton);
         tour_.driver.advance(FeedbackFormViewController::kSlideDuration);
@@ -281,6 +311,11 @@ void ReportFiller::closeAll() {
         tour_.driver.advance(FeedbackFormViewController::kSlideDuration);
     }
     tour_.driver.runUntilIdle();
+}
+
+bool ReportFiller::hostScreenShown() const {
+    return tour_.driver.findByIdentifier("velk.floatingButton.button") &&
+           !tour_.driver.findByIdentifier("velk.chooser") && !(form_ && form_->windowPtr());
 }
 
 std::optional<std::string> ReportFiller::storedRecord(bool* matches) const {
@@ -302,4 +337,16 @@ std::optional<std::string> ReportFiller::storedRecord(bool* matches) const {
     std::string text = "record " + stored.folder + " stored";
     for (std::size_t i = 0; i < wrong.size(); ++i) text += (i == 0 ? " WITHOUT the typed " : ", ") + wrong[i];
     return text;
+}
+
+std::string ReportFiller::storedMedia(const std::string& kind) const {
+    const auto records = tour_.server ? tour_.server->records() : std::vector<velk::devserver::StoredRecord>{};
+    if (records.size() <= recordsBefore_) return {};
+    const velk::devserver::StoredRecord& stored = records.back();
+    const std::string address = velk::base::textOr(velk::base::dictOr(stored.record, "feedbackMedia"), kind);
+    const std::string name = address.substr(address.find_last_of('/') + 1);
+    for (const std::string& file : stored.mediaFiles) {
+        if (!name.empty() && velk::base::URL::fileURL(file).lastPathComponent() == name) return file;
+    }
+    return {};
 }

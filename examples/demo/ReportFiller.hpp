@@ -36,8 +36,14 @@ public:
     std::optional<std::string> fill();
     // Swipes the form back to its top, where the user checks what they entered.
     void showTop();
+    // Taps a view of the form (an attachment action), swiped into sight first; true when the tap reached it.
+    bool tap(const velk::ui::View& view);
     // Taps submit and waits for the thank-you view or an alert.
     Ending submit();
+    // fill(), submit(), then the thank-you view left and everything closed: "thank-you; record <folder> stored",
+    // or what went wrong (an alert answered); `ok` says whether it went as the user expects, the host's screen
+    // back included.
+    std::string fillAndSend(bool* ok);
 
     // The alert's message, then OK tapped.
     std::string answerAlert();
@@ -52,12 +58,18 @@ public:
     bool thanksShown() const;
     // Skips the thank-you view if it did not close by itself; true when it is gone.
     bool leaveThanks();
-    // Closes whatever of the form and the chooser is still open, as the user does with their close buttons.
+    // Closes whatever of the form and the chooser is still open, as the user does with their close buttons,
+    // bringing back first what a capture hid.
     void closeAll();
+    // The host's screen as the tour's steps leave it: the floating button showing, no chooser or form.
+    bool hostScreenShown() const;
 
     // The record the server stored for this report, checked against what was typed: "record <folder> stored",
     // or what is wrong with it. None without a local server.
     std::optional<std::string> storedRecord(bool* matches) const;
+    // The file stored with that record which its "feedbackMedia" names under the kind ("image", "audio",
+    // "video"); empty when there is none.
+    std::string storedMedia(const std::string& kind) const;
 
     const std::shared_ptr<velk::FeedbackFormViewController>& form() const { return form_; }
 
