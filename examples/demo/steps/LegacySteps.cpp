@@ -208,8 +208,8 @@ const TourStep::Registration kLegacyRecords{
         std::string names;
         for (const std::string& name : folders) names += (names.empty() ? "" : ", ") + name;
         const bool all = kinds == std::set<std::string>{"FEATURE_REQUEST", "FEEDBACK", "BUG_REPORT"};
-        return {all, "the server stored " + std::to_string(kinds.size()) + " of the three legacy records in " +
-                         folder.string() + (names.empty() ? "" : ": " + names)};
+        const std::string stored = all ? "the three legacy records" : std::to_string(kinds.size()) + " of the three legacy kinds";
+        return {all, "the server stored " + stored + " in " + folder.string() + (names.empty() ? "" : ": " + names)};
     }};
 
 }  // namespace
