@@ -199,7 +199,8 @@ const TourStep::Registration kLegacyRecords{
         std::set<std::string> folders;
         std::error_code error;
         for (const auto& entry : fs::directory_iterator(folder, error)) {
-            const auto text = velk::base::FileManager::defaultManager().contents((entry.path() / "record.json").string());
+            const auto text =
+                velk::base::FileManager::defaultManager().contents((entry.path() / "record.json").string());
             const auto record = text ? velk::base::parseJSON(*text) : std::nullopt;
             if (!record || velk::base::textOr(*record, "platformName") != LegacyFormView::kPlatformName) continue;
             kinds.insert(velk::base::textOr(*record, "feedbackType"));
@@ -208,7 +209,8 @@ const TourStep::Registration kLegacyRecords{
         std::string names;
         for (const std::string& name : folders) names += (names.empty() ? "" : ", ") + name;
         const bool all = kinds == std::set<std::string>{"FEATURE_REQUEST", "FEEDBACK", "BUG_REPORT"};
-        const std::string stored = all ? "the three legacy records" : std::to_string(kinds.size()) + " of the three legacy kinds";
+        const std::string stored =
+            all ? "the three legacy records" : std::to_string(kinds.size()) + " of the three legacy kinds";
         return {all, "the server stored " + stored + " in " + folder.string() + (names.empty() ? "" : ": " + names)};
     }};
 
