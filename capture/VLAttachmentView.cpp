@@ -131,7 +131,8 @@ void VLAttachmentView::pinPreview(const std::shared_ptr<ui::View>& preview, doub
 
 void VLAttachmentView::addDeleteBadge() {
     auto badge = std::make_shared<ui::View>();
-    setBorder(*badge, gfx::Color::clear(), kBadgeSide / 2, 0);
+    // A hairline ring, so the white badge reads as a button where it overhangs the tile onto the white form.
+    setBorder(*badge, gfx::Color::rgba(0.83, 0.85, 0.91), kBadgeSide / 2, 1);
     badge->addSubview(deleteButton);
     addSubview(badge);
     badge->setTranslatesAutoresizingMaskIntoConstraints(false);
