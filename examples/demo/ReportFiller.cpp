@@ -28,8 +28,6 @@ namespace {
 using velk::FeedbackFormViewController;
 using velk::ViewPopupDetail;
 
-constexpr double kTurnSeconds = 0.05;
-constexpr int kWaitTurns = 300;
 constexpr double kKeyboardSeconds = 0.5;
 constexpr double kLogoWaitSeconds = 5;
 constexpr double kAnimationWaitSeconds = 5;
@@ -55,12 +53,21 @@ ReportFiller::ReportFiller(Tour& tour, Report report) : tour_(tour), report_(std
 ReportFiller::~ReportFiller() = default;
 
 std::optional<std::string> ReportFiller::open() {
+    if (auto problem = openChooser()) return problem;
+    return openKind();
+}
+
+std::optional<std::string> ReportFiller::openChooser() {
     recordsBefore_ = tour_.server ? tour_.server->records().size() : 0;
     auto button = tour_.driver.findByIdentifier("velk.floatingButton.button");
     if (!button || !tour_.driver.tap(*button)) return "the floating button is not tappable";
     tour_.driver.advance(FeedbackFormViewController::kSlideDuration);
     chooser_ = tour_.manager.feedbackView;
     if (!chooser_ || !chooser_->superview()) return "the floating button opened no chooser";
+    return std::nullopt;
+}
+
+std::optional<std::string> ReportFiller::openKind() {
     auto card = tour_.driver.findByIdentifier(report_.card);
     if (!card || !tour_.driver.tap(*card)) return "the chooser shows no " + report_.kind + " card";
     tour_.driver.advance(FeedbackFormViewController::kSlideDuration);
@@ -197,11 +204,7 @@ bool ReportFiller::tap(const velk::ui::View& view) {
 ReportFiller::Ending ReportFiller::submit() {
     if (!tour_.driver.tap(*form_->submitButton)) return Ending::none;
     // Replies come in wall time; the thank-you view then a tenth of a second later on the demo's own clock.
-    const auto ended = [this] { return tour_.driver.presentedAlert() != nullptr || thanksShown(); };
-    for (int turn = 0; turn < kWaitTurns && !ended(); ++turn) {
-        tour_.waitUntil(ended, kTurnSeconds);
-        tour_.driver.advance(kTurnSeconds);
-    }
+    tour_.waitForReply([this] { return tour_.driver.presentedAlert() != nullptr || thanksShown(); });
     if (tour_.driver.presentedAlert()) {
         tour_.driver.advance(velk::ui::ViewController::kTransitionDuration);  // the alert has faded in
         return Ending::alert;

@@ -32,6 +32,9 @@ public:
 
     // Opens the chooser and the kind's form; what went wrong, or none.
     std::optional<std::string> open();
+    // The two halves of open(): the floating button's chooser, then the kind's card.
+    std::optional<std::string> openChooser();
+    std::optional<std::string> openKind();
     // Fills every field the kind shows; what could not be done, or none.
     std::optional<std::string> fill();
     // Swipes the form back to its top, where the user checks what they entered.

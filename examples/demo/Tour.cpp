@@ -32,6 +32,16 @@ bool Tour::waitUntil(const std::function<bool()>& condition, double seconds) {
     return velk::base::RunLoop::main().runUntil(condition, seconds);
 }
 
+bool Tour::waitForReply(const std::function<bool()>& condition) {
+    constexpr double kTurnSeconds = 0.05;
+    constexpr int kTurns = 300;
+    for (int turn = 0; turn < kTurns && !condition(); ++turn) {
+        waitUntil(condition, kTurnSeconds);
+        driver.advance(kTurnSeconds);
+    }
+    return condition();
+}
+
 void Tour::beginStep(int number, const std::string& name) {
     stepNumber_ = number;
     stepName_ = name;

@@ -37,6 +37,9 @@ public:
     // Turns the main run loop until the condition holds, for up to `seconds` of wall time: server replies
     // arrive from the network's thread, so the manual clock alone does not bring them.
     bool waitUntil(const std::function<bool()>& condition, double seconds = 30);
+    // Waits for what a server reply brings on screen (a thank-you view, an alert): the reply comes in wall time,
+    // and what follows it on the demo's manual clock, so both are turned until the condition holds.
+    bool waitForReply(const std::function<bool()>& condition);
 
     // Set by the tour's runner before each step.
     void beginStep(int number, const std::string& name);

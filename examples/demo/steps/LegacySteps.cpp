@@ -24,8 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using velk::LegacyFormView;
 
-constexpr double kTurnSeconds = 0.05;
-constexpr int kWaitTurns = 300;
 // Long enough for a pop-up to slide in, or for one of the two steps that take it away (slide, then fade).
 constexpr double kPopupSeconds = 1.0;
 
@@ -95,10 +93,7 @@ TourStep::Outcome submit(Tour& tour, LegacyFormView& form, const std::string& wh
     const auto ended = [&] {
         return tour.driver.presentedAlert() != nullptr || (manager.viewThanks && manager.viewThanks->superviewPtr());
     };
-    for (int turn = 0; turn < kWaitTurns && !ended(); ++turn) {
-        tour.waitUntil(ended, kTurnSeconds);
-        tour.driver.advance(kTurnSeconds);
-    }
+    tour.waitForReply(ended);
     if (auto alert = tour.driver.presentedAlert()) {
         const std::string message = alert->message().value_or("");
         tour.driver.tapAlertAction(alert->actions().front()->title());
