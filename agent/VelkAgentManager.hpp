@@ -150,6 +150,9 @@ public:
     void attachScreenshotToForm(const base::URL& url);
     // Shows the chooser, the floating button and the form, each when held.
     void restoreAgentViews();
+    // A closed form or chooser is never shown again: the manager lets go of it (the caller keeps it alive
+    // for the rest of its call).
+    void releaseClosedScreen(const ui::View& screen);
 
     // Stores the host's user details under "velk-user-info" in the standard user defaults, as given.
     static void setUserDetails(const base::Value& details);
@@ -208,7 +211,6 @@ private:
     // Removes the indicator and shows the failure alert.
     void failSubmission();
     void removeLoadingIndicator();
-    std::shared_ptr<VelkAgentManager> sharedSelf();
 
     std::shared_ptr<base::NotificationCenter::Token> backgroundObserver_;
 };

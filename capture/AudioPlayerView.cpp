@@ -129,7 +129,7 @@ void AudioPlayerView::closeView() {
 }
 
 void AudioPlayerView::attachAudioToForm() {
-    auto form = std::dynamic_pointer_cast<FeedbackFormViewController>(delegate);
+    auto form = std::dynamic_pointer_cast<FeedbackFormViewController>(delegate.lock());
     if (!form) {
         return;
     }

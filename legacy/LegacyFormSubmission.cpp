@@ -13,7 +13,8 @@ void LegacyFormView::submitFeedbackClick() {
     // The e-mail being typed reaches `userEmail` only when its editing ends.
     endEditing(true);
     if (std::optional<std::string> message = validationMessage()) {
-        AppManager::shared().showAlert(*message, mainWindow ? mainWindow : window());
+        const auto shown = mainWindow.lock();
+        AppManager::shared().showAlert(*message, shown ? shown : window());
         return;
     }
     auto [mediaType, filePath] = takesQuickPath() ? std::pair<std::string, std::string>{"none", ""} : heldAttachment();
@@ -84,7 +85,7 @@ base::Value LegacyFormView::reportRecord() const {
 }
 
 void LegacyFormView::submitToAgentManager(base::Value record, const std::string& mediaType, const std::string& filePath) {
-    if (auto manager = std::dynamic_pointer_cast<VelkAgentManager>(delegate))
+    if (auto manager = std::dynamic_pointer_cast<VelkAgentManager>(delegate.lock()))
         manager->submitFeedback(std::move(record), mediaType, filePath, std::nullopt);
 }
 

@@ -40,9 +40,9 @@ public:
 
     const LegacyFormKind& kind() const { return kind_; }
 
-    std::shared_ptr<ui::Window> mainWindow;
+    std::weak_ptr<ui::Window> mainWindow;
     // The report's receiver; only an agent manager receives it.
-    std::shared_ptr<base::Object> delegate;
+    std::weak_ptr<base::Object> delegate;
     std::optional<gfx::Color> bgColor;
     bool isDark = false;
     base::Value detailDictionay = base::Value::object();

@@ -42,7 +42,7 @@ void hideAgentViews(VelkAgentManager& manager) {
 
 // Each action does nothing while the form holds an attachment: one attachment per report.
 void FeedbackFormViewController::screenshotContainerTapped() {
-    auto manager = std::dynamic_pointer_cast<VelkAgentManager>(delegate);
+    auto manager = std::dynamic_pointer_cast<VelkAgentManager>(delegate.lock());
     if (viewModel.hasAttachment() || !manager) {
         return;
     }
@@ -53,7 +53,7 @@ void FeedbackFormViewController::screenshotContainerTapped() {
 
 // This platform can record the screen, so the action records it, the agent's views out of the picture.
 void FeedbackFormViewController::videoRecordingContainerTapped() {
-    auto manager = std::dynamic_pointer_cast<VelkAgentManager>(delegate);
+    auto manager = std::dynamic_pointer_cast<VelkAgentManager>(delegate.lock());
     if (viewModel.hasAttachment() || !manager) {
         return;
     }
@@ -81,7 +81,7 @@ void FeedbackFormViewController::handleRecordPermission(bool granted) {
         base::console().print("Microphone access denied");
         AppManager::shared().showPermissionAlert(
             ConfigurationDocument::localizedText(AppManager::shared().localization, kAudioPermissionErrorKey),
-            mainWindow);
+            mainWindow.lock());
         return;
     }
     base::console().print("Microphone access granted");
@@ -136,7 +136,7 @@ void FeedbackFormViewController::presentImagePicker() {
         }
         if (!granted) {
             base::console().print("Photo library access denied");
-            AppManager::shared().showPermissionAlert(std::string(kPhotoLibraryDeniedMessage), self->mainWindow);
+            AppManager::shared().showPermissionAlert(std::string(kPhotoLibraryDeniedMessage), self->mainWindow.lock());
             return;
         }
         auto picker = std::make_shared<ui::ImagePickerController>();
@@ -147,7 +147,8 @@ void FeedbackFormViewController::presentImagePicker() {
 }
 
 void FeedbackFormViewController::presentOnWindow(const std::shared_ptr<ui::ViewController>& controller) {
-    if (auto root = mainWindow ? mainWindow->rootViewController() : nullptr) {
+    auto window = mainWindow.lock();
+    if (auto root = window ? window->rootViewController() : nullptr) {
         root->present(controller, true);
     }
 }

@@ -242,6 +242,5 @@ void FeedbackView::loadLogo(const std::string& urlString) {
     });
 }
 
-void FeedbackView::closeView() { removeFromSuperview(); }
 
 }  // namespace velk
