@@ -22,27 +22,43 @@ bool FeedbackOpener::wantsDefaultScreenshot(const base::Value& configuration,
     return base::flagOr(base::dictOr(configuration, key), ConfigurationDocument::kDefaultScreenshot);
 }
 
+namespace {
+
+// The steps both screens open with: placed just below the window, added to it, given the opening fields, then
+// `build` (the screen's own fields and its update) and brought up to y 0, sliding or at once.
+template <typename Screen, typename Build>
+std::shared_ptr<Screen> present(const FeedbackOpener::Context& context, bool animated, Build build) {
+    auto screen = ui::View::loadFromNib<Screen>();
+    const gfx::Rect window = context.window->frame();
+    screen->setFrame({0, window.height(), window.width(), window.height()});
+    context.window->addSubview(screen);
+    screen->detailDictionay = context.detailDictionay;
+    screen->mainWindow = context.window;
+    screen->delegate = context.delegate;
+    screen->stringVersion = context.stringVersion;
+    screen->stringProId = context.stringProId;
+    screen->stringOrgId = context.stringOrgId;
+    build(*screen);
+    const gfx::Rect shown{0, 0, window.width(), window.height()};
+    if (animated) {
+        ui::View::animate(FeedbackFormViewController::kSlideDuration, [&screen, shown] { screen->setFrame(shown); });
+    } else {
+        screen->setFrame(shown);
+    }
+    return screen;
+}
+
+}  // namespace
+
 void FeedbackOpener::openForm(const Context& context, const ConfigurationDocument::Kind* kind,
                               const std::optional<base::URL>& snapshot) {
     if (!context.window) {
         return;
     }
-    auto form = ui::View::loadFromNib<FeedbackFormViewController>();
-    const gfx::Rect window = context.window->frame();
-    // Just below the visible area, from where it slides up.
-    form->setFrame({0, window.height(), window.width(), window.height()});
-    context.window->addSubview(form);
-    form->feedbackType = kind ? feedbackTypeFromRawValue(kind->kindWord).value_or(FeedbackType::bug)
-                              : FeedbackType::feedback;
-    form->detailDictionay = context.detailDictionay;
-    form->mainWindow = context.window;
-    form->delegate = context.delegate;
-    form->stringVersion = context.stringVersion;
-    form->stringProId = context.stringProId;
-    form->stringOrgId = context.stringOrgId;
-    form->updateFeedbackForm();
-    ui::View::animate(FeedbackFormViewController::kSlideDuration, [&form, window] {
-        form->setFrame({0, 0, window.width(), window.height()});
+    auto form = present<FeedbackFormViewController>(context, true, [kind](FeedbackFormViewController& opened) {
+        opened.feedbackType = kind ? feedbackTypeFromRawValue(kind->kindWord).value_or(FeedbackType::bug)
+                                   : FeedbackType::feedback;
+        opened.updateFeedbackForm();
     });
     if (auto manager = std::dynamic_pointer_cast<VelkAgentManager>(context.delegate)) {
         manager->feedbackFormViewController = form;
@@ -54,31 +70,18 @@ void FeedbackOpener::openForm(const Context& context, const ConfigurationDocumen
             form->scrollViewMain->setContentOffset({0, 0}, false);
         }
     }
-    context.window->addSubview(form);
+    // Whatever the form's build put in the window meanwhile stays beneath the form.
+    context.window->bringSubviewToFront(form.get());
 }
 
 void FeedbackOpener::openChooser(const Context& context, bool animated) {
     if (!context.window) {
         return;
     }
-    auto chooser = ui::View::loadFromNib<FeedbackView>();
-    const gfx::Rect window = context.window->frame();
-    chooser->setFrame({0, window.height(), window.width(), window.height()});
-    context.window->addSubview(chooser);
-    chooser->delegate = context.delegate;
-    chooser->isDark = context.isDark;
-    chooser->mainWindow = context.window;
-    chooser->detailDictionay = context.detailDictionay;
-    chooser->stringOrgId = context.stringOrgId;
-    chooser->stringProId = context.stringProId;
-    chooser->stringVersion = context.stringVersion;
-    chooser->updateFeedbackView();
-    const gfx::Rect shown{0, 0, window.width(), window.height()};
-    if (animated) {
-        ui::View::animate(FeedbackFormViewController::kSlideDuration, [&chooser, shown] { chooser->setFrame(shown); });
-    } else {
-        chooser->setFrame(shown);
-    }
+    auto chooser = present<FeedbackView>(context, animated, [&context](FeedbackView& opened) {
+        opened.isDark = context.isDark;
+        opened.updateFeedbackView();
+    });
     if (auto manager = std::dynamic_pointer_cast<VelkAgentManager>(context.delegate)) {
         manager->feedbackView = chooser;
     }

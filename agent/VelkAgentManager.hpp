@@ -8,6 +8,7 @@
 #include <velk/agent/ConfigurationDocument.hpp>
 #include <velk/agent/FeedbackOpener.hpp>
 #include <velk/agent/MultipartUpload.hpp>
+#include <velk/agent/ProductIdentifiers.hpp>
 #include <velk/base/Error.hpp>
 #include <velk/base/Export.hpp>
 #include <velk/base/NotificationCenter.hpp>
@@ -25,12 +26,14 @@ class Window;
 
 namespace velk {
 
+enum class AttachmentType;
 class CircularProgressBarView;
 class CustomButtonView;
 class FeatureFeedbackView;
 class FeedbackFormView;
 class FeedbackFormViewController;
 class FeedbackView;
+class LegacyFormView;
 class ReportBugFormView;
 class ScreenRecordCoordinator;
 class ViewLoadingIndicator;
@@ -38,7 +41,7 @@ class ViewThanks;
 
 // The agent's state object and the target of the host's start-up call: the host's identifiers, the server's
 // configuration and text table, the host's window and every view the agent puts into it. Main queue only.
-class VELK_EXPORT VelkAgentManager : public base::Object {
+class VELK_EXPORT VelkAgentManager : public base::Object, public ProductIdentifiers {
 public:
     using Completion = std::function<void(bool)>;
 
@@ -64,6 +67,8 @@ public:
     std::shared_ptr<FeedbackFormView> feedbackFormView;
     std::shared_ptr<ReportBugFormView> reportBugFormView;
     std::shared_ptr<FeatureFeedbackView> featureFeedbackView;
+    // The older form the running capture was started from; the captured file goes back to it.
+    std::weak_ptr<LegacyFormView> legacyCaptureForm;
     std::shared_ptr<ui::View> recorderView;
     std::shared_ptr<ui::View> startView;
     std::shared_ptr<ui::Button> startButton;
@@ -74,9 +79,6 @@ public:
     std::shared_ptr<CircularProgressBarView> circularProgressBarView;
     double circularViewDuration = 60.0;
     std::string stringEndPoint;
-    std::string stringOrgId;
-    std::string stringProId;
-    std::string stringVersion;
     std::string stringApiKey;
     std::string stringUploadUrl;
     std::string stringFeedbackType;
@@ -153,6 +155,13 @@ public:
     // A closed form or chooser is never shown again: the manager lets go of it (the caller keeps it alive
     // for the rest of its call).
     void releaseClosedScreen(const ui::View& screen);
+
+    // The end of a capture an older form started (VelkAgentManagerLegacy.cpp): that form, its kind's view, the
+    // chooser and the floating button show again, each when held, and the form gets the file. False, changing
+    // nothing, when no older form started the capture.
+    bool attachCaptureToLegacyForm(AttachmentType type, const base::URL& url);
+    // The same for a capture that ended without a file.
+    bool restoreLegacyCaptureForm();
 
     // Stores the host's user details under "velk-user-info" in the standard user defaults, as given.
     static void setUserDetails(const base::Value& details);

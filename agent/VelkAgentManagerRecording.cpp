@@ -7,6 +7,7 @@
 #include <velk/agent/CustomButtonView.hpp>
 #include <velk/base/Console.hpp>
 #include <velk/base/RunLoop.hpp>
+#include <velk/capture/AttachmentType.hpp>
 #include <velk/capture/CircularProgressBarView.hpp>
 #include <velk/capture/ReplayFileUtil.hpp>
 #include <velk/capture/ScreenRecordCoordinator.hpp>
@@ -40,6 +41,7 @@ double VelkAgentManager::recordingLimit(double seconds) {
 void VelkAgentManager::startScreenRecording() {
     if (!mainWindow) {
         base::console().print("A screen recording needs the host's window; none was given at start-up");
+        restoreAgentViews();
         return;
     }
     if (!sharedSelf("startScreenRecording")) {
@@ -193,6 +195,9 @@ void VelkAgentManager::recordingFailed(const base::Error& error) {
 }
 
 void VelkAgentManager::attachRecordingToForm(const base::URL& url) {
+    if (attachCaptureToLegacyForm(AttachmentType::screenRecording, url)) {
+        return;
+    }
     if (feedbackView) {
         feedbackView->setHidden(false);
     }
@@ -204,6 +209,7 @@ void VelkAgentManager::attachRecordingToForm(const base::URL& url) {
 }
 
 void VelkAgentManager::restoreAgentViews() {
+    restoreLegacyCaptureForm();
     for (const std::shared_ptr<ui::View>& view : std::initializer_list<std::shared_ptr<ui::View>>{
              feedbackView, feedbackFormViewController, customButtonView}) {
         if (view) view->setHidden(false);

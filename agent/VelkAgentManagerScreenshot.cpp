@@ -8,6 +8,7 @@
 #include <velk/agent/WindowSnapshot.hpp>
 #include <velk/base/Console.hpp>
 #include <velk/base/RunLoop.hpp>
+#include <velk/capture/AttachmentType.hpp>
 #include <velk/capture/ViewTakeScreenshot.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/screens/FeedbackView.hpp>
@@ -96,6 +97,9 @@ void VelkAgentManager::takeScreenshot() {
 }
 
 void VelkAgentManager::attachScreenshotToForm(const base::URL& url) {
+    if (attachCaptureToLegacyForm(AttachmentType::screenshot, url)) {
+        return;
+    }
     if (feedbackView) {
         feedbackView->setHidden(false);
     } else if (feedbackFormViewController) {

@@ -16,6 +16,7 @@
 #include <velk/screens/ViewLoadingIndicator.hpp>
 #include <velk/screens/ViewThanks.hpp>
 #include <velk/survey/SurveyViewConfiguration.hpp>
+#include <velk/survey/SurveyViewController.hpp>
 #include <velk/ui/InterfaceFileError.hpp>
 #include <velk/ui/ViewController.hpp>
 #include <velk/ui/Window.hpp>
@@ -360,6 +361,9 @@ void VelkAgentManager::bindThankYouActions() {
 void VelkAgentManager::presentSurvey() {
     std::shared_ptr<ui::ViewController> survey = SurveyViewConfiguration::setup(
         stringApiKey, stringProId, email, stringEndPoint, stringOrgId, stringVersion);
+    if (auto screen = std::dynamic_pointer_cast<SurveyViewController>(survey)) {
+        screen->detailDictionay = detailDictionay;
+    }
     survey->setModalPresentationStyle(ui::ViewController::ModalPresentationStyle::fullScreen);
     std::shared_ptr<ui::ViewController> presenter = findPresentingController();
     if (!presenter && mainWindow) {

@@ -1,5 +1,7 @@
 #include <velk/capture/AttachmentType.hpp>
 
+#include <velk/ui/UniformType.hpp>
+
 namespace velk {
 
 std::string_view rawValue(AttachmentType type) {
@@ -21,6 +23,13 @@ std::optional<AttachmentType> attachmentTypeFromRawValue(std::string_view raw) {
         }
     }
     return std::nullopt;
+}
+
+const std::vector<std::string>& attachmentDocumentTypes() {
+    static const std::vector<std::string> types{ui::UniformType::kAudio, ui::UniformType::kPDF,
+                                                ui::UniformType::kImage, ui::UniformType::kGIF,
+                                                ui::UniformType::kMovie, ui::UniformType::kText};
+    return types;
 }
 
 }  // namespace velk

@@ -1,6 +1,8 @@
 #pragma once
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace velk {
 
@@ -11,5 +13,7 @@ enum class AttachmentType { screenRecording, screenshot, audioRecording, attachm
 std::string_view rawValue(AttachmentType type);
 // Exact, case-sensitive match of the whole text; none for any other text.
 std::optional<AttachmentType> attachmentTypeFromRawValue(std::string_view raw);
+// The document types (uniform type identifiers) a report's file may have, as its pickers offer them.
+const std::vector<std::string>& attachmentDocumentTypes();
 
 }  // namespace velk

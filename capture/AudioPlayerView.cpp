@@ -8,6 +8,7 @@
 #include <velk/base/Timer.hpp>
 #include <velk/capture/AudioCapture.hpp>
 #include <velk/capture/TimeText.hpp>
+#include <velk/legacy/LegacyFormView.hpp>
 #include <velk/screens/FeedFormViewModel.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/ui/Button.hpp>
@@ -126,10 +127,18 @@ void AudioPlayerView::closeView() {
         audioCapture->stopRecording();
     }
     removeFromSuperview();
+    if (auto legacy = std::dynamic_pointer_cast<LegacyFormView>(delegate.lock())) {
+        legacy->audioRecordingFinished(std::nullopt);
+    }
 }
 
 void AudioPlayerView::attachAudioToForm() {
-    auto form = std::dynamic_pointer_cast<FeedbackFormViewController>(delegate.lock());
+    const auto opener = delegate.lock();
+    if (auto legacy = std::dynamic_pointer_cast<LegacyFormView>(opener)) {
+        legacy->audioRecordingFinished(base::URL::fileURL(stringAudioPath));
+        return;
+    }
+    auto form = std::dynamic_pointer_cast<FeedbackFormViewController>(opener);
     if (!form) {
         return;
     }

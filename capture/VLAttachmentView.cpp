@@ -1,5 +1,6 @@
 #include <velk/capture/VLAttachmentView.hpp>
 
+#include <velk/agent/ViewHelpers.hpp>
 #include <velk/base/Console.hpp>
 #include <velk/base/FileManager.hpp>
 #include <velk/capture/CaptureImages.hpp>
@@ -130,9 +131,7 @@ void VLAttachmentView::pinPreview(const std::shared_ptr<ui::View>& preview, doub
 
 void VLAttachmentView::addDeleteBadge() {
     auto badge = std::make_shared<ui::View>();
-    badge->layer().cornerRadius = kBadgeSide / 2;
-    badge->layer().borderWidth = 0;
-    badge->layer().borderColor = gfx::Color::clear();
+    setBorder(*badge, gfx::Color::clear(), kBadgeSide / 2, 0);
     badge->addSubview(deleteButton);
     addSubview(badge);
     badge->setTranslatesAutoresizingMaskIntoConstraints(false);

@@ -15,11 +15,14 @@ function(velk_include_tree)
   file(CREATE_LINK ${PROJECT_SOURCE_DIR}/resources ${PROJECT_BINARY_DIR}/share/velk/resources SYMBOLIC)
 endfunction()
 
-# velk_library(<target> [DEPS <public targets>...] [PRIVATE <private targets>...])
-# A library from every .cpp under the calling folder; headers are reached as <velk/...>.
+# velk_library(<target> [DEPS <public targets>...] [PRIVATE <private targets>...] [EXCLUDE <sources>...])
+# A library from every .cpp under the calling folder but those excluded; headers are reached as <velk/...>.
 function(velk_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${ARG_EXCLUDE})
+  endif()
   add_library(${target} ${sources})
   target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${VELK_INCLUDE_ROOT}>)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE})

@@ -36,6 +36,8 @@ endif()
 
 # The framework bundle is found at <prefix>/share/velk/resources from the library in <prefix>/lib.
 install(TARGETS VelkAgent VelkAgentTesting EXPORT VelkAgentTargets LIBRARY DESTINATION lib)
+# The media module, loaded by the library on first use from its own folder.
+install(TARGETS VelkAgentMedia LIBRARY DESTINATION lib)
 install(CODE "
   set(INCLUDE_ROOT \"${VELK_INCLUDE_ROOT}\")
   set(ROOTS velk/agent/VelkAgent.hpp velk/ui/testing/Driver.hpp)

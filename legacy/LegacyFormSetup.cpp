@@ -15,24 +15,11 @@
 namespace velk {
 namespace {
 
-constexpr double kFieldGap = 15;
 constexpr double kCommentHeight = 155;
 constexpr std::string_view kDefaultMessage = "Tell us more about the issue you faced";
 constexpr std::string_view kRatingTitle = "Please tell us with one you want to provide feedback on";
 
 gfx::Color greyBorder(double alpha) { return gfx::Color(196 / 255.0, 196 / 255.0, 196 / 255.0, alpha); }
-
-void moveTop(ui::View& view, double top) {
-    gfx::Rect frame = view.frame();
-    frame.origin.y = top;
-    view.setFrame(frame);
-}
-
-void setHeight(ui::View& view, double height) {
-    gfx::Rect frame = view.frame();
-    frame.size.height = height;
-    view.setFrame(frame);
-}
 
 // A missing or mistyped flag is 0: not required.
 int flag(const base::Value& settings, std::string_view key) {
@@ -53,9 +40,24 @@ int ratingLimitOf(const base::Value& settings) {
 
 }  // namespace
 
+void LegacyFormView::moveTop(ui::View& view, double top) {
+    gfx::Rect frame = view.frame();
+    frame.origin.y = top;
+    view.setFrame(frame);
+}
+
+void LegacyFormView::setHeight(ui::View& view, double height) {
+    gfx::Rect frame = view.frame();
+    frame.size.height = height;
+    view.setFrame(frame);
+}
+
 void LegacyFormView::updateFeedbackForm() {
     if (auto scroll = scrollViewMain.lock()) ui::KeyboardAvoiding::shared().setAvoidingView(scroll, scroll);
-    addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(shared_from_this(), "dismissKeyboard"));
+    // The tap that closes the keyboard leaves the touch to the fields, so a tap on one still starts editing it.
+    auto tap = std::make_shared<ui::TapGestureRecognizer>(shared_from_this(), "dismissKeyboard");
+    tap->setCancelsTouchesInView(false);
+    addGestureRecognizer(tap);
     // The rated form opens its detailed section once a star is chosen.
     if (kind_.hasRating && viewInner) viewInner->setHidden(true);
     settings_ = base::dictOr(detailDictionay, kind_.settingsKey);
@@ -79,7 +81,14 @@ void LegacyFormView::styleBoxes() {
         setBackgroundColor(gfx::Color::black());
         if (auto label = labelUnderTitle_.lock()) label->setTextColor(gfx::Color::whiteColor());
         if (auto box = viewAttachment.lock()) box->setBackgroundColor(FieldStyle::darkBackground());
-        if (auto box = viewInnerAttachment.lock()) box->setBackgroundColor(gfx::Color::black());
+        if (auto box = viewInnerAttachment.lock()) {
+            box->setBackgroundColor(gfx::Color::black());
+            // The action icons draw in the box's tint; their titles follow.
+            box->setTintColor(gfx::Color::whiteColor());
+            for (const auto& view : box->subviews()) {
+                if (auto title = std::dynamic_pointer_cast<ui::Label>(view)) title->setTextColor(gfx::Color::whiteColor());
+            }
+        }
         if (auto label = labelAttachment.lock()) label->setTextColor(gfx::Color::whiteColor());
     }
     if (auto box = viewDelete.lock()) {
@@ -133,6 +142,8 @@ std::shared_ptr<ViewSingleSelect> LegacyFormView::makeSingleSelect(double y) {
     field->delegate = shared_from_this();
     field->isDark = isDark;
     field->mainWindow = mainWindow;
+    // The pop-up list takes its colours and fonts from the configuration's branding.
+    field->detailDictionay = detailDictionay;
     return field;
 }
 
@@ -191,25 +202,6 @@ std::string LegacyFormView::commentTitle() const {
     const std::string heading = base::textOr(settings_, "generalCommentsHeading");
     if (heading.empty()) return tableTitle;
     return required ? heading + " (required)" : heading;
-}
-
-void LegacyFormView::updateFeedbackFrame() {
-    if (!viewInner) return;
-    moveTop(*viewInner, innerTop());
-    double y = 0;
-    std::vector<ui::View*> stack;
-    if (requiredEmail == 1) stack.push_back(viewTextField.get());
-    stack.push_back(viewSingleSelect.get());
-    stack.push_back(subCategoryView.lock().get());
-    stack.push_back(severityField());
-    stack.push_back(viewTextArea.get());
-    stack.push_back(viewAttachment.lock().get());
-    for (ui::View* view : stack) {
-        if (!view) continue;
-        moveTop(*view, y);
-        y = view->frame().maxY() + kFieldGap;
-    }
-    sizeBoxes();
 }
 
 void LegacyFormView::sizeBoxes() {

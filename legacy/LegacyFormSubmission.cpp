@@ -13,8 +13,7 @@ void LegacyFormView::submitFeedbackClick() {
     // The e-mail being typed reaches `userEmail` only when its editing ends.
     endEditing(true);
     if (std::optional<std::string> message = validationMessage()) {
-        const auto shown = mainWindow.lock();
-        AppManager::shared().showAlert(*message, shown ? shown : window());
+        AppManager::shared().showAlert(*message, alertWindow());
         return;
     }
     auto [mediaType, filePath] = takesQuickPath() ? std::pair<std::string, std::string>{"none", ""} : heldAttachment();
@@ -54,11 +53,15 @@ std::vector<std::string> LegacyFormView::selectedSubCategories() const {
 }
 
 std::pair<std::string, std::string> LegacyFormView::heldAttachment() const {
-    if (isVideoPlayer) return {"video", videoUrlString};
-    if (isScreenshot && screenshotUrl) return {"image", screenshotUrl->absoluteString()};
-    if (isAudio) return {"audio", audioUrlString};
-    if (isAttachment) return {"file", attachUrlString};
-    return {"none", ""};
+    const AttachmentType kind = heldKind();
+    switch (kind) {
+        case AttachmentType::screenRecording: return {std::string(rawValue(kind)), videoUrlString};
+        case AttachmentType::screenshot: return {std::string(rawValue(kind)), screenshotUrl->absoluteString()};
+        case AttachmentType::audioRecording: return {std::string(rawValue(kind)), audioUrlString};
+        case AttachmentType::attachmentFile: return {std::string(rawValue(kind)), attachUrlString};
+        case AttachmentType::none: break;
+    }
+    return {std::string(rawValue(AttachmentType::none)), ""};
 }
 
 base::Value LegacyFormView::reportRecord() const {
@@ -85,7 +88,7 @@ base::Value LegacyFormView::reportRecord() const {
 }
 
 void LegacyFormView::submitToAgentManager(base::Value record, const std::string& mediaType, const std::string& filePath) {
-    if (auto manager = std::dynamic_pointer_cast<VelkAgentManager>(delegate.lock()))
+    if (auto manager = agentManager())
         manager->submitFeedback(std::move(record), mediaType, filePath, std::nullopt);
 }
 

@@ -3,7 +3,6 @@
 #include <velk/agent/AppManager.hpp>
 #include <velk/agent/ConfigurationDocument.hpp>
 #include <velk/agent/Localized.hpp>
-#include <velk/screens/FileAttachmentView.hpp>
 #include <velk/screens/ViewSingleSelect.hpp>
 #include <velk/screens/ViewTextArea.hpp>
 #include <velk/screens/ViewTextField.hpp>
@@ -33,6 +32,11 @@ LegacyFormView::LegacyFormView(const LegacyFormKind& kind) : kind_(kind) {
     registerAction("selectFeedbackCategory:",
                    [this](const std::shared_ptr<base::Object>& sender) { selectFeedbackCategory(sender); });
     registerAction("updateFeedbackFrame", [this](const std::shared_ptr<base::Object>&) { updateFeedbackFrame(); });
+    registerAction("deleteAttachments", [this](const std::shared_ptr<base::Object>&) { deleteAttachments(); });
+    registerAction("startScreenRecording:", [this](const std::shared_ptr<base::Object>&) { startScreenRecording(); });
+    registerAction("screenCapture:", [this](const std::shared_ptr<base::Object>&) { screenCapture(); });
+    registerAction("audioRecording:", [this](const std::shared_ptr<base::Object>&) { audioRecording(); });
+    registerAction("attachmentClcik:", [this](const std::shared_ptr<base::Object>&) { attachmentClcik(); });
     registerAction("submitFeedbackClick:", [this](const std::shared_ptr<base::Object>&) { submitFeedbackClick(); });
 }
 

@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include <velk/agent/ProductIdentifiers.hpp>
 #include <velk/base/URL.hpp>
 #include <velk/base/Value.hpp>
+#include <velk/capture/AttachmentType.hpp>
 #include <velk/gfx/Color.hpp>
 #include <velk/legacy/LegacyFormKind.hpp>
 #include <velk/screens/MutableDictionary.hpp>
+#include <velk/ui/DocumentPickerDelegate.hpp>
 #include <velk/ui/View.hpp>
 
 namespace velk::ui {
@@ -21,7 +24,8 @@ class Window;
 
 namespace velk {
 
-class FileAttachmentView;
+class VLAttachmentView;
+class VelkAgentManager;
 class ViewSingleSelect;
 class ViewTextArea;
 class ViewTextField;
@@ -29,12 +33,19 @@ class ViewTextField;
 // The three older single-kind report forms (FeatureFeedbackView, FeedbackFormView, ReportBugFormView) share
 // this class; their differences sit in one LegacyFormKind each. The creator sets the window, delegate,
 // colours, configuration and identifiers, then calls updateFeedbackForm() once. The field widgets write
-// `userEmail` and `stringComment`.
-class LegacyFormView : public ui::View {
+// `userEmail` and `stringComment`. Each concern has its own file:
+//   LegacyFormView.cpp         construction, outlets and actions
+//   LegacyFormSetup.cpp        set-up from the kind's settings
+//   LegacyFormSubCategory.cpp  sub-category rows
+//   LegacyFormAttachments.cpp  the attachment preview, the layout under it and the capture hand-over
+//   LegacyFormSubmission.cpp   validation and the report record
+class LegacyFormView : public ui::View, public ProductIdentifiers, public ui::DocumentPickerDelegate {
 public:
     // The name for the record's "platformName".
     static constexpr std::string_view kPlatformName = "Marnolexis";
     static constexpr double kSubCategoryRowHeight = 36;
+    // The gap between the stacked sections.
+    static constexpr double kFieldGap = 15;
 
     explicit LegacyFormView(const LegacyFormKind& kind);
 
@@ -64,15 +75,13 @@ public:
     // Handed to the category field as the same list.
     std::shared_ptr<MutableDictionaryList> listOfCategory = std::make_shared<MutableDictionaryList>();
     MutableDictionaryList arrayOfSubList;
-    std::string stringOrgId;
-    std::string stringProId;
-    std::string stringVersion;
     bool isHideFeedback = false;
 
     std::shared_ptr<ViewTextField> viewTextField;
     std::shared_ptr<ViewSingleSelect> viewSingleSelect;
     std::shared_ptr<ViewTextArea> viewTextArea;
-    std::shared_ptr<FileAttachmentView> fileAttachmentView;
+    // The preview tile of the attachment held, in the preview area `viewVideoPlayer`.
+    std::shared_ptr<VLAttachmentView> attachmentPreview;
 
     std::weak_ptr<ui::View> viewHeader;
     std::weak_ptr<ui::ScrollView> scrollViewMain;
@@ -96,8 +105,26 @@ public:
     void updateSubCategory(const MutableDictionary& dictionaryDetails);
     // A sub-category row's tap: its tag is the row's index.
     void selectFeedbackCategory(const std::shared_ptr<base::Object>& sender);
-    // Places the sections below the sub-category rows and sizes the boxes and the scroll content.
+    // Places the attachment's preview and the sections below it, and sizes the boxes and the scroll content.
     void updateFeedbackFrame();
+    // Drops the attachment held and its preview.
+    void deleteAttachments();
+    // The attachment actions. A held attachment stays until a new one arrives: a cancelled capture or pick keeps it.
+    // Screen recording and screenshot are the agent manager's, which hands the file back to this form.
+    void startScreenRecording();
+    void screenCapture();
+    // Opens the audio-recording dialog over the form once the microphone may be used.
+    void audioRecording();
+    // Presents the document picker on the key window's root controller.
+    void attachmentClcik();
+    void documentPicker(ui::DocumentPickerViewController& controller, const std::vector<base::URL>& urls) override;
+    void documentPickerWasCancelled(ui::DocumentPickerViewController& controller) override;
+    // A captured or picked file replaces the attachment held; its preview is built and the form laid out again.
+    void attachCapture(AttachmentType type, const base::URL& url);
+    // The audio dialog's end: its file, or none when it was closed.
+    void audioRecordingFinished(const std::optional<base::URL>& file);
+    // The manager's field for this form's kind (featureFeedbackView, feedbackFormView or reportBugFormView).
+    std::shared_ptr<ui::View> kindViewIn(const VelkAgentManager& manager) const;
     // Validates and hands the report to the agent manager.
     void submitFeedbackClick();
 
@@ -122,6 +149,9 @@ protected:
     virtual double innerTop() const;
 
 private:
+    // Frame changes that keep the rest of the frame.
+    static void moveTop(ui::View& view, double top);
+    static void setHeight(ui::View& view, double height);
     // A text by key, from the server's table or the module's strings as the kind asks.
     std::string text(std::string_view key) const;
     void styleBoxes();
@@ -136,8 +166,21 @@ private:
     int starRating() const;
     bool takesQuickPath() const;
     std::vector<std::string> selectedSubCategories() const;
+    // The kind of the attachment held: the first flag set, in the order recording, screenshot, audio, file.
+    AttachmentType heldKind() const;
     // The held attachment's media type and path ("none" and "" without one).
     std::pair<std::string, std::string> heldAttachment() const;
+    // The report's receiver, when it is the agent manager.
+    std::shared_ptr<VelkAgentManager> agentManager() const;
+    // Where the form's alerts show: its window as set, else the one it is in.
+    std::shared_ptr<ui::Window> alertWindow() const;
+    // Hides the agent's views for a capture of the host's screen and runs it on the manager, which remembers
+    // this form for the file.
+    void handOverToAgentManager(void (VelkAgentManager::*capture)());
+    void openAudioDialog();
+    // Clears every attachment field and removes the preview, leaving the layout as it is.
+    void dropAttachment();
+    void showAttachmentPreview();
     void submitToAgentManager(base::Value record, const std::string& mediaType, const std::string& filePath);
 
     const LegacyFormKind& kind_;

@@ -23,8 +23,6 @@
 namespace velk {
 namespace {
 
-constexpr std::string_view kAudioPermissionErrorKey = "velk_audio_recording_alert_error";
-
 // Hides the agent's views for a capture of the host's screen: the chooser (a form opened from it goes with it),
 // else the form, and the floating button.
 void hideAgentViews(VelkAgentManager& manager) {
@@ -78,10 +76,7 @@ void FeedbackFormViewController::audioRecordingContainerTapped() {
 
 void FeedbackFormViewController::handleRecordPermission(bool granted) {
     if (!granted) {
-        base::console().print("Microphone access denied");
-        AppManager::shared().showPermissionAlert(
-            ConfigurationDocument::localizedText(AppManager::shared().localization, kAudioPermissionErrorKey),
-            mainWindow.lock());
+        AudioRecorderManager::shared().showDeniedAlert(mainWindow.lock());
         return;
     }
     base::console().print("Microphone access granted");
@@ -117,10 +112,8 @@ void FeedbackFormViewController::attachmentContainerTapped() {
 }
 
 void FeedbackFormViewController::presentDocumentPicker() {
-    auto picker = std::make_shared<ui::DocumentPickerViewController>(
-        std::vector<std::string>{ui::UniformType::kAudio, ui::UniformType::kPDF, ui::UniformType::kImage,
-                                 ui::UniformType::kGIF, ui::UniformType::kMovie, ui::UniformType::kText},
-        ui::DocumentPickerViewController::Mode::open);
+    auto picker = std::make_shared<ui::DocumentPickerViewController>(attachmentDocumentTypes(),
+                                                                     ui::DocumentPickerViewController::Mode::open);
     picker->delegate = std::static_pointer_cast<FeedbackFormViewController>(shared_from_this());
     presentOnWindow(picker);
 }

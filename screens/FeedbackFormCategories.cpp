@@ -151,7 +151,10 @@ void FeedbackFormViewController::layoutSubCategoryChips() {
             label->setFont(*chipFont);
         }
         label->setTextColor(textColor);
-        chip->imageSelect.lock()->setImage(checkImage(isSelected(row), widgetLookAndFeel));
+        auto mark = chip->imageSelect.lock();
+        // The mark's picture carries its state's colour; a template would paint both states in one tint.
+        mark->setRenderingMode(ui::ImageView::RenderingMode::original);
+        mark->setImage(checkImage(isSelected(row), widgetLookAndFeel));
         chips->addArrangedSubview(chip);
         ui::LayoutConstraint::activate({chip->heightAnchor().constraintGreaterThanOrEqualToConstant(20),
                                         chip->widthAnchor().constraintGreaterThanOrEqualToConstant(100)});
@@ -165,11 +168,15 @@ void FeedbackFormViewController::layoutSubCategoryChips() {
     subCategoriesView->setHidden(arrayOfSubList.empty());
     heading->setTranslatesAutoresizingMaskIntoConstraints(false);
     chips->setTranslatesAutoresizingMaskIntoConstraints(false);
+    // Without a heading the chips start where it would have, rather than under an empty line.
+    const bool headed = !heading->text().empty();
+    heading->setHidden(!headed);
     ui::LayoutConstraint::activate({
         heading->topAnchor().constraintEqualTo(subCategoriesView->topAnchor(), kChipInset),
         heading->leadingAnchor().constraintEqualTo(subCategoriesView->leadingAnchor(), kChipInset),
         heading->trailingAnchor().constraintEqualTo(subCategoriesView->trailingAnchor(), -kChipInset),
-        chips->topAnchor().constraintEqualTo(heading->bottomAnchor(), 6),
+        headed ? chips->topAnchor().constraintEqualTo(heading->bottomAnchor(), 6)
+               : chips->topAnchor().constraintEqualTo(subCategoriesView->topAnchor(), kChipInset / 2),
         chips->leadingAnchor().constraintEqualTo(subCategoriesView->leadingAnchor(), kChipInset),
         chips->trailingAnchor().constraintEqualTo(subCategoriesView->trailingAnchor(), -kChipInset),
         chips->bottomAnchor().constraintEqualTo(subCategoriesView->bottomAnchor()),

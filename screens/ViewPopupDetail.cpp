@@ -7,6 +7,7 @@
 #include <velk/base/Text.hpp>
 #include <velk/screens/CellPopup.hpp>
 #include <velk/screens/FieldStyle.hpp>
+#include <velk/screens/ImageTint.hpp>
 #include <velk/screens/ViewSingleSelect.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/ImageView.hpp>
@@ -29,6 +30,7 @@ double radiusFrom(const std::string& text) {
 
 ViewPopupDetail::ViewPopupDetail() {
     declareOutlet("viewBox", viewBox);
+    declareOutlet("viewTitleBand", viewTitleBand);
     declareOutlet("tableViewList", tableViewList);
     declareOutlet("labelTitle", labelTitle);
     declareOutlet("buttonClosePoPUp", buttonClosePoPUp);
@@ -47,6 +49,12 @@ void ViewPopupDetail::updateView() {
     if (!box || !table || !title || !empty) return;
     const base::Value brand = branding();
     title->setTextColor(FieldStyle::brandingColor(brand, Doc::kBrandingMainSubtitle));
+    if (auto band = viewTitleBand.lock()) {
+        band->setBackgroundColor(FieldStyle::brandingColor(brand, Doc::kBrandingPrimaryButtonBg));
+    }
+    if (auto close = buttonClosePoPUp.lock(); close && close->image(ui::ControlState::normal)) {
+        close->setImage(tinted(*close->image(ui::ControlState::normal), title->textColor()));
+    }
     if (auto font = FieldStyle::brandingFont(brand, "-SemiBold", 17)) title->setFont(*font);
     box->setBackgroundColor(FieldStyle::brandingColor(brand, Doc::kBrandingCardBg));
     box->layer().borderColor = FieldStyle::brandingColor(brand, Doc::kBrandingCardBorderColor);

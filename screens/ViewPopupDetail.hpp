@@ -38,6 +38,8 @@ public:
     std::string stringTyep;
     base::Value detailDictionay = base::Value::object();
     std::weak_ptr<ui::View> viewBox;
+    // The band behind the title and the close button, in the brand colour the title's colour is chosen for.
+    std::weak_ptr<ui::View> viewTitleBand;
     std::weak_ptr<ui::TableView> tableViewList;
     std::weak_ptr<ui::Label> labelTitle;
     std::weak_ptr<ui::Button> buttonClosePoPUp;

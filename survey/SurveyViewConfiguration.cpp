@@ -1,5 +1,7 @@
 #include <velk/survey/SurveyViewConfiguration.hpp>
 
+#include <velk/agent/AppManager.hpp>
+#include <velk/agent/VelkAgentManager.hpp>
 #include <velk/survey/SurveyViewController.hpp>
 #include <velk/ui/InterfaceFileError.hpp>
 #include <velk/ui/Storyboard.hpp>
@@ -19,6 +21,8 @@ std::shared_ptr<ui::ViewController> SurveyViewConfiguration::setup(const std::st
         ui::Storyboard::named(kName)->instantiateViewController(kName));
     if (!screen) throw ui::InterfaceFileError(std::string(kName) + ".json", "the scene is no SurveyViewController");
     screen->viewModel = std::make_shared<SurveyViewModel>(apiKey, productID, email, endPoint, orgID, version);
+    // The agent's branding; a manager that presents the survey gives its own.
+    if (const auto& agent = AppManager::shared().velkAgentManager) screen->detailDictionay = agent->detailDictionay;
     return screen;
 }
 

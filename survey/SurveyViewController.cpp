@@ -1,6 +1,7 @@
 #include <velk/survey/SurveyViewController.hpp>
 
 #include <velk/agent/AppManager.hpp>
+#include <velk/agent/ColorHex.hpp>
 #include <velk/agent/ConfigurationDocument.hpp>
 #include <velk/agent/ViewHelpers.hpp>
 #include <velk/survey/SurveyQuestionsCell.hpp>
@@ -12,13 +13,17 @@ namespace {
 constexpr const char* kFailureKey = "velk_api_exception_error";
 // For a host that opens the survey before the server's text table has arrived.
 constexpr const char* kFailureFallback = "Your answers could not be sent. Please try again.";
+// The slider's track beyond the thumb: the accent, faint over the white row.
+constexpr double kTrackRemainderAlpha = 0.2;
 
 }  // namespace
 
 SurveyViewController::SurveyViewController() {
+    declareOutlet("backButton", backButton);
     declareOutlet("listView", listView);
     declareOutlet("surveyBottomHolder", surveyBottomHolder);
     declareOutlet("submitHolderView", submitHolderView);
+    declareOutlet("submitButton", submitButton);
     declareOutlet("loader", loader);
     declareOutlet("emptyStateLabel", emptyStateLabel);
     registerAction("leftButtonTapped", [this](const std::shared_ptr<base::Object>&) { leftButtonTapped(); });
@@ -32,6 +37,7 @@ std::shared_ptr<SurveyViewController> SurveyViewController::self() {
 void SurveyViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     view()->setBackgroundColor(gfx::Color::whiteColor());
+    applyBranding();
     setupTableView();
     if (auto holder = submitHolderView.lock()) holder->layer().cornerRadius = holder->frame().height() / 2;
     if (auto empty = emptyStateLabel.lock()) empty->setHidden(true);
@@ -39,6 +45,24 @@ void SurveyViewController::viewDidLoad() {
     if (viewModel) {
         viewModel->getQuestions([screen = self()] { screen->questionsArrived(); });
     }
+}
+
+std::optional<gfx::Color> SurveyViewController::accentColor() const {
+    const std::string hex =
+        ConfigurationDocument(detailDictionay).brandingText(ConfigurationDocument::kBrandingPrimaryButtonBg);
+    if (hex.empty()) return std::nullopt;
+    return colorFromHex(hex);
+}
+
+void SurveyViewController::applyBranding() {
+    const ConfigurationDocument document(detailDictionay);
+    if (const std::optional<gfx::Color> accent = accentColor()) {
+        if (auto back = backButton.lock()) back->setTitleColor(*accent);
+        if (auto spinner = loader.lock()) spinner->setColor(*accent);
+        if (auto holder = submitHolderView.lock()) holder->setBackgroundColor(*accent);
+    }
+    const std::string text = document.brandingText(ConfigurationDocument::kBrandingPrimaryButtonTextColor);
+    if (auto submit = submitButton.lock(); submit && !text.empty()) submit->setTitleColor(colorFromHex(text));
 }
 
 void SurveyViewController::setupTableView() {
@@ -97,6 +121,11 @@ std::shared_ptr<ui::TableViewCell> SurveyViewController::cellForRowAt(ui::TableV
     if (auto title = cell->questionTitleLabel.lock()) title->setText(question.question.value_or(std::string()));
     cell->fitTitle(tableView.bounds().width());
     cell->showAnswer(question.answer);
+    if (const std::optional<gfx::Color> accent = accentColor(); accent && cell->slider.lock()) {
+        auto slider = cell->slider.lock();
+        slider->setMinimumTrackTintColor(*accent);
+        slider->setMaximumTrackTintColor(accent->withAlpha(kTrackRemainderAlpha));
+    }
     // Weak: the screen holds its table, which holds the cell.
     std::weak_ptr<SurveyViewController> weakScreen = self();
     const auto row = static_cast<std::size_t>(indexPath.row);

@@ -2,8 +2,10 @@
 #include <memory>
 #include <string>
 
+#include <velk/base/Value.hpp>
 #include <velk/survey/SurveyViewModel.hpp>
 #include <velk/ui/ActivityIndicatorView.hpp>
+#include <velk/ui/Button.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/TableView.hpp>
 #include <velk/ui/TableViewDataSource.hpp>
@@ -13,7 +15,8 @@
 namespace velk {
 
 // The survey screen (storyboard "SurveyViewController"): one slider row per question, a back button and a
-// submit button. It asks for the questions when its view loads and posts the answers on submit.
+// submit button. It asks for the questions when its view loads and posts the answers on submit. Its accent (back,
+// loader, submit, the sliders' track) is the configuration's primary button colour, like the agent's other screens.
 class SurveyViewController : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     static constexpr const char* kCellIdentifier = "SurveyQuestionsCell";
@@ -23,9 +26,13 @@ public:
     SurveyViewController();
     std::string className() const override { return "SurveyViewController"; }
 
+    // The agent's configuration, for the branding; set before the view loads.
+    base::Value detailDictionay = base::Value::object();
+    std::weak_ptr<ui::Button> backButton;
     std::weak_ptr<ui::TableView> listView;
     std::weak_ptr<ui::View> surveyBottomHolder;
     std::weak_ptr<ui::View> submitHolderView;
+    std::weak_ptr<ui::Button> submitButton;
     std::weak_ptr<ui::ActivityIndicatorView> loader;
     // Shown in place of the rows once the questions request has ended without any.
     std::weak_ptr<ui::Label> emptyStateLabel;
@@ -49,6 +56,9 @@ private:
     void questionsArrived();
     void answersSaved(bool success);
     void showFailure();
+    void applyBranding();
+    // The configuration's primary button colour, or the interface file's accent when it has none.
+    std::optional<gfx::Color> accentColor() const;
 
     bool submitting_ = false;
 };

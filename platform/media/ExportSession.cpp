@@ -4,14 +4,13 @@
 #include <velk/base/SerialQueue.hpp>
 #include <velk/media/MediaError.hpp>
 #include <velk/media/internal/IndexFirstCopy.hpp>
-#include <velk/media/internal/InputFile.hpp>
-#include <velk/media/internal/Transcoder.hpp>
+#include <velk/media/internal/MediaBackend.hpp>
 
 namespace velk::media {
 
 namespace {
 
-internal::Transcoder::Target targetFor(ExportPreset preset) {
+internal::ExportTarget targetFor(ExportPreset preset) {
     switch (preset) {
         case ExportPreset::lowQuality: return {.maxLongSide = 640, .quality = 32, .audioBitRate = 48000};
         case ExportPreset::mediumQuality: return {.maxLongSide = 960, .quality = 28, .audioBitRate = 64000};
@@ -24,7 +23,9 @@ internal::Transcoder::Target targetFor(ExportPreset preset) {
 
 std::shared_ptr<ExportSession> ExportSession::create(const std::string& inputPath, ExportPreset preset,
                                                      base::Error* error) {
-    if (!internal::InputFile::open(inputPath, error)) return nullptr;
+    internal::MediaBackend* backend = internal::mediaBackend(error);
+    internal::MovieInfo info;
+    if (!backend || !backend->probe(inputPath, &info, error)) return nullptr;
     return std::shared_ptr<ExportSession>(new ExportSession(inputPath, preset));
 }
 
@@ -60,7 +61,8 @@ void ExportSession::run() {
     status_ = Status::exporting;
     const auto cancelled = [this] { return cancelRequested_.load(); };
     base::Error error;
-    if (!internal::Transcoder(inputPath_, outputPath_, targetFor(preset_), indexAtFront_).run(cancelled, &error)) {
+    internal::MediaBackend* backend = internal::mediaBackend(&error);
+    if (!backend || !backend->transcode(inputPath_, outputPath_, targetFor(preset_), indexAtFront_, cancelled, &error)) {
         files.removeItem(outputPath_);
         return end(cancelRequested_ ? Status::cancelled : Status::failed, error);
     }

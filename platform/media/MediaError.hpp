@@ -19,6 +19,7 @@ enum class MediaErrorCode {
     cancelled,
     permissionDenied,
     noDevice,
+    moduleMissing,         // the media module (encoding and decoding) could not be loaded
 };
 
 base::Error mediaError(MediaErrorCode code, std::string description);

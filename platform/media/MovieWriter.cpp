@@ -7,11 +7,8 @@
 #include <velk/base/FileManager.hpp>
 #include <velk/base/SerialQueue.hpp>
 #include <velk/media/MediaError.hpp>
-#include <velk/media/internal/AudioEncoder.hpp>
 #include <velk/media/internal/Files.hpp>
-#include <velk/media/internal/Muxer.hpp>
-#include <velk/media/internal/Scaler.hpp>
-#include <velk/media/internal/VideoEncoder.hpp>
+#include <velk/media/internal/MediaBackend.hpp>
 
 namespace velk::media {
 
@@ -35,9 +32,7 @@ struct MovieWriter::State {
         int pending = 0;
         bool finished = false;
         // Queue side only.
-        std::unique_ptr<VideoEncoder> video;
-        std::unique_ptr<AudioEncoder> audio;
-        int stream = -1;
+        int encoderTrack = -1;
         MediaTime lastFrameDuration = MediaTime::invalid();
     };
 
@@ -52,20 +47,10 @@ struct MovieWriter::State {
     std::vector<Track> tracks;
 
     // Queue side only.
-    std::unique_ptr<Muxer> muxer;
-    Scaler scaler;
-    std::int64_t packets = 0;
+    std::unique_ptr<MovieEncoder> muxer;
 
     int limit(const Track& track) const {
         return track.input->mediaType() == MediaType::video ? kMaxPendingVideo : kMaxPendingAudio;
-    }
-    // Writes a track's packets into the file, counting them.
-    PacketSink sinkFor(Track& track, base::Error& error) {
-        return [this, &track, &error](AVPacket* packet) {
-            ++packets;
-            const AVRational timeBase = track.video ? VideoEncoder::kTimeBase : track.audio->timeBase();
-            return muxer->write(packet, track.stream, timeBase, &error);
-        };
     }
     bool acceptsLocked(std::size_t index) const {
         const Track& track = tracks[index];
@@ -141,21 +126,20 @@ void MovieWriter::openTracks() {
         std::lock_guard lock(state_->mutex);
         indexAtFront = state_->indexAtFront;
     }
-    auto muxer = Muxer::create(path_, format, &error);
+    MediaBackend* backend = mediaBackend(&error);
+    if (!backend) return failOnQueue(error);
+    auto muxer = backend->createMovie(path_, format, &error);
     if (!muxer) return failOnQueue(error);
     for (auto& track : state_->tracks) {
         if (track.input->mediaType() == MediaType::video) {
             VideoSettings settings = track.input->videoSettings();
             settings.width = evenDown(settings.width);
             settings.height = evenDown(settings.height);
-            track.video = VideoEncoder::open(settings, &error);
-            if (!track.video) return failOnQueue(error);
-            track.stream = muxer->addStream(track.video->context());
+            track.encoderTrack = muxer->addVideoTrack(settings, &error);
         } else {
-            track.audio = AudioEncoder::open(track.input->audioSettings(), &error);
-            if (!track.audio) return failOnQueue(error);
-            track.stream = muxer->addStream(track.audio->context());
+            track.encoderTrack = muxer->addAudioTrack(track.input->audioSettings(), &error);
         }
+        if (track.encoderTrack < 0) return failOnQueue(error);
     }
     if (!muxer->begin(indexAtFront, &error)) return failOnQueue(error);
     std::lock_guard lock(state_->mutex);
@@ -218,50 +202,19 @@ void MovieWriter::encode(std::size_t index, const std::shared_ptr<SampleBuffer>&
 
     base::Error error;
     const MediaTime offset = buffer->presentationTimeStamp() - start;
-    const PacketSink sink = state.sinkFor(track, error);
-
-    if (track.video) {
+    MovieEncoder& muxer = *state.muxer;
+    if (track.input->mediaType() == MediaType::video) {
         if (offset.seconds() < 0) return;  // before the movie's time zero
         const PixelBuffer& pixels = *buffer->imageBuffer();
-        const int stride = pixels.bytesPerRow();
-        const std::uint8_t* plane = pixels.baseAddress();
-        VideoEncoder& encoder = *track.video;
-        // A source one pixel wider or taller than the even frame is cropped rather than rescaled.
-        const int width = pixels.width() - encoder.width() == 1 ? encoder.width() : pixels.width();
-        const int height = pixels.height() - encoder.height() == 1 ? encoder.height() : pixels.height();
-        AVFrame* frame = encoder.nextFrame();
-        if (!state.scaler.convert({&plane, &stride, width, height, AV_PIX_FMT_BGRA}, frame->data, frame->linesize,
-                                  encoder.width(), encoder.height(), AV_PIX_FMT_YUV420P)) {
-            return failOnQueue(mediaError(MediaErrorCode::encoderFailed, "Could not convert a video frame"));
-        }
-        const std::int64_t pts = offset.convertScale(VideoEncoder::kTimeBase.den).value;
         track.lastFrameDuration = buffer->duration();
-        if (!encoder.submit(pts, sink, &error)) return failOnQueue(error);
+        if (!muxer.appendPicture(track.encoderTrack, pixels.baseAddress(), pixels.bytesPerRow(), pixels.width(),
+                                 pixels.height(), offset.convertScale(kPictureTimeScale).value, &error)) {
+            failOnQueue(error);
+        }
         return;
     }
-
-    AudioEncoder& encoder = *track.audio;
-    const int channels = buffer->channelCount();
-    const std::int16_t* samples = buffer->samples().data();
-    std::int64_t frames = buffer->frameCount();
-    // Trim what lies before time zero.
-    if (offset.seconds() < 0) {
-        const std::int64_t skip = std::llround(-offset.seconds() * buffer->sampleRate());
-        if (skip >= frames) return;
-        samples += skip * channels;
-        frames -= skip;
-    }
-    // A gap longer than one encoder frame becomes silence, keeping the sound in step with the picture.
-    const double expected = static_cast<double>(encoder.position()) / encoder.sampleRate();
-    const double gap = std::max(0.0, offset.seconds()) - expected;
-    if (gap * encoder.sampleRate() > encoder.context()->frame_size &&
-        !encoder.pushSilence(std::llround(gap * encoder.sampleRate()), sink, &error)) {
-        return failOnQueue(error);
-    }
-    AVChannelLayout layout;
-    av_channel_layout_default(&layout, channels);
-    const auto* data = reinterpret_cast<const std::uint8_t*>(samples);
-    if (!encoder.push(&data, static_cast<int>(frames), AV_SAMPLE_FMT_S16, buffer->sampleRate(), layout, sink, &error)) {
+    if (!muxer.appendSound(track.encoderTrack, buffer->samples().data(), buffer->frameCount(), buffer->channelCount(),
+                           buffer->sampleRate(), offset.seconds(), &error)) {
         failOnQueue(error);
     }
 }
@@ -297,23 +250,13 @@ void MovieWriter::complete() {
         if (state.status != Status::writing || !state.muxer) return;
     }
     base::Error error;
-    for (auto& track : state.tracks) {
-        const PacketSink sink = state.sinkFor(track, error);
-        bool finished;
-        if (track.video) {
-            const MediaTime last = track.lastFrameDuration;
-            finished = track.video->finish(last.isNumeric() ? last.convertScale(VideoEncoder::kTimeBase.den).value : 0,
-                                           sink, &error);
-        } else {
-            finished = track.audio->finish(sink, &error);
-        }
-        if (!finished) return failOnQueue(error);
+    MediaTime last = MediaTime::invalid();
+    for (const auto& track : state.tracks) {
+        if (track.input->mediaType() == MediaType::video) last = track.lastFrameDuration;
     }
-    if (state.packets == 0) {
-        return failOnQueue(mediaError(MediaErrorCode::noMediaAppended,
-                                      "The movie has nothing in it: no frame or sound was appended before finishing"));
+    if (!state.muxer->finish(last.isNumeric() ? last.convertScale(kPictureTimeScale).value : 0, &error)) {
+        return failOnQueue(error);
     }
-    if (!state.muxer->finish(&error)) return failOnQueue(error);
     state.muxer.reset();
     std::lock_guard lock(state.mutex);
     state.status = Status::completed;

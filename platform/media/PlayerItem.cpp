@@ -2,28 +2,26 @@
 
 #include <cmath>
 
-#include <velk/media/internal/InputFile.hpp>
+#include <velk/media/MediaError.hpp>
+#include <velk/media/internal/MediaBackend.hpp>
 
 namespace velk::media {
 
 std::shared_ptr<PlayerItem> PlayerItem::withURL(const base::URL& url) {
     std::shared_ptr<PlayerItem> item(new PlayerItem(url));
     base::Error error;
-    auto file = url.isFileURL() ? internal::InputFile::open(url.path(), &error) : nullptr;
-    if (!file) {
+    internal::MovieInfo info;
+    internal::MediaBackend* backend = url.isFileURL() ? internal::mediaBackend(&error) : nullptr;
+    if (!backend || !backend->probe(url.path(), &info, &error)) {
         item->status_ = Status::failed;
         item->error_ = url.isFileURL() ? error
                                        : mediaError(MediaErrorCode::cannotOpenFile,
                                                     "Only local files can be played: " + url.absoluteString());
         return item;
     }
-    const double seconds = file->durationSeconds();
-    if (std::isfinite(seconds)) item->duration_ = MediaTime::withSeconds(seconds, 1000);
-    const int video = file->bestStream(AVMEDIA_TYPE_VIDEO);
-    if (video >= 0) {
-        item->width_ = file->stream(video)->codecpar->width;
-        item->height_ = file->stream(video)->codecpar->height;
-    }
+    if (std::isfinite(info.durationSeconds)) item->duration_ = MediaTime::withSeconds(info.durationSeconds, 1000);
+    item->width_ = info.width;
+    item->height_ = info.height;
     item->status_ = Status::readyToPlay;
     return item;
 }

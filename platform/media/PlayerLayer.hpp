@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -9,7 +10,7 @@
 namespace velk::media {
 
 namespace internal {
-class FrameReader;
+class FrameSource;
 }
 
 // A layer that shows its player's movie at the player's current time, placed by its gravity inside
@@ -32,8 +33,10 @@ public:
 
 private:
     std::shared_ptr<Player> player_;
-    mutable std::unique_ptr<internal::FrameReader> reader_;
+    mutable std::unique_ptr<internal::FrameSource> reader_;
     mutable std::string readerPath_;
+    mutable gfx::Image shown_;
+    mutable std::uint64_t shownSerial_ = 0;
 };
 
 }  // namespace velk::media

@@ -1,7 +1,9 @@
 #include <filesystem>
 
 #include "AgentFixture.hpp"
+#include "support/ConsoleCapture.hpp"
 #include <velk/agent/WindowSnapshot.hpp>
+#include <velk/screens/FeedbackView.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/ScrollView.hpp>
@@ -89,6 +91,46 @@ TEST_F(FeedbackOpenerTest, ATapOnTheButtonWithOneKindOffersThatKindsForm) {
         }
         VelkAgentManager::close();
         EXPECT_FALSE(shared().customButtonView->isHidden());
+    }
+}
+
+TEST_F(FeedbackOpenerTest, ASnapshotThatFailsAttachesNothingAndShowsTheAgentsViewsAgain) {
+    // The bug kind asks for the window's picture, from the chooser's card or from the button with one kind.
+    for (const bool throughChooser : {true, false}) {
+        SCOPED_TRACE(throughChooser ? "chooser card" : "single kind");
+        startShared(throughChooser ? Value::object() : Value{{"feedbackTypes", {"BUGS"}}});
+        base::FileManager::defaultManager().setDocumentsDirectory(files.path());
+        std::shared_ptr<FeedbackView> chooser;
+        if (throughChooser) {
+            ASSERT_TRUE(driver.tap(*shared().customButtonView->buttonFeedback.lock()));
+            chooser = shared().feedbackView;
+            ASSERT_TRUE(chooser);
+            driver.advance(FeedbackFormViewController::kSlideDuration);
+        }
+        // A documents folder under a file: the picture cannot be written.
+        ASSERT_TRUE(base::FileManager::defaultManager().write(files.file("blocked"), "a file, not a folder"));
+        base::FileManager::defaultManager().setDocumentsDirectory(files.file("blocked/Documents"));
+
+        testing::ConsoleCapture console;
+        ASSERT_TRUE(throughChooser ? driver.tap(*driver.findByIdentifier("velk.chooser.bugs"))
+                                   : driver.tap(*shared().customButtonView->buttonFeedback.lock()));
+        const auto form = shared().feedbackFormViewController;
+        ASSERT_TRUE(form);
+        EXPECT_EQ(form->feedbackType, FeedbackType::bug);
+        EXPECT_FALSE(form->viewModel.screenShotPath());
+        EXPECT_FALSE(form->recordingView) << "no preview tile";
+        EXPECT_TRUE(console.contains("Screenshot could not be saved"));
+        EXPECT_FALSE(form->isHidden());
+        EXPECT_FALSE(shared().customButtonView->isHidden());
+        driver.advance(1);
+        EXPECT_EQ(form->frame().y(), 0);
+        if (chooser) {
+            EXPECT_FALSE(chooser->isHidden());
+            EXPECT_EQ(form->superview(), chooser);
+            chooser->closeView();
+        } else {
+            VelkAgentManager::close();
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "SubmissionFixture.hpp"
 #include <velk/agent/ColorHex.hpp>
 #include <velk/agent/CustomButtonView.hpp>
+#include <velk/survey/SurveyViewController.hpp>
 #include <velk/ui/AnimationView.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/Label.hpp>
@@ -87,11 +88,16 @@ TEST_F(ThankYouTest, WithSurveyTheTapsComeAliveAfterTwoSecondsAndSkipCloses) {
 
 TEST_F(ThankYouTest, TheSurveyTapPresentsTheSurveyFullScreenAndClosesTheThanksASecondLater) {
     manager->showSurvey = true;
+    manager->detailDictionay = {{"branding", {{"branding-velk-primary-button-bg", "#FF0000"}}}};
     submitAndPost();
     advanceTo(2);
     ASSERT_TRUE(tap(surveyPrompt()));
     ASSERT_NE(presented(), nullptr);
     EXPECT_EQ(presented()->modalPresentationStyle(), ui::ViewController::ModalPresentationStyle::fullScreen);
+    // The survey is branded by the manager that presents it.
+    const auto survey = std::dynamic_pointer_cast<SurveyViewController>(presented());
+    ASSERT_TRUE(survey);
+    EXPECT_EQ(survey->detailDictionay, manager->detailDictionay);
     loop.advance(0.99);
     EXPECT_TRUE(thanksShown());
     loop.advance(0.02);

@@ -3,10 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "agent/SubmissionFixture.hpp"
-#include <velk/legacy/FeatureFeedbackView.hpp>
-#include <velk/legacy/FeedbackFormView.hpp>
-#include <velk/legacy/ReportBugFormView.hpp>
+#include "LegacyFormFixture.hpp"
 #include <velk/screens/ViewSingleSelect.hpp>
 #include <velk/screens/ViewTextArea.hpp>
 #include <velk/screens/ViewTextField.hpp>
@@ -15,50 +12,12 @@
 #include <velk/ui/ImageView.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/TextField.hpp>
+#include <velk/ui/TextView.hpp>
 
 namespace velk::testing {
 namespace {
 
-// A started agent (the report's receiver) with a legacy form in its window, set up from given settings.
-class LegacyFormTest : public SubmissionFixture {
-protected:
-    template <class T>
-    std::shared_ptr<T> makeForm(const std::string& settingsKey, base::Value settings) {
-        auto made = std::dynamic_pointer_cast<T>(ui::ClassRegistry::shared().make(T().className()));
-        EXPECT_TRUE(made) << "the registry makes the class by name";
-        auto form = ui::View::loadFromNib<T>();
-        form->mainWindow = window;
-        form->delegate = manager;
-        form->detailDictionay = base::Value{{settingsKey, std::move(settings)}};
-        form->stringOrgId = "org-1";
-        form->stringProId = "prod-1";
-        form->stringVersion = "2.0";
-        window->addSubview(form);
-        form->updateFeedbackForm();
-        window->layoutIfNeeded();
-        return form;
-    }
-
-    std::string alertAfterSubmit(LegacyFormView& form) {
-        form.submitFeedbackClick();
-        base::RunLoop::main().runUntilIdle();
-        auto alert = driver.presentedAlert();
-        std::string message = alert ? alert->message().value_or("") : "(no alert)";
-        if (alert) driver.tapAlertAction(driver.alertActionTitles().front());
-        return message;
-    }
-
-    base::Value storedRecord() {
-        const auto records = server.records();
-        return records.empty() ? base::Value() : records.back().record;
-    }
-
-    static base::Value categories() {
-        return base::Value::array({{{"name", "Crash"}, {"feedbacks", {"On start-up", "While saving", "Later", "Never"}}},
-                                   {{"feedbacks", {"Alone"}}},
-                                   base::Value::object()});
-    }
-};
+using LegacyFormTest = LegacyFormFixture;
 
 TEST_F(LegacyFormTest, EachKindIsSetUpFromItsSettings) {
     struct Case {
@@ -151,9 +110,12 @@ TEST_F(LegacyFormTest, SubmitEndsEditingFirstAndSendsTheLegacyRecord) {
         button->setTag(tag);
         form->selectFeedbackCategory(button);
     }
-    driver.typeText(*form->viewTextField->textFieldMessage.lock(), "ann@example.com");
+    // The form's tap that closes the keyboard leaves a tap on the comment to the comment.
+    ASSERT_TRUE(driver.typeText(*form->viewTextArea->textReason.lock(), " Weekly summary "));
+    driver.hideKeyboard();
+    ASSERT_TRUE(driver.typeText(*form->viewTextField->textFieldMessage.lock(), "ann@example.com"));
     form->submitFeedbackClick();
-    EXPECT_EQ(driver.presentedAlert(), nullptr);
+    ASSERT_EQ(driver.presentedAlert(), nullptr) << driver.presentedAlert()->message().value_or("");
     ASSERT_TRUE(waitForRecordPostEnd());
     const base::Value expected{
         {"productRating", ""},
@@ -166,7 +128,7 @@ TEST_F(LegacyFormTest, SubmitEndsEditingFirstAndSendsTheLegacyRecord) {
         {"version", "2.0"},
         {"platformOs", "iOS"},
         {"feedbackMedia", {{"image", ""}, {"video", ""}, {"file", ""}, {"audio", ""}}},
-        {"feedbackComments", {{"generalComment", ""}, {"standardFeedback", {"On start-up", "Later"}}}},
+        {"feedbackComments", {{"generalComment", "Weekly summary"}, {"standardFeedback", {"On start-up", "Later"}}}},
         {"userDetails", ""},
         {"contextDetails", ""},
         {"pageURL", ""},
@@ -217,6 +179,17 @@ TEST_F(LegacyFormTest, ChoosingACategoryStoresItAndLoadsItsRows) {
     ASSERT_TRUE(tapRow("Never"));
     EXPECT_EQ(base::flagOr(*form->arrayOfSubList[1], "selected"), false);
     EXPECT_EQ(base::flagOr(*form->arrayOfSubList[3], "selected"), true);
+}
+
+// Text entries and dictionaries with a "name" become rows the severity field lists; the rest has no name to show.
+TEST_F(LegacyFormTest, TheSeverityFieldOffersTheConfiguredSeverities) {
+    auto bug = makeForm<ReportBugFormView>(
+        "bugSettings", {{"severities", {"Low", {{"name", "High"}, {"rank", 1}}, 3, base::Value::object(), ""}}});
+    ASSERT_EQ(bug->listOfSeverities->size(), 2u);
+    EXPECT_EQ(*(*bug->listOfSeverities)[0], (base::Value{{"name", "Low"}}));
+    EXPECT_EQ(*(*bug->listOfSeverities)[1], (base::Value{{"name", "High"}}));
+    EXPECT_EQ(bug->viewSeverities->arrayOfList, bug->listOfSeverities);
+    EXPECT_EQ(bug->viewSeverities->labelTitle.lock()->text(), ReportBugFormView::kSeverityTitle);
 }
 
 TEST_F(LegacyFormTest, StarsHighlightUpToTheTappedOneAndOpenTheFormUpToTheLimit) {

@@ -51,6 +51,15 @@ if(build_paths)
 endif()
 message(STATUS "Installed ${header_count} public headers; libVelkAgent.so exports ${symbol_count} symbols")
 
+# Media encoding and decoding: a module beside the library, loaded on first use, so the library itself needs no libav.
+if(NOT EXISTS ${prefix}/lib/libVelkAgentMedia.so)
+  message(FATAL_ERROR "The media module libVelkAgentMedia.so is not installed beside the library")
+endif()
+run(readelf -d ${library})
+if(output MATCHES "NEEDED[^\n]*libav")
+  message(FATAL_ERROR "libVelkAgent.so loads libav at start-up:\n${output}")
+endif()
+
 # A host built with find_package, with its own event loop, against the installed server and against none.
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/host-package -B ${WORK_DIR}/host -DCMAKE_PREFIX_PATH=${prefix}
     -DCMAKE_BUILD_TYPE=Release)

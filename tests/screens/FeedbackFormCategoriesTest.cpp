@@ -8,6 +8,7 @@
 #include <velk/screens/CategorySelectionView.hpp>
 #include <velk/screens/SubCategoryView.hpp>
 #include <velk/screens/ViewSingleSelect.hpp>
+#include <velk/ui/ImageView.hpp>
 #include <velk/ui/Label.hpp>
 
 namespace velk {
@@ -75,6 +76,14 @@ TEST_F(FeedbackFormCategoriesTest, TheChosenCategorysSubCategoriesBecomeChipsTha
     ASSERT_TRUE(driver->tap(*made[2]));
     ASSERT_TRUE(driver->tap(*made[0]));
     EXPECT_EQ(selectedNames(*form), (std::vector<std::string>{"A", "C"})) << "in the list's order";
+    // The marks as drawn: the look-and-feel colour for a chosen chip, grey for the others.
+    const gfx::Image picture = window->snapshot(1);
+    const std::vector<bool> chosen{true, false, true};
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const gfx::Rect mark = inWindow(*made[i]->imageSelect.lock());
+        const gfx::Color drawn = picture.colorAt(int(mark.midX()), int(mark.midY() - 7));
+        EXPECT_EQ(drawn.blue - drawn.red > 0.3, chosen[i]) << i << ": " << drawn.red << " " << drawn.blue;
+    }
 
     // Another category starts over, unselected.
     choose(*form, 1);

@@ -2,6 +2,7 @@
 
 #include "WidgetFixture.hpp"
 #include "support/ConsoleCapture.hpp"
+#include <velk/agent/ColorHex.hpp>
 #include <velk/screens/CellPopup.hpp>
 #include <velk/screens/ViewPopupDetail.hpp>
 #include <velk/screens/ViewSingleSelect.hpp>
@@ -52,6 +53,9 @@ TEST_F(PopupListTest, SlidesItsBoxIntoTheMiddle) {
     EXPECT_EQ(list->labelTitle.lock()->text(), "Where did it happen?");
     EXPECT_EQ(box->frame().y(), (844 - box->frame().height()) / 2);
     EXPECT_EQ(box->layer().cornerRadius, 12);  // "12px" in the sample branding
+    // The title sits on a band of the brand colour its light colour is chosen for.
+    EXPECT_EQ(list->viewTitleBand.lock()->backgroundColor(), colorFromHex("#3A5BD9"));
+    EXPECT_EQ(list->labelTitle.lock()->textColor(), colorFromHex("#E3E9FF"));
     EXPECT_TRUE(list->labelNoReason.lock()->isHidden());
     EXPECT_EQ(list->tableViewList.lock()->numberOfRows(0), 3);
 }

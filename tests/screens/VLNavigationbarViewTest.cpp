@@ -70,8 +70,8 @@ TEST_F(VLNavigationbarViewTest, TextsFontsAndColoursComeFromTheTableTheHostFamil
         EXPECT_DOUBLE_EQ(bar->titleLabel->font().pointSize(), c.titleFace.empty() ? 22 : 19);
         EXPECT_DOUBLE_EQ(bar->subTitleLabel->font().pointSize(), 17);
         EXPECT_EQ(bar->titleLabel->font().isBold(), true);
-        EXPECT_EQ(bar->titleLabel->textColor(), colorFromHex("#1C2340"));
-        EXPECT_EQ(bar->subTitleLabel->textColor(), colorFromHex("#5A6384"));
+        EXPECT_EQ(bar->titleLabel->textColor(), colorFromHex("#FFFFFF"));
+        EXPECT_EQ(bar->subTitleLabel->textColor(), colorFromHex("#E3E9FF"));
         EXPECT_EQ(bar->backgroundColor(), colorFromHex("#3A5BD9"));
         EXPECT_TRUE(bar->dismissButton->image(ui::ControlState::normal)) << "the tinted close icon";
     }

@@ -5,6 +5,7 @@
 #include <velk/survey/SurveyQuestionsCell.hpp>
 #include <velk/survey/SurveyViewConfiguration.hpp>
 #include <velk/survey/SurveyViewController.hpp>
+#include <velk/agent/VelkAgentManager.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/Window.hpp>
 #include <velk/ui/testing/Driver.hpp>
@@ -27,6 +28,7 @@ protected:
     }
     void TearDown() override {
         app().localization = Value::object();
+        app().velkAgentManager->detailDictionay = Value::object();
         SurveyFixture::TearDown();
     }
 
@@ -195,6 +197,39 @@ TEST_F(SurveyScreenTest, RowsShowTheirStoredAnswerAlsoWhenACellIsReused) {
     window->layoutIfNeeded();
     EXPECT_EQ(row(0)->slider.lock()->value(), 6);
     EXPECT_EQ(row(0)->valueLabel->text(), "6");
+}
+
+TEST_F(SurveyScreenTest, TheAccentIsTheConfigurationsPrimaryButtonColour) {
+    const gfx::Color fileAccent = gfx::Color::rgba(0x3A / 255.0, 0x5B / 255.0, 0xD9 / 255.0);
+    struct Case {
+        Value configuration;
+        gfx::Color accent;
+        gfx::Color submitText;
+        gfx::Color trackRemainder;
+    };
+    const Case cases[] = {
+        {{{"branding", {{"branding-velk-primary-button-bg", "#FF0000"},
+                        {"branding-velk-primary-button-text-color", "#00FF00"}}}},
+         gfx::Color::rgba(1, 0, 0), gfx::Color::rgba(0, 1, 0), gfx::Color::rgba(1, 0, 0, 0.2)},
+        // Without a brand colour the screen keeps its own accent rather than turning grey.
+        {Value::object(), fileAccent, gfx::Color::whiteColor(), gfx::Color::rgba(0xD9 / 255.0, 0xDE / 255.0, 0xF0 / 255.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.configuration.dump());
+        app().velkAgentManager->detailDictionay = c.configuration;
+        open();
+        EXPECT_EQ(screen->backButton.lock()->titleColor(ui::ControlState::normal), c.accent);
+        EXPECT_EQ(screen->loader.lock()->color(), c.accent);
+        EXPECT_EQ(screen->submitHolderView.lock()->backgroundColor(), c.accent);
+        EXPECT_EQ(screen->submitButton.lock()->titleColor(ui::ControlState::normal), c.submitText);
+        auto slider = row(0)->slider.lock();
+        ASSERT_TRUE(slider->minimumTrackTintColor());
+        EXPECT_EQ(*slider->minimumTrackTintColor(), c.accent);
+        ASSERT_TRUE(slider->maximumTrackTintColor());
+        EXPECT_EQ(*slider->maximumTrackTintColor(), c.trackRemainder);
+        screen->leftButtonTapped();
+        driver.advance(ui::ViewController::kTransitionDuration);
+    }
 }
 
 }  // namespace

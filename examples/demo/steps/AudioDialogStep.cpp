@@ -1,55 +1,79 @@
-// The audio recording dialog: three seconds from the generated microphone, then the .m4a it hands over.
-#include <optional>
+// The feedback form's audio action: the recording dialog counting down while the generated microphone records,
+// the stop, the recording's tile on the form, and the report sent with it; the stored .m4a is decoded.
+#include <cmath>
+#include <cstdio>
 
+#include "../ReportFiller.hpp"
 #include "../TourStep.hpp"
 #include <velk/capture/AudioPlayerView.hpp>
-#include <velk/capture/AudioRecorderManager.hpp>
-#include <velk/media/PlayerItem.hpp>
+#include <velk/media/MediaProbe.hpp>
+#include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/ui/Button.hpp>
+#include <velk/ui/StackView.hpp>
 
 namespace {
 
-constexpr double kRecordSeconds = 3;
+constexpr double kRecordSeconds = 2;
+// The encoder's priming and last frame may lengthen the sound a little.
+constexpr double kLengthTolerance = 0.25;
+
+std::shared_ptr<velk::AudioPlayerView> shownDialog(Tour& tour) {
+    const auto found = tour.driver.findAllByClass("AudioPlayerView");
+    return found.empty() ? nullptr : std::static_pointer_cast<velk::AudioPlayerView>(found.front());
+}
+
+// "<file> decodes, 2.0 s of aac": the stored file decoded whole by the media layer, about as long as recorded.
+std::string checkSound(const std::string& file, bool* ok) {
+    velk::base::Error error;
+    const auto probe = velk::media::MediaProbe::decode(file, &error);
+    const std::string name = velk::base::URL::fileURL(file).lastPathComponent();
+    if (!probe || !probe->audio || probe->audio->decodedFrames == 0 || probe->audio->sampleRate <= 0) {
+        *ok = false;
+        return name + " does not decode" + (probe ? ": no sound in it" : ": " + error.description);
+    }
+    const double seconds = double(probe->audio->decodedFrames) / probe->audio->sampleRate;
+    *ok = std::abs(seconds - kRecordSeconds) < kLengthTolerance;
+    char text[96];
+    std::snprintf(text, sizeof text, "%.1f s of %s", seconds, probe->audio->codec.c_str());
+    return name + " decodes, " + text + (*ok ? "" : " (recorded " + std::to_string(int(kRecordSeconds)) + " s)");
+}
+
+const ReportFiller::Report kReport{"feedback", "velk.chooser.feedback", 5, "ada@example.com", "Content",
+                                   {"Helpful"}, "Spoken notes would save me typing."};
 
 const TourStep::Registration kAudioDialog{42, "audio-dialog", [](Tour& tour) -> TourStep::Outcome {
-    std::optional<bool> granted;
-    velk::AudioRecorderManager::shared().requestRecordPermission([&granted](bool answer) { granted = answer; });
+    ReportFiller filler(tour, kReport);
+    const auto fail = [&](const std::string& what) {
+        if (auto dialog = shownDialog(tour)) dialog->closeView();
+        filler.answerAlert();
+        filler.closeAll();
+        return TourStep::Outcome{false, what};
+    };
+    if (auto problem = filler.open()) return fail(*problem);
+    const auto& form = filler.form();
+    if (!filler.tap(*form->audioRecordingContainer)) return fail("the form's audio action is not tappable");
     tour.driver.runUntilIdle();
-    if (!granted.value_or(false)) {
-        return {false, "microphone access not granted"};
-    }
-    // Opened over the window as the form opens it over itself.
-    auto dialog = velk::ui::View::loadFromNib<velk::AudioPlayerView>();
-    dialog->detailDictionay = tour.manager.detailDictionay;
-    dialog->setFrame(tour.window->bounds());
-    tour.window->addSubview(dialog);
-    dialog->updateAudioView();
-    tour.driver.runUntilIdle();
+    const auto dialog = shownDialog(tour);
+    if (!dialog) return fail("no recording dialog (microphone refused?)");
     auto start = dialog->submitButton.lock();
-    if (!start || !tour.driver.tap(*start)) {
-        dialog->closeView();
-        return {false, "the start control is not tappable"};
-    }
-    if (!dialog->isRecording) {
-        dialog->closeView();
-        return {false, "the recording did not start"};
-    }
+    if (!start || !tour.driver.tap(*start) || !dialog->isRecording) return fail("the recording did not start");
     tour.driver.advance(kRecordSeconds);
-    const std::string picture = tour.savePicture();
+    tour.savePictureNamed("04-audio-dialog");
     tour.driver.tap(*start);
     tour.driver.advance(velk::AudioPlayerView::kHandOverDelay);
-    if (dialog->superview()) {
-        dialog->closeView();
-        return {false, "the dialog stayed after its stop"};
+    if (dialog->superview() || !form->recordingView || !form->viewModel.audioRecordingPath()) {
+        return fail("the recording did not reach the form");
     }
-    const auto item = velk::media::PlayerItem::withURL(velk::base::URL::fileURL(dialog->stringAudioPath));
-    if (item->status() != velk::media::PlayerItem::Status::readyToPlay) {
-        return {false, "the recording " + dialog->stringAudioPath + " does not decode"};
-    }
-    const double seconds = item->duration().seconds();
-    return {!picture.empty(), "recorded " + std::to_string(static_cast<int>(seconds + 0.5)) + " s into " +
-                                  velk::base::URL::fileURL(dialog->stringAudioPath).lastPathComponent() +
-                                  " (AAC); dialog closed"};
+    tour.savePicture("attached");
+
+    bool sent = false;
+    const std::string outcome = filler.fillAndSend(&sent);
+    if (!sent || !tour.server) return {sent, outcome};
+    const std::string sound = filler.storedMedia("audio");
+    if (sound.empty()) return {false, outcome + "; the record names no stored sound"};
+    bool decodes = false;
+    const std::string checked = checkSound(sound, &decodes);
+    return {decodes, outcome + "; " + checked};
 }};
 
 }  // namespace

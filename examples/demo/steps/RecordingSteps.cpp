@@ -1,11 +1,13 @@
 // Recording the screen: three seconds of the host's window while a line on it changes, once with the agent's
-// screen recorder and its overlay (stopped by its stop control), once with the view recorder into a movie beside
-// the pictures.
+// screen recorder and its overlay (stopped by its stop control) and sent with a report, once with the view
+// recorder into a movie beside the pictures.
+#include "../ReportFiller.hpp"
 #include "../TourStep.hpp"
 
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <velk/base/FileManager.hpp>
@@ -13,7 +15,10 @@
 #include <velk/capture/ScreenRecordCoordinator.hpp>
 #include <velk/capture/ScreenRecorder.hpp>
 #include <velk/capture/VideoRecorder.hpp>
+#include <velk/media/MediaProbe.hpp>
 #include <velk/media/MovieWriterInput.hpp>
+#include <velk/screens/FeedbackFormViewController.hpp>
+#include <velk/ui/StackView.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/Window.hpp>
@@ -25,6 +30,10 @@ constexpr int kFrames = 3 * int(kFramesPerSecond);
 // A short limit, so the ring has visibly filled by the time the picture is taken.
 constexpr double kDemoLimit = 6;
 constexpr double kWaitSeconds = 10;
+// The form shows the recording a second after the stop, once the overlay has gone.
+constexpr double kAttachSeconds = 1.0;
+// A stored movie's length may differ from what was recorded by a couple of frames.
+constexpr double kLengthTolerance = 0.1;
 
 // A line at the foot of the host's screen that counts the frames: the window changes on every one.
 class Ticker {
@@ -77,41 +86,84 @@ std::string describe(double seconds, std::size_t frames) {
     return text;
 }
 
+// "<file> decodes, 3.0 s: 90 frames of h264 + aac": the stored movie decoded whole by the media
+// layer, its length within a frame or two of what was recorded.
+std::string checkMovie(const std::string& file, double recorded, bool* ok) {
+    velk::base::Error error;
+    const auto probe = velk::media::MediaProbe::decode(file, &error);
+    const std::string name = velk::base::URL::fileURL(file).lastPathComponent();
+    *ok = probe && probe->video && probe->video->codec == "h264" && probe->video->decodedFrames > 0 &&
+          probe->audio && probe->audio->codec == "aac" && probe->audio->decodedFrames > 0 &&
+          std::abs(probe->duration - recorded) < kLengthTolerance;
+    if (!probe || !probe->video) {
+        return name + " does not decode" + (probe ? ": no picture" : ": " + error.description);
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "%s decodes, %.1f s: %lld frames of %s%s%s", name.c_str(), probe->duration,
+                  static_cast<long long>(probe->video->decodedFrames), probe->video->codec.c_str(),
+                  probe->audio ? " + " : ", no sound", probe->audio ? probe->audio->codec.c_str() : "");
+    return text;
+}
+
+const ReportFiller::Report kReport{"feedback", "velk.chooser.feedback", 3, "ada@example.com", "Performance",
+                                   {"Slow to start"}, "The counter at the bottom stutters while the list loads."};
+
+// The form's recording action: the overlay's ring while the host's window changes, the stop control, the
+// recording's tile on the form, and the report sent through the video route.
 const TourStep::Registration kScreenRecording{45, "recording-overlay", [](Tour& tour) -> TourStep::Outcome {
     velk::VelkAgentManager& manager = tour.manager;
+    ReportFiller filler(tour, kReport);
+    std::optional<Ticker> ticker(std::in_place, *tour.window);
+    const auto fail = [&](const std::string& what) {
+        if (manager.isRecordingInProgress) manager.stopScreenRecording();
+        settle(tour, [&] { return !manager.isRecordingInProgress; });
+        ticker.reset();
+        filler.answerAlert();
+        filler.closeAll();
+        return TourStep::Outcome{false, what};
+    };
+    if (auto problem = filler.open()) return fail(*problem);
+    const auto& form = filler.form();
     const auto& recorder = manager.screenRecord->screenRecorder;
     const double configuredLimit = manager.circularViewDuration;
     manager.circularViewDuration = kDemoLimit;
-    Ticker ticker(*tour.window);
-    manager.startScreenRecording();
-    const bool started = settle(tour, [&] { return manager.isRecordingInProgress; });
+    const bool tapped = filler.tap(*form->videoRecordingContainer);
+    const bool started = tapped && settle(tour, [&] { return manager.isRecordingInProgress; });
     manager.circularViewDuration = configuredLimit;
-    if (!started) {
-        return {false, "the recording did not start"};
-    }
+    if (!started) return fail(tapped ? "the recording did not start" : "the form's recording action is not tappable");
     playFrames(
-        tour, ticker, [&] { return recorder->appendedFrameCount(); },
+        tour, *ticker, [&] { return recorder->appendedFrameCount(); },
         [&] { return recorder->videoInput->isReadyForMoreMediaData(); },
         [&](int frame) {
-            if (frame == kFrames) tour.savePicture();
+            if (frame == kFrames) tour.savePictureNamed("06-recording-overlay");
         });
     const std::size_t frames = recorder->appendedFrameCount();
     if (!manager.startButton || !tour.driver.tap(*manager.startButton)) {
-        return {false, "the overlay's stop control could not be tapped"};
+        return fail("the overlay's stop control could not be tapped");
     }
     if (!settle(tour, [&] { return !manager.isRecordingInProgress && !recorder->isRecording(); })) {
-        return {false, "the recording did not finish"};
+        return fail("the recording did not finish");
     }
-    tour.driver.advance(1.0);  // the hand-over to a form, none open here
+    ticker.reset();
+    tour.driver.advance(kAttachSeconds);
     if (const auto alert = tour.driver.presentedAlert()) {
-        const std::string message = alert->message().value_or("");
         tour.savePicture("alert");
-        tour.driver.tapAlertAction(alert->actions().front()->title());
-        return {false, "alert \"" + message + "\""};
+        return fail("alert \"" + alert->message().value_or("") + "\"");
     }
-    const bool kept = velk::ReplayFileUtil::isRecordingAvailible();
-    return {kept, (kept ? "recorded " : "no movie after recording ") + describe(frames / kFramesPerSecond, frames) +
-                      " with the overlay's ring, stopped by its control: " + velk::ReplayFileUtil::filePath().path()};
+    if (form->isHidden() || !form->recordingView || !form->viewModel.screenRecordingPath()) {
+        return fail("the recording did not reach the form");
+    }
+    tour.savePicture("attached");
+
+    bool sent = false;
+    const std::string outcome = filler.fillAndSend(&sent);
+    const double recorded = frames / kFramesPerSecond;
+    if (!sent || !tour.server) return {sent, "recorded " + describe(recorded, frames) + "; " + outcome};
+    const std::string movie = filler.storedMedia("video");
+    if (movie.empty()) return {false, outcome + "; the record names no stored movie"};
+    bool plays = false;
+    const std::string checked = checkMovie(movie, recorded, &plays);
+    return {plays, outcome + "; " + checked};
 }};
 
 const TourStep::Registration kViewRecording{46, "view-recording", [](Tour& tour) -> TourStep::Outcome {

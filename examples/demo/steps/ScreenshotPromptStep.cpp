@@ -1,42 +1,46 @@
-// The screenshot prompt over the host's window, and "take": the window's picture without the agent's views.
-#include <filesystem>
-
+// The feedback form's screenshot action: the prompt over the host's window, "take", the screenshot's tile on the
+// form, and the report sent with it; the stored JPEG is decoded.
+#include "../ReportFiller.hpp"
 #include "../TourStep.hpp"
-#include <velk/agent/WindowSnapshot.hpp>
-#include <velk/base/FileManager.hpp>
 #include <velk/gfx/Image.hpp>
+#include <velk/screens/FeedbackFormViewController.hpp>
+#include <velk/ui/StackView.hpp>
 
 namespace {
 
+const ReportFiller::Report kReport{"feedback", "velk.chooser.feedback", 4, "ada@example.com", "Design",
+                                   {"Looks great"}, "The list keeps its place after saving now."};
+
 const TourStep::Registration kScreenshotPrompt{41, "screenshot-prompt", [](Tour& tour) -> TourStep::Outcome {
-    auto& manager = tour.manager;
-    auto button = tour.driver.findByTag(velk::VelkAgentManager::kButtonTag);
-    if (!button) {
-        return {false, "no floating button to hide"};
-    }
-    // What the form's screenshot action does first: the agent's views go.
-    button->setHidden(true);
-    manager.showTakeScreenshotView();
+    ReportFiller filler(tour, kReport);
+    const auto fail = [&](const std::string& what) {
+        filler.answerAlert();
+        filler.closeAll();
+        return TourStep::Outcome{false, what};
+    };
+    if (auto problem = filler.open()) return fail(*problem);
+    const auto& form = filler.form();
+    if (!filler.tap(*form->screenshotContainer)) return fail("the form's screenshot action is not tappable");
     tour.driver.runUntilIdle();
-    const std::string picture = tour.savePicture();
+    tour.savePictureNamed("04-screenshot-prompt");
     auto take = tour.driver.findByIdentifier("velk.screenshotPrompt.take");
-    if (!take || !tour.driver.tap(*take)) {
-        manager.screenshotCancel();
-        tour.driver.runUntilIdle();
-        return {false, "the prompt's take control is not tappable"};
-    }
+    if (!take || !tour.driver.tap(*take)) return fail("the prompt's take control is not tappable");
     tour.driver.advance(velk::VelkAgentManager::kScreenshotHandOverDelay);
-    const std::string file =
-        velk::base::FileManager::defaultManager().documentsDirectory() + "/" + velk::WindowSnapshot::kFileName;
-    const auto snapshot = velk::gfx::Image::contentsOfFile(file);
-    const bool buttonBack = !button->isHidden();
-    if (!snapshot) {
-        return {false, "take wrote no readable JPEG"};
+    if (form->isHidden() || !form->recordingView || !form->viewModel.screenShotPath()) {
+        return fail("the form came back without the screenshot");
     }
-    return {buttonBack && !picture.empty(),
-            "prompt shown; take wrote " + std::string(velk::WindowSnapshot::kFileName) + " (" +
-                std::to_string(snapshot->pixelWidth()) + " x " + std::to_string(snapshot->pixelHeight()) +
-                " JPEG)" + (buttonBack ? "; floating button back" : "; floating button still hidden")};
+    tour.savePicture("attached");
+
+    bool sent = false;
+    const std::string outcome = filler.fillAndSend(&sent);
+    if (!sent || !tour.server) return {sent, outcome};
+    const std::string jpeg = filler.storedMedia("image");
+    if (jpeg.empty()) return {false, outcome + "; the record names no stored picture"};
+    const std::string name = velk::base::URL::fileURL(jpeg).lastPathComponent();
+    const auto image = velk::gfx::Image::contentsOfFile(jpeg);
+    if (!image) return {false, outcome + "; " + name + " does not decode"};
+    return {true, outcome + "; " + name + " decodes, " + std::to_string(image->pixelWidth()) + " x " +
+                      std::to_string(image->pixelHeight()) + " JPEG"};
 }};
 
 }  // namespace

@@ -1,108 +1,86 @@
-// Submitting one report of each kind: the report is built and size-checked by the form's view model and sent by
-// the agent; the step shows the thank-you view, or the failure alert when the server fails.
+// One report of each kind filled in and sent as a user does: the floating button, the kind's card, taps and
+// typing into the fields, submit. The step shows the thank-you view and the record the server stored, or, when
+// the server fails, the failure alert and that the form kept the input.
+#include "../ReportFiller.hpp"
 #include "../TourStep.hpp"
-
-#include <velk/agent/ConfigurationDocument.hpp>
-#include <velk/agent/WindowSnapshot.hpp>
-#include <velk/screens/FeedFormViewModel.hpp>
-#include <velk/screens/ViewThanks.hpp>
-#include <velk/ui/AlertController.hpp>
-#include <velk/ui/AnimationView.hpp>
-#include <velk/ui/Window.hpp>
 #include "devserver/DevServer.hpp"
 
 namespace {
 
-using velk::FeedbackType;
+const ReportFiller::Report kFeedback{"feedback", "velk.chooser.feedback", 5, "ada@example.com", "Design",
+                                     {"Easy to read", "Looks great"}, "Lovely to use every day."};
+const ReportFiller::Report kBug{"bug", "velk.chooser.bugs", 0, "ada@example.com", "Crash", {"While saving"},
+                                "The app closes when I save a note."};
+const ReportFiller::Report kFeature{"feature", "velk.chooser.feature", 0, "ada@example.com", "New screen",
+                                    {"Reports"}, "A weekly summary of my notes would help."};
 
-constexpr int kWaitTurns = 300;
-constexpr double kTurnSeconds = 0.05;
-constexpr double kAnimationWaitSeconds = 5;
-
-struct Report {
-    FeedbackType type;
-    const char* kindWord;
-    int rating;
-    const char* category;
-    const char* comment;
-    std::vector<std::string> subCategories;
-    bool screenshot;
-};
-
-bool thanksShown(const velk::VelkAgentManager& manager) {
-    return manager.viewThanks && manager.viewThanks->superviewPtr();
-}
-
-TourStep::Outcome submit(Tour& tour, const Report& report) {
-    velk::VelkAgentManager& manager = tour.manager;
-    const std::size_t storedBefore = tour.server ? tour.server->records().size() : 0;
-    manager.stringFeedbackType = report.kindWord;
-    velk::FeedFormViewModel model;
-    model.feedbackType = report.type;
-    if (report.screenshot) {
-        if (const auto shot = velk::WindowSnapshot::write(*tour.window)) {
-            model.setScreenShotPath(shot->absoluteString());
+// Fills and sends the report. Pictures: NN-<step>-<prefix>filled, then -alert and -kept or -thanks; a
+// `thanksPicture` names the thank-you view's picture instead.
+TourStep::Outcome submit(Tour& tour, const ReportFiller::Report& report, const std::string& prefix = "",
+                         const std::string& thanksPicture = "") {
+    ReportFiller filler(tour, report);
+    const auto fail = [&](const std::string& what) {
+        filler.closeAll();
+        return TourStep::Outcome{false, what};
+    };
+    if (auto problem = filler.open()) return fail(*problem);
+    if (auto problem = filler.fill()) return fail(*problem);
+    filler.showTop();
+    tour.savePicture(prefix + "filled");
+    switch (filler.submit()) {
+        case ReportFiller::Ending::none:
+            return fail("neither the thank-you view nor an alert came after submit");
+        case ReportFiller::Ending::alert: {
+            tour.savePicture(prefix + "alert");
+            const std::string message = filler.answerAlert();
+            const std::vector<std::string> lost = filler.lostInput();
+            std::string kept = "the form kept its input (" + filler.keptInputWords() + ")";
+            if (!lost.empty()) {
+                kept = "the form LOST its";
+                for (const std::string& part : lost) kept += " " + part;
+            }
+            filler.showTop();
+            tour.savePicture(prefix + "kept");
+            filler.closeAll();
+            return {false, "failure alert \"" + message + "\"; " + kept};
         }
+        case ReportFiller::Ending::thanks: break;
     }
-    const velk::base::Value& configuration = manager.detailDictionay;
-    model.submitReport(report.rating, "ada@example.com", report.category, report.comment, manager.stringProId,
-                       manager.stringOrgId, manager.stringVersion, manager.shared_from_this(), report.subCategories,
-                       tour.window,
-                       velk::base::wholeNumber(configuration, velk::ConfigurationDocument::kUploadFileMaxSize)
-                           .value_or(0),
-                       velk::base::flagOr(configuration, velk::ConfigurationDocument::kCaptureSystemDetails));
-    // Replies come in wall time; the thank-you view then a tenth of a second later on the demo's own clock.
-    const auto ended = [&] { return tour.driver.presentedAlert() != nullptr || thanksShown(manager); };
-    for (int turn = 0; turn < kWaitTurns && !ended(); ++turn) {
-        tour.waitUntil(ended, kTurnSeconds);
-        tour.driver.advance(kTurnSeconds);
+    filler.settleThanks();
+    if (thanksPicture.empty()) {
+        tour.savePicture(prefix + "thanks");
+    } else {
+        tour.savePictureNamed(thanksPicture);
     }
-    if (!ended()) {
-        return {false, "neither the thank-you view nor an alert came"};
-    }
-    if (const auto alert = tour.driver.presentedAlert()) {
-        tour.savePicture("alert");
-        const std::string message = alert->message().value_or("");
-        tour.driver.tapAlertAction(velk::ConfigurationDocument::localizedText(manager.localization,
-                                                                              "velk_ok_button_title"));
-        tour.driver.runUntilIdle();
-        return {false, "failure alert \"" + message + "\"; the report was kept for another try"};
-    }
-    const velk::ViewThanks& thanks = *manager.viewThanks;
-    tour.waitUntil([&] { return thanks.surveyImageView->animation() && thanks.logoImage.lock()->animation(); },
-                   kAnimationWaitSeconds);
-    // Far enough into the animations that the check mark is drawn.
-    tour.driver.advance(1.5);
-    tour.savePicture("thanks");
-    std::string stored = "no local server to show the record";
-    if (tour.server && tour.server->records().size() > storedBefore) {
-        stored = "record " + tour.server->records().back().folder + " stored";
-    }
-    // Past the two seconds: the view closes by itself, or its skip button comes alive.
-    tour.driver.advance(1.0);
-    if (thanksShown(manager)) {
-        manager.viewThanks->skipTapped();
-    }
-    tour.driver.runUntilIdle();
-    return {!thanksShown(manager), "thank-you; " + stored};
+    bool matches = true;
+    const std::string stored = filler.storedRecord(&matches).value_or("no local server to show the record");
+    const bool left = filler.leaveThanks();
+    filler.closeAll();
+    return {matches && left, "thank-you; " + stored + (left ? "" : "; the thank-you view stayed")};
 }
 
 const TourStep::Registration kSubmitFeedback{
-    50, "submit-feedback", [](Tour& tour) {
-        return submit(tour, {FeedbackType::feedback, "feedback", 5, "Design", "Lovely to use every day.",
-                             {"Easy to read", "Looks great"}, false});
-    }};
+    50, "submit-feedback", [](Tour& tour) { return submit(tour, kFeedback, "", "03-thanks"); }};
 
-const TourStep::Registration kSubmitBug{
-    51, "submit-bug", [](Tour& tour) {
-        return submit(tour, {FeedbackType::bug, "reportBug", 0, "Crash", "The app closes when I save a note.",
-                             {"While saving"}, true});
-    }};
+const TourStep::Registration kSubmitBug{51, "submit-bug", [](Tour& tour) { return submit(tour, kBug); }};
 
-const TourStep::Registration kSubmitFeature{
-    52, "submit-feature", [](Tour& tour) {
-        return submit(tour, {FeedbackType::featureRequest, "featureFeedback", 0, "New screen",
-                             "A weekly summary of my notes would help.", {"Reports"}, false});
-    }};
+const TourStep::Registration kSubmitFeature{52, "submit-feature",
+                                            [](Tour& tour) { return submit(tour, kFeature); }};
+
+// The three kinds against a server that refuses the record: the user is told, and the form keeps what they
+// entered for another try.
+const TourStep::Registration kSubmitRefused{84, "submit-refused", [](Tour& tour) -> TourStep::Outcome {
+    if (!tour.server) return {true, "skipped: needs the local feedback server"};
+    tour.server->setFault(velk::devserver::Route::record, velk::devserver::Fault::withBody(500, "{}"));
+    std::string outcomes;
+    bool expected = true;
+    for (const ReportFiller::Report* report : {&kFeedback, &kBug, &kFeature}) {
+        const TourStep::Outcome outcome = submit(tour, *report, report->kind + "-");
+        expected = expected && outcome.text.find("the form kept its input") != std::string::npos;
+        outcomes += (outcomes.empty() ? "" : " | ") + report->kind + ": " + outcome.text;
+    }
+    tour.server->clearFaults();
+    return {expected, outcomes};
+}};
 
 }  // namespace

@@ -27,25 +27,26 @@ std::unique_ptr<FrameReader> FrameReader::open(const std::string& path, base::Er
     return reader;
 }
 
-gfx::Image FrameReader::frameAt(double seconds) {
+const Picture* FrameReader::frameAt(double seconds) {
     const bool behind = seconds < shownTime_;
     const bool farAhead = hasNext_ && seconds > nextTime_ + kSeekAhead;
-    if ((behind || farAhead) && !seek(seconds)) return shown_;
-    if (shownTime_ < 0 && !hasNext_ && !decodeNext()) return shown_;
+    const auto current = [this] { return showing_ ? &shown_ : nullptr; };
+    if ((behind || farAhead) && !seek(seconds)) return current();
+    if (shownTime_ < 0 && !hasNext_ && !decodeNext()) return current();
     // Step forward while the following frame has started by `seconds` (or nothing is shown yet).
-    while (hasNext_ && (nextTime_ <= seconds || shown_.isEmpty())) {
-        shown_ = convert(next_.get());
+    while (hasNext_ && (nextTime_ <= seconds || !showing_)) {
+        showing_ = show(next_.get());
         shownTime_ = nextTime_;
         if (!decodeNext()) break;
     }
-    return shown_;
+    return current();
 }
 
 bool FrameReader::seek(double seconds) {
     const auto target = static_cast<std::int64_t>(std::floor(seconds / av_q2d(timeBase_)));
     if (av_seek_frame(input_->context(), stream_, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
     avcodec_flush_buffers(decoder_.get());
-    shown_ = gfx::Image();
+    showing_ = false;
     shownTime_ = -1;
     hasNext_ = false;
     return decodeNext();
@@ -70,17 +71,17 @@ bool FrameReader::decodeNext() {
     }
 }
 
-gfx::Image FrameReader::convert(const AVFrame* frame) {
-    gfx::Image image(frame->width, frame->height);
-    std::uint8_t* planes[1] = {image.mutableBytes()};
-    const int strides[1] = {image.stride()};
-    // gfx images hold cairo's native-endian ARGB words: B, G, R, A in memory here.
-    if (!scaler_.convert({frame->data, frame->linesize, frame->width, frame->height,
-                          static_cast<AVPixelFormat>(frame->format)},
-                         planes, strides, frame->width, frame->height, AV_PIX_FMT_BGRA)) {
-        return {};
-    }
-    return image;
+bool FrameReader::show(const AVFrame* frame) {
+    shown_.width = frame->width;
+    shown_.height = frame->height;
+    shown_.bytesPerRow = frame->width * 4;
+    shown_.pixels.resize(static_cast<std::size_t>(shown_.bytesPerRow) * static_cast<std::size_t>(frame->height));
+    ++shown_.serial;
+    std::uint8_t* planes[1] = {shown_.pixels.data()};
+    const int strides[1] = {shown_.bytesPerRow};
+    return scaler_.convert({frame->data, frame->linesize, frame->width, frame->height,
+                            static_cast<AVPixelFormat>(frame->format)},
+                           planes, strides, frame->width, frame->height, AV_PIX_FMT_BGRA);
 }
 
 }  // namespace velk::media::internal

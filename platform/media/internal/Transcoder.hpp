@@ -6,6 +6,7 @@
 
 #include <velk/media/internal/AudioEncoder.hpp>
 #include <velk/media/internal/InputFile.hpp>
+#include <velk/media/internal/MediaBackend.hpp>
 #include <velk/media/internal/Muxer.hpp>
 #include <velk/media/internal/Scaler.hpp>
 #include <velk/media/internal/VideoEncoder.hpp>
@@ -16,11 +17,7 @@ namespace velk::media::internal {
 // quality, the sound copied when MP4 can hold it (re-encoded to AAC otherwise).
 class Transcoder {
 public:
-    struct Target {
-        int maxLongSide = 0;  // 0 keeps the size
-        int quality = 23;
-        int audioBitRate = 64000;
-    };
+    using Target = ExportTarget;
     using CancelCheck = std::function<bool()>;
 
     Transcoder(std::string input, std::string output, Target target, bool indexAtFront);

@@ -70,7 +70,8 @@ public:
     // Adds factor times the other row, merging the two sorted cell lists.
     void insert(const Row& other, double factor) {
         constant += other.constant * factor;
-        // The merge goes into a buffer that then trades places with the cells, so no allocation recurs.
+        // The merge goes into a buffer that is then copied back: the cells keep their storage (growing it by
+        // doubling), so long rows merged again and again do not allocate each time.
         static thread_local std::vector<Cell> merged;
         merged.clear();
         mask_ = 0;
@@ -94,7 +95,8 @@ public:
                 ++b;
             }
         }
-        cells.swap(merged);
+        if (cells.capacity() < merged.size()) cells.reserve(std::max(merged.size(), 2 * cells.capacity()));
+        cells.assign(merged.begin(), merged.end());
     }
 
     void remove(Symbol symbol) {
@@ -235,6 +237,9 @@ struct Solver::Impl {
     RowTable rows;
     std::vector<Symbol> infeasible;
     Row objective;
+    // True while the objective is known to have no term left to improve (set once optimized; adding an error
+    // term with its positive weight keeps it), so adding a constraint skips the search for one.
+    bool objectiveSettled = true;
     std::optional<Row> artificial;
     std::uint32_t nextId = 1;
 
@@ -314,13 +319,17 @@ struct Solver::Impl {
         return {};
     }
 
-    void substitute(Symbol symbol, const Row& row) {
-        for (auto& basic : rows) {
-            if (basic.row.substitute(symbol, row) && basic.symbol.kind != Kind::external && basic.row.constant < 0) {
-                infeasible.push_back(basic.symbol);
+    // A symbol the constraint being added has just made is in none of the rows yet (`fresh`), so they are
+    // left alone; the objective may hold it (a new error) all the same.
+    void substitute(Symbol symbol, const Row& row, bool fresh = false) {
+        if (!fresh) {
+            for (auto& basic : rows) {
+                if (basic.row.substitute(symbol, row) && basic.symbol.kind != Kind::external && basic.row.constant < 0) {
+                    infeasible.push_back(basic.symbol);
+                }
             }
         }
-        objective.substitute(symbol, row);
+        if (objective.substitute(symbol, row)) objectiveSettled = false;
         if (artificial) artificial->substitute(symbol, row);
     }
 
@@ -333,6 +342,8 @@ struct Solver::Impl {
 
     // Primal simplex on the given objective; every pivot keeps the tableau feasible.
     void optimize(const Row& target) {
+        const bool main = &target == &objective;
+        if (main && objectiveSettled) return;
         for (int pivots = 0; pivots < kMaxPivots; ++pivots) {
             Symbol entering;
             for (const Cell& cell : target.cells) {
@@ -341,7 +352,10 @@ struct Solver::Impl {
                     break;
                 }
             }
-            if (!entering.valid()) return;
+            if (!entering.valid()) {
+                if (main) objectiveSettled = true;
+                return;
+            }
             Symbol leaving;
             double best = std::numeric_limits<double>::max();
             for (const auto& basic : rows) {
@@ -421,6 +435,7 @@ struct Solver::Impl {
     // Undoes a constraint's weight in the objective.
     void removeErrorWeight(Symbol symbol, double weight) {
         if (symbol.kind != Kind::error) return;
+        objectiveSettled = false;
         if (const Row* row = basicRow(symbol)) {
             objective.insert(*row, -weight);
         } else {
@@ -523,6 +538,7 @@ bool Solver::addConstraint(const Constraint& constraint) {
     Impl& s = *impl_;
     if (s.constraints.contains(constraint.id())) return true;
     Tag tag{constraint, {}, {}, 1};
+    const std::uint32_t firstNew = s.nextId;
     Row row = s.createRow(constraint, tag);
     Symbol subject = Impl::chooseSubject(row, tag);
     bool added = true;
@@ -536,7 +552,7 @@ bool Solver::addConstraint(const Constraint& constraint) {
     }
     if (added && subject.valid()) {
         row.solveFor(subject);
-        s.substitute(subject, row);
+        s.substitute(subject, row, subject.id >= firstNew);
         s.rows.insert(subject, std::move(row));
     } else if (added) {
         added = s.addWithArtificialVariable(row);

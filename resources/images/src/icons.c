@@ -7,6 +7,14 @@
 
 typedef void (*Draw)(cairo_t *cr);
 
+/* Round-ended lines in black, for template rendering in a tint colour; coloured icons set their colour after. */
+static void strokeStyle(cairo_t *cr, double width) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+}
+
 /* A speech bubble with three dots, on a 24 x 24 point grid. */
 static void feedbackIcon(cairo_t *cr) {
     const double x = 3, y = 4, w = 18, h = 13, r = 4;
@@ -19,9 +27,8 @@ static void feedbackIcon(cairo_t *cr) {
     cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
     cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
     cairo_close_path(cr);
+    strokeStyle(cr, 1.8);
     cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_set_line_width(cr, 1.8);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
     for (int i = 0; i < 3; ++i) {
         cairo_arc(cr, 8 + i * 4, y + h / 2, 1.2, 0, 2 * M_PI);
@@ -31,10 +38,8 @@ static void feedbackIcon(cairo_t *cr) {
 
 /* A trash can in red, for the delete badge of an attachment. */
 static void deleteIcon(cairo_t *cr) {
+    strokeStyle(cr, 1.8);
     cairo_set_source_rgb(cr, 0.86, 0.21, 0.18);
-    cairo_set_line_width(cr, 1.8);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_move_to(cr, 4, 6.5);
     cairo_line_to(cr, 20, 6.5);
     cairo_stroke(cr);
@@ -86,10 +91,8 @@ static void microphoneIcon(cairo_t *cr) {
     cairo_arc(cr, 12, 3 + r, r, M_PI, 2 * M_PI);
     cairo_arc(cr, 12, 14 - r, r, 0, M_PI);
     cairo_close_path(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    strokeStyle(cr, 1.8);
     cairo_fill(cr);
-    cairo_set_line_width(cr, 1.8);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_arc_negative(cr, 12, 11, 6.5, M_PI, 0);
     cairo_stroke(cr);
     cairo_move_to(cr, 12, 17.5);
@@ -97,14 +100,6 @@ static void microphoneIcon(cairo_t *cr) {
     cairo_move_to(cr, 8.5, 21);
     cairo_line_to(cr, 15.5, 21);
     cairo_stroke(cr);
-}
-
-/* Marks and symbols drawn in black, for template rendering in a tint colour. */
-static void strokeStyle(cairo_t *cr, double width) {
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_set_line_width(cr, width);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
 }
 
 /* A cross. */
@@ -184,9 +179,8 @@ static void starIcon(cairo_t *cr) {
             cairo_line_to(cr, cx + r * cos(a), cy + r * sin(a));
     }
     cairo_close_path(cr);
+    strokeStyle(cr, 2);
     cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_width(cr, 2);
     cairo_fill_preserve(cr);
     cairo_stroke(cr);
 }
@@ -201,10 +195,8 @@ static void roundedRect(cairo_t *cr, double x, double y, double w, double h, dou
 }
 
 static void outline(cairo_t *cr) {
+    strokeStyle(cr, 2);
     cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_set_line_width(cr, 2);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_stroke(cr);
 }
 

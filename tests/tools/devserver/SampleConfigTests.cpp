@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <regex>
+#include <string>
 
 #include "devserver/DevServer.hpp"
 
@@ -104,6 +107,50 @@ TEST(SampleConfigTest, HoldsEveryKeyTheAgentReadsWithItsKind) {
           "velk_take_screenshot_title", "velk_back_button_title", "velk_start_recording_title",
           "velk_stop_recording_title"}) {
         EXPECT_TRUE(texts.contains(key) && hasKind(texts[key], Kind::text)) << "localeString lacks \"" << key << "\"";
+    }
+}
+
+// Relative luminance of a "#RRGGBB" colour, as contrast ratios are computed.
+double luminance(const std::string& hex) {
+    const auto channel = [&hex](std::size_t at) {
+        const double c = std::stoi(hex.substr(at, 2), nullptr, 16) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(1) + 0.7152 * channel(3) + 0.0722 * channel(5);
+}
+
+// Each text colour against the colour it is drawn on in the screens: the headers of the form and the chooser,
+// the audio dialog's and the pop-up list's title bands, the cards, the fields and the buttons.
+TEST(SampleConfigTest, EveryTextReadsOnItsBackground) {
+    auto config = DevServer::sampleConfig();
+    const base::Value& brand = config["branding"];
+    const base::Value& look = config["widgetLookAndFeel"];
+    const struct {
+        const base::Value& textIn;
+        const char* text;
+        const base::Value& backgroundIn;
+        const char* background;
+    } pairs[] = {
+        {brand, "branding-velk-popup-dialog-main-title", look, "branding-velk-primary-button-bg"},
+        {brand, "branding-velk-popup-dialog-main-subtitle", look, "branding-velk-primary-button-bg"},
+        {brand, "branding-velk-popup-dialog-main-title", look, "bgColor"},
+        {brand, "branding-velk-popup-dialog-main-subtitle", look, "bgColor"},
+        {brand, "branding-velk-popup-dialog-main-title", brand, "branding-velk-primary-button-bg"},
+        {brand, "branding-velk-popup-dialog-main-subtitle", brand, "branding-velk-primary-button-bg"},
+        {brand, "branding-velk-popup-dialog-card-title", brand, "branding-velk-popup-dialog-card-bg"},
+        {brand, "branding-velk-popup-dialog-card-subtitle", brand, "branding-velk-popup-dialog-card-bg"},
+        {brand, "branding-velk-input-label-color", brand, "branding-velk-popup-dialog-agent-bg"},
+        {brand, "branding-velk-input-label-color", brand, "branding-velk-popup-dialog-card-bg"},
+        {brand, "branding-velk-attachment-helper-color", brand, "branding-velk-popup-dialog-agent-bg"},
+        {brand, "branding-velk-input-field-text-color", brand, "branding-velk-input-field-bg-color"},
+        {brand, "branding-velk-primary-button-text-color", brand, "branding-velk-primary-button-bg"},
+        {look, "fgColor", look, "bgColor"},
+    };
+    for (const auto& pair : pairs) {
+        const double a = luminance(pair.textIn.value(pair.text, std::string("#000000")));
+        const double b = luminance(pair.backgroundIn.value(pair.background, std::string("#000000")));
+        const double contrast = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+        EXPECT_GE(contrast, 4.5) << pair.text << " on " << pair.background;
     }
 }
 

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "LegacyFormFixture.hpp"
+#include <velk/agent/CustomButtonView.hpp>
+#include <velk/agent/WindowSnapshot.hpp>
+#include <velk/capture/AudioPlayerView.hpp>
+#include <velk/capture/VLAttachmentView.hpp>
+#include <velk/media/AudioSession.hpp>
+#include <velk/media/AudioSource.hpp>
+#include <velk/media/GeneratedAudioSource.hpp>
+#include <velk/media/ScreenCapture.hpp>
+#include <velk/screens/ViewSingleSelect.hpp>
+#include <velk/screens/ViewTextField.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/DocumentPickerViewController.hpp>
+#include <velk/ui/PickingService.hpp>
+
+namespace velk::testing {
+namespace {
+
+// A bug form the manager holds as its bug-report view, a tone for the microphone (granted) and pickers the test
+// answers.
+class LegacyAttachmentTest : public LegacyFormFixture {
+protected:
+    void SetUp() override {
+        LegacyFormFixture::SetUp();
+        media::AudioSource::setDefaultFactory(
+            [](int rate, int channels) { return media::GeneratedAudioSource::makeTone(rate, channels); });
+        media::AudioSession::sharedInstance().setRecordPermission(media::RecordPermission::granted);
+        legacy = makeForm<ReportBugFormView>("bugSettings", {{"requireEmail", 1}, {"categories", categories()}});
+        manager->reportBugFormView = legacy;
+    }
+
+    void TearDown() override {
+        ui::PickingService::shared().setHandler(nullptr);
+        media::ScreenCapture::shared().setPermissionPrompt(nullptr);
+        media::AudioSession::sharedInstance().setRecordPermission(media::RecordPermission::undetermined);
+        media::AudioSource::setDefaultFactory({});
+        manager->reportBugFormView.reset();
+        legacy->delegate.reset();
+        LegacyFormFixture::TearDown();
+    }
+
+    // The picker the form presents answers with these files (none: cancelled).
+    void pick(std::optional<std::vector<base::URL>> picked) {
+        ui::PickingService::shared().setHandler(
+            [picked](const ui::PickingService::Request&, ui::PickingService::Answer answer) { answer(picked); });
+        legacy->attachmentClcik();
+        driver.advance(ui::ViewController::kTransitionDuration);
+        driver.advance(ui::ViewController::kTransitionDuration);
+    }
+
+    std::vector<std::shared_ptr<VLAttachmentView>> tiles() const {
+        std::vector<std::shared_ptr<VLAttachmentView>> found;
+        for (const auto& view : legacy->viewVideoPlayer.lock()->subviews()) {
+            if (auto tile = std::dynamic_pointer_cast<VLAttachmentView>(view)) found.push_back(tile);
+        }
+        return found;
+    }
+
+    std::shared_ptr<AudioPlayerView> audioDialog() const {
+        for (const auto& view : legacy->subviews()) {
+            if (auto dialog = std::dynamic_pointer_cast<AudioPlayerView>(view)) return dialog;
+        }
+        return nullptr;
+    }
+
+    // The preview area at the top of the detailed section, the e-mail field 15 below it.
+    void expectPreviewOnTop(AttachmentType type) {
+        ASSERT_EQ(tiles().size(), 1u);
+        EXPECT_EQ(tiles().front(), legacy->attachmentPreview);
+        EXPECT_EQ(legacy->attachmentPreview->type, type);
+        auto area = legacy->viewVideoPlayer.lock();
+        EXPECT_FALSE(area->isHidden());
+        EXPECT_EQ(area->frame().minY(), 0);
+        EXPECT_EQ(area->frame().height(), legacy->attachmentPreview->frame().height());
+        EXPECT_EQ(legacy->viewTextField->frame().minY(), area->frame().maxY() + LegacyFormView::kFieldGap);
+    }
+
+    std::shared_ptr<ReportBugFormView> legacy;
+};
+
+// The hand-over hides the form through the manager's bug-report view, with the floating button; the snapshot
+// comes back to this form, not to the open report form, and both views show again.
+TEST_F(LegacyAttachmentTest, AScreenshotComesBackToTheFormThatStartedIt) {
+    legacy->screenCapture();
+    EXPECT_FALSE(legacy->isHidden()) << "the hand-over waits for the next turn";
+    driver.runUntilIdle();
+    EXPECT_TRUE(legacy->isHidden());
+    EXPECT_TRUE(manager->customButtonView->isHidden());
+    EXPECT_EQ(manager->legacyCaptureForm.lock(), legacy);
+    auto take = driver.findByIdentifier("velk.screenshotPrompt.take");
+    ASSERT_TRUE(take && driver.tap(*take));
+    driver.advance(VelkAgentManager::kScreenshotHandOverDelay);
+
+    EXPECT_FALSE(legacy->isHidden());
+    EXPECT_FALSE(manager->customButtonView->isHidden());
+    EXPECT_FALSE(manager->legacyCaptureForm.lock());
+    ASSERT_TRUE(legacy->isScreenshot);
+    EXPECT_EQ(legacy->screenshotUrl->path(), files.file(WindowSnapshot::kFileName));
+    EXPECT_FALSE(form->viewModel.screenShotPath());
+    expectPreviewOnTop(AttachmentType::screenshot);
+
+    legacy->userEmail = "ann@example.com";
+    legacy->submitFeedbackClick();
+    ASSERT_TRUE(waitForRecordPostEnd());
+    EXPECT_NE(storedRecord()["feedbackMedia"]["image"], "") << "the snapshot went up with the report";
+}
+
+// A recording is delivered the same way; a refused start brings the form back.
+TEST_F(LegacyAttachmentTest, ARecordingComesBackToTheFormAndARefusedStartShowsItAgain) {
+    media::ScreenCapture::shared().setPermissionPrompt([](auto answer) { answer(false); });
+    legacy->startScreenRecording();
+    driver.runUntilIdle();
+    ASSERT_TRUE(waitUntil([&] { return !legacy->isHidden(); }));
+    EXPECT_FALSE(manager->customButtonView->isHidden());
+    EXPECT_FALSE(manager->legacyCaptureForm.lock());
+
+    const std::string movie = writeFile("screenRecording.mp4", "not really a movie");
+    manager->legacyCaptureForm = legacy;
+    legacy->setHidden(true);
+    manager->attachRecordingToForm(base::URL::fileURL(movie));
+    EXPECT_FALSE(legacy->isHidden());
+    EXPECT_TRUE(legacy->isVideoPlayer);
+    EXPECT_EQ(legacy->videoUrlString, movie);
+    EXPECT_FALSE(form->viewModel.screenRecordingPath());
+    expectPreviewOnTop(AttachmentType::screenRecording);
+}
+
+// The microphone is asked first; a refusal explains itself and opens nothing, a grant opens the dialog in the
+// form at the window's size, and its recording comes back as the audio attachment.
+TEST_F(LegacyAttachmentTest, AudioAsksForTheMicrophoneAndItsRecordingComesBack) {
+    manager->localization["velk_audio_recording_alert_error"] = "Allow the microphone";
+    AppManager::shared().localization = manager->localization;
+    media::AudioSession::sharedInstance().setRecordPermission(media::RecordPermission::denied);
+    legacy->audioRecording();
+    driver.runUntilIdle();
+    EXPECT_FALSE(audioDialog());
+    ASSERT_TRUE(driver.presentedAlert());
+    EXPECT_EQ(driver.presentedAlert()->message(), "Allow the microphone");
+    driver.tapAlertAction(driver.alertActionTitles().back());
+    driver.runUntilIdle();
+
+    media::AudioSession::sharedInstance().setRecordPermission(media::RecordPermission::granted);
+    legacy->audioRecording();
+    auto dialog = audioDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->frame(), (gfx::Rect{0, 0, window->frame().width(), window->frame().height()}));
+    EXPECT_EQ(manager->legacyCaptureForm.lock(), legacy);
+    dialog->startOrStopAudioRecording();
+    driver.advance(1);
+    dialog->startOrStopAudioRecording();
+    driver.advance(AudioPlayerView::kHandOverDelay);
+    ASSERT_TRUE(legacy->isAudio);
+    EXPECT_EQ(legacy->audioUrlString, dialog->stringAudioPath);
+    EXPECT_FALSE(form->viewModel.audioRecordingPath());
+    EXPECT_FALSE(manager->legacyCaptureForm.lock());
+    expectPreviewOnTop(AttachmentType::audioRecording);
+}
+
+// An action does not drop the attachment held: a cancelled screenshot, dialog or pick keeps it, a new pick
+// replaces it.
+TEST_F(LegacyAttachmentTest, TheHeldAttachmentStaysUntilANewOneArrives) {
+    const std::string first = writeFile("notes.pdf", "%PDF-1.4");
+    pick(std::vector<base::URL>{base::URL::fileURL(first), base::URL::fileURL(writeFile("more.pdf", "%PDF"))});
+    ASSERT_TRUE(legacy->isAttachment);
+    EXPECT_EQ(legacy->uploadedFileName, "notes.pdf");
+    EXPECT_EQ(legacy->attachUrlString, base::URL::fileURL(first).absoluteString());
+    expectPreviewOnTop(AttachmentType::attachmentFile);
+    const auto tile = legacy->attachmentPreview;
+
+    legacy->screenCapture();
+    driver.runUntilIdle();
+    auto back = driver.findByIdentifier("velk.screenshotPrompt.back");
+    ASSERT_TRUE(back && driver.tap(*back));
+    driver.runUntilIdle();
+    EXPECT_FALSE(legacy->isHidden());
+    EXPECT_FALSE(manager->legacyCaptureForm.lock());
+
+    legacy->audioRecording();
+    ASSERT_TRUE(audioDialog());
+    audioDialog()->closeView();
+    EXPECT_FALSE(manager->legacyCaptureForm.lock());
+
+    pick(std::nullopt);
+    EXPECT_TRUE(legacy->isAttachment);
+    EXPECT_EQ(legacy->attachmentPreview, tile);
+
+    const std::string second = writeFile("trace.txt", "trace");
+    pick(std::vector<base::URL>{base::URL::fileURL(second)});
+    EXPECT_EQ(legacy->uploadedFileName, "trace.txt");
+    EXPECT_NE(legacy->attachmentPreview, tile);
+    expectPreviewOnTop(AttachmentType::attachmentFile);
+}
+
+// Laying the form out again (the sub-category rows do it) keeps the one preview; its delete control drops the
+// attachment, hides the empty area and moves the fields back up.
+TEST_F(LegacyAttachmentTest, ThePreviewIsBuiltOnceAndItsDeleteHidesTheArea) {
+    auto picker = std::make_shared<ui::DocumentPickerViewController>(attachmentDocumentTypes(),
+                                                                     ui::DocumentPickerViewController::Mode::import);
+    legacy->documentPicker(*picker, {base::URL::fileURL(writeFile("a.pdf", "%PDF"))});
+    const auto tile = legacy->attachmentPreview;
+    legacy->viewSingleSelect->closureDidSelectCategory((*legacy->listOfCategory)[0]);
+    legacy->updateFeedbackFrame();
+    expectPreviewOnTop(AttachmentType::attachmentFile);
+    EXPECT_EQ(legacy->attachmentPreview, tile);
+
+    window->layoutIfNeeded();
+    ASSERT_TRUE(driver.tap(*tile->deleteButton));
+    EXPECT_FALSE(legacy->isAttachment);
+    EXPECT_EQ(legacy->attachUrlString, "");
+    EXPECT_EQ(legacy->uploadedFileName, "");
+    EXPECT_FALSE(legacy->attachmentPreview);
+    EXPECT_TRUE(tiles().empty());
+    EXPECT_TRUE(legacy->viewVideoPlayer.lock()->isHidden());
+    EXPECT_EQ(legacy->viewTextField->frame().minY(), 0);
+}
+
+// Without a kind view, chooser or floating button the hand-over skips them and still starts the capture; a form
+// without the manager as its receiver hands nothing over.
+TEST_F(LegacyAttachmentTest, TheHandOverSkipsManagerFieldsThatAreNotSet) {
+    const auto button = manager->customButtonView;
+    manager->customButtonView.reset();
+    manager->reportBugFormView.reset();
+    legacy->screenCapture();
+    driver.runUntilIdle();
+    EXPECT_TRUE(driver.findByIdentifier("velk.screenshotPrompt"));
+    EXPECT_EQ(manager->legacyCaptureForm.lock(), legacy);
+    manager->screenshotCancel();
+    driver.runUntilIdle();
+    EXPECT_FALSE(manager->legacyCaptureForm.lock());
+    EXPECT_FALSE(legacy->isHidden());
+    manager->customButtonView = button;
+
+    legacy->delegate.reset();
+    legacy->screenCapture();
+    driver.runUntilIdle();
+    EXPECT_FALSE(driver.findByIdentifier("velk.screenshotPrompt"));
+    EXPECT_FALSE(button->isHidden());
+}
+
+}  // namespace
+}  // namespace velk::testing
