@@ -184,8 +184,8 @@ void LegacyFormView::openAudioDialog() {
     auto self = std::static_pointer_cast<LegacyFormView>(shared_from_this());
     if (auto manager = agentManager()) manager->legacyCaptureForm = self;
     auto dialog = ui::View::loadFromNib<AudioPlayerView>();
-    const auto window = mainWindow.lock();
-    const gfx::Size size = window ? window->frame().size : bounds().size;
+    const auto hostWindow = mainWindow.lock();
+    const gfx::Size size = hostWindow ? hostWindow->frame().size : bounds().size;
     dialog->setFrame({0, 0, size.width, size.height});
     addSubview(dialog);
     dialog->detailDictionay = detailDictionay;

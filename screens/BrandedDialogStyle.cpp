@@ -12,7 +12,8 @@ namespace velk {
 void BrandedDialogStyle::apply(ui::View& dialog, ui::Label& title, ui::Button& close, const base::Value& branding,
                                bool isDark, const std::string& family, const std::optional<gfx::Image>& closeIcon) {
     using Doc = ConfigurationDocument;
-    dialog.setBackgroundColor(isDark ? gfx::Color::black() : FieldStyle::brandingColor(branding, Doc::kBrandingAgentBg));
+    const gfx::Color background = FieldStyle::brandingColor(branding, Doc::kBrandingAgentBg);
+    dialog.setBackgroundColor(isDark ? gfx::Color::black() : background);
     const gfx::Color titleColor = FieldStyle::brandingColor(branding, Doc::kBrandingMainTitle);
     title.setTextColor(titleColor);
     if (const auto font = family.empty() ? std::nullopt : gfx::Font::named(family + "-Bold", kTitleFontSize)) {

@@ -140,8 +140,8 @@ void FeedbackFormViewController::presentImagePicker() {
 }
 
 void FeedbackFormViewController::presentOnWindow(const std::shared_ptr<ui::ViewController>& controller) {
-    auto window = mainWindow.lock();
-    if (auto root = window ? window->rootViewController() : nullptr) {
+    auto hostWindow = mainWindow.lock();
+    if (auto root = hostWindow ? hostWindow->rootViewController() : nullptr) {
         root->present(controller, true);
     }
 }

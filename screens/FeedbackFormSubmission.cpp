@@ -55,7 +55,8 @@ void FeedbackFormViewController::submitButtonTapped() {
     }
     auto& app = AppManager::shared();
     if (!net::Reachability::isConnectedToNetwork()) {
-        app.showAlert(ConfigurationDocument::localizedText(localization, "velk_api_exception_error"), mainWindow.lock());
+        app.showAlert(ConfigurationDocument::localizedText(localization, "velk_api_exception_error"),
+                      mainWindow.lock());
         return;
     }
     if (const std::optional<std::string> message = validationMessage()) {
@@ -71,7 +72,8 @@ void FeedbackFormViewController::submitButtonTapped() {
     base::console().print("ratingrequired-------" + std::string(viewModel.isRatingRequired ? "true" : "false"));
     viewModel.submitReport(static_cast<int>(starRatingView->value()), textOf(emailTextField->textFieldMessage),
                            textOf(categoryTextField->textFieldMessage), textOf(commentTextView->textReason),
-                           stringProId, stringOrgId, stringVersion, delegate.lock(), std::move(subCategories), mainWindow.lock(),
+                           stringProId, stringOrgId, stringVersion, delegate.lock(), std::move(subCategories),
+                           mainWindow.lock(),
                            base::wholeNumber(detailDictionay, "uploadFileMaxSize").value_or(0),
                            base::flagOr(detailDictionay, "captureSystemDetails"));
 }

@@ -50,14 +50,14 @@ void FeedbackView::openForm(std::string_view kindWord) {
         manager->stringFeedbackType = std::string(kindWord);
     }
     const base::Value settings = base::dictOr(detailDictionay, kind->settingsKey);
-    auto window = mainWindow.lock();
-    if (!base::flagOr(settings, ConfigurationDocument::kDefaultScreenshot) || !window) {
+    auto hostWindow = mainWindow.lock();
+    if (!base::flagOr(settings, ConfigurationDocument::kDefaultScreenshot) || !hostWindow) {
         return;
     }
     // The picture shows the host's screen: the chooser, the form and the button leave it meanwhile.
     setHidden(true);
     VelkAgentManager::hide();
-    const std::optional<base::URL> snapshot = WindowSnapshot::write(*window);
+    const std::optional<base::URL> snapshot = WindowSnapshot::write(*hostWindow);
     setHidden(false);
     VelkAgentManager::show();
     if (snapshot) {

@@ -5,7 +5,6 @@
 #include <velk/capture/AudioPlayerView.hpp>
 #include <velk/media/AudioSession.hpp>
 #include <velk/screens/FeedbackView.hpp>
-#include <velk/screens/VLNavigationbarView.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/testing/Driver.hpp>
 
@@ -27,17 +26,16 @@ protected:
 
     VelkAgentManager& shared() { return *app().velkAgentManager; }
 
+    // The screen the manager holds now, remembered.
     std::shared_ptr<FeedbackFormViewController> form(Opened& opened) {
         auto open = shared().feedbackFormViewController;
         EXPECT_TRUE(open);
         opened.push_back(open);
         return open;
     }
-    std::shared_ptr<FeedbackView> chooser(Opened& opened) {
-        auto open = shared().feedbackView;
-        EXPECT_TRUE(open);
-        opened.push_back(open);
-        return open;
+    void chooser(Opened& opened) {
+        EXPECT_TRUE(shared().feedbackView);
+        opened.push_back(shared().feedbackView);
     }
     void tap(const std::string& identifier) {
         const auto view = driver.findByIdentifier(identifier);
@@ -64,21 +62,25 @@ TEST_F(ClosedScreensTest, NothingHoldsAClosedScreen) {
              tap("velk.form.close");
          }},
         {"the chooser", {"FEEDBACK", "BUGS"},
-         [this](Opened& opened) { EXPECT_TRUE(driver.tap(*chooser(opened)->dismissButton.lock())); }},
+         [this](Opened& opened) {
+             chooser(opened);
+             tap("velk.chooser.close");
+         }},
         {"a form over the chooser", {"FEEDBACK", "BUGS"},
          [this](Opened& opened) {
-             const auto open = chooser(opened);
+             chooser(opened);
              tap("bugs_button");
              form(opened);
              tap("velk.form.close");
-             EXPECT_TRUE(driver.tap(*open->dismissButton.lock()));
+             tap("velk.chooser.close");
          }},
         {"a form under a recording audio dialog", {"FEEDBACK"},
          [this](Opened& opened) {
              media::AudioSession::sharedInstance().setRecordPermission(media::RecordPermission::granted);
              form(opened)->audioRecordingContainerTapped();
              driver.runUntilIdle();
-             const auto dialog = std::dynamic_pointer_cast<AudioPlayerView>(driver.findByIdentifier("velk.audioDialog"));
+             const auto dialog =
+                 std::dynamic_pointer_cast<AudioPlayerView>(driver.findByIdentifier("velk.audioDialog"));
              ASSERT_TRUE(dialog);
              opened.push_back(dialog);
              dialog->startOrStopAudioRecording();
