@@ -74,7 +74,8 @@ bool FrameReader::decodeNext() {
 bool FrameReader::show(const AVFrame* frame) {
     shown_.width = frame->width;
     shown_.height = frame->height;
-    shown_.bytesPerRow = frame->width * 4;
+    // swscale writes whole SIMD blocks past a row's last pixel, so rows get room to spare.
+    shown_.bytesPerRow = FFALIGN(frame->width * 4, 64);
     shown_.pixels.resize(static_cast<std::size_t>(shown_.bytesPerRow) * static_cast<std::size_t>(frame->height));
     ++shown_.serial;
     std::uint8_t* planes[1] = {shown_.pixels.data()};

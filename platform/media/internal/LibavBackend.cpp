@@ -12,6 +12,7 @@
 #include <velk/media/internal/Scaler.hpp>
 #include <velk/media/internal/Transcoder.hpp>
 #include <velk/media/internal/VideoEncoder.hpp>
+#include <velk/media/internal/WholeDecoder.hpp>
 
 namespace velk::media::internal {
 
@@ -144,6 +145,10 @@ public:
             info->height = file->stream(video)->codecpar->height;
         }
         return true;
+    }
+
+    bool decodeWhole(const std::string& path, MediaProbe* probe, base::Error* error) override {
+        return internal::decodeWhole(path, probe, error);
     }
 
     std::unique_ptr<FrameSource> openFrames(const std::string& path, base::Error* error) override {

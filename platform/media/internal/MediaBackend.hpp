@@ -7,6 +7,7 @@
 
 #include <velk/base/Error.hpp>
 #include <velk/media/AudioSettings.hpp>
+#include <velk/media/MediaProbe.hpp>
 #include <velk/media/VideoSettings.hpp>
 
 namespace velk::media::internal {
@@ -79,6 +80,8 @@ public:
                                                       base::Error* error) = 0;
     // False with the reason when the file is not a movie or sound file that can be read.
     virtual bool probe(const std::string& path, MovieInfo* info, base::Error* error) = 0;
+    // Decodes the whole file's main tracks into `probe`; false with the reason.
+    virtual bool decodeWhole(const std::string& path, MediaProbe* probe, base::Error* error) = 0;
     virtual std::unique_ptr<FrameSource> openFrames(const std::string& path, base::Error* error) = 0;
     // Rewrites the movie's main picture and sound into a new MP4; false with the reason (cancelled included).
     virtual bool transcode(const std::string& input, const std::string& output, const ExportTarget& target,
