@@ -29,11 +29,12 @@ void CustomButtonView::awakeFromNib() {
 
 void CustomButtonView::openFeedbackPage() {
     auto button = buttonFeedback.lock();
-    if (!mainWindow || !button) {
+    auto hostWindow = mainWindow.lock();
+    if (!hostWindow || !button) {
         return;
     }
     button->setUserInteractionEnabled(false);
-    const FeedbackOpener::Context context{mainWindow, detailDictionay, delegate, isDark,
+    const FeedbackOpener::Context context{hostWindow, detailDictionay, delegate.lock(), isDark,
                                           stringOrgId, stringProId, stringVersion};
     const std::optional<std::string> type = FeedbackOpener::singleOfferedType(detailDictionay);
     if (!type) {
@@ -46,7 +47,7 @@ void CustomButtonView::openFeedbackPage() {
     if (FeedbackOpener::wantsDefaultScreenshot(detailDictionay, kind)) {
         // The picture shows the host's screen, not the agent's own button.
         setHidden(true);
-        snapshot = WindowSnapshot::write(*mainWindow);
+        snapshot = WindowSnapshot::write(*hostWindow);
         setHidden(false);
     }
     FeedbackOpener::openForm(context, kind, snapshot);

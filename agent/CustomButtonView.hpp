@@ -24,10 +24,11 @@ public:
     CustomButtonView();
     std::string className() const override { return "CustomButtonView"; }
 
-    std::shared_ptr<ui::Window> mainWindow;
+    // The window the button sits in, which holds the button.
+    std::weak_ptr<ui::Window> mainWindow;
     base::Value detailDictionay = base::Value::object();
-    // The manager that made the button; it holds the button too, for the life of the process.
-    std::shared_ptr<base::Object> delegate;
+    // The manager that made the button; it holds the button, so the button holds it weakly.
+    std::weak_ptr<base::Object> delegate;
     bool isDark = false;
     std::weak_ptr<ui::Button> buttonFeedback;
     std::weak_ptr<ui::Label> labelFeedback;

@@ -152,6 +152,9 @@ public:
     void attachScreenshotToForm(const base::URL& url);
     // Shows the chooser, the floating button and the form, each when held.
     void restoreAgentViews();
+    // A closed form or chooser is never shown again: the manager lets go of it (the caller keeps it alive
+    // for the rest of its call).
+    void releaseClosedScreen(const ui::View& screen);
 
     // The end of a capture an older form started (VelkAgentManagerLegacy.cpp): that form, its kind's view, the
     // chooser and the floating button show again, each when held, and the form gets the file. False, changing
@@ -217,7 +220,6 @@ private:
     // Removes the indicator and shows the failure alert.
     void failSubmission();
     void removeLoadingIndicator();
-    std::shared_ptr<VelkAgentManager> sharedSelf();
 
     std::shared_ptr<base::NotificationCenter::Token> backgroundObserver_;
 };

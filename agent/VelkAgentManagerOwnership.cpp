@@ -3,6 +3,8 @@
 #include <string>
 
 #include <velk/base/Console.hpp>
+#include <velk/screens/FeedbackFormViewController.hpp>
+#include <velk/screens/FeedbackView.hpp>
 
 namespace velk {
 
@@ -14,6 +16,15 @@ std::shared_ptr<VelkAgentManager> VelkAgentManager::sharedSelf(std::string_view 
                           " needs a manager held by a std::shared_ptr (std::make_shared<VelkAgentManager>()); "
                           "nothing was done");
     return nullptr;
+}
+
+void VelkAgentManager::releaseClosedScreen(const ui::View& screen) {
+    if (feedbackFormViewController.get() == &screen) {
+        feedbackFormViewController.reset();
+    }
+    if (feedbackView.get() == &screen) {
+        feedbackView.reset();
+    }
 }
 
 }  // namespace velk

@@ -95,13 +95,10 @@ void coverWindow(ui::View& view, const std::shared_ptr<ui::Window>& window) {
 
 }  // namespace
 
-std::shared_ptr<VelkAgentManager> VelkAgentManager::sharedSelf() {
-    return std::static_pointer_cast<VelkAgentManager>(shared_from_this());
-}
-
 void VelkAgentManager::submitFeedback(base::Value record, const std::string& mediaType, const std::string& filePath,
                                       const std::optional<base::URL>& fileURL) {
-    if (!sharedSelf("submitFeedback")) {
+    auto manager = sharedSelf("submitFeedback");
+    if (!manager) {
         failSubmission();  // the report is not sent: the user hears so, and the form keeps what was typed
         return;
     }
@@ -126,7 +123,6 @@ void VelkAgentManager::submitFeedback(base::Value record, const std::string& med
         const std::string extension = attachmentFileType(filePath);
         const std::string mimeTypeText = mimeType(filePath);
         const std::string uploadName = "velk_attachment_" + base::UUID().uuidString() + "." + extension;
-        auto manager = sharedSelf();
         AppManager::shared().fetchPostAgentInfo(
             mimeTypeText, uploadName, stringEndPoint, stringOrgId, stringProId, stringApiKey, stringVersion, fileURL,
             [manager, filePath, mimeTypeText, media = std::move(media), record = std::move(record)](
@@ -150,7 +146,11 @@ void VelkAgentManager::submitFeedback(base::Value record, const std::string& med
 void VelkAgentManager::compressVideo(const std::string& filePath, base::Value media, base::Value record) {
     const double started = base::RunLoop::main().clock().now();
     const std::string output = base::FileManager::defaultManager().documentsDirectory() + "/" + kCompressedVideoName;
-    auto manager = sharedSelf();
+    auto manager = sharedSelf("compressVideo");
+    if (!manager) {
+        failSubmission();
+        return;
+    }
     const auto finish = [manager, media = std::move(media), record = std::move(record)](
                             std::optional<base::Error> error, std::string compressed) {
         base::RunLoop::main().async([manager, error = std::move(error), compressed = std::move(compressed), media,
@@ -193,7 +193,11 @@ void VelkAgentManager::uploadCapturedFile(std::string_view mediaType, const std:
                                           base::Value record) {
     const CaptureRoute& route = captureRoute(mediaType);
     const std::string uploadName = route.uploadName();
-    auto manager = sharedSelf();
+    auto manager = sharedSelf("uploadCapturedFile");
+    if (!manager) {
+        failSubmission();
+        return;
+    }
     AppManager::shared().requestTempToken(
         std::string(route.mimeType), uploadName, stringEndPoint, stringOrgId, stringProId, stringVersion,
         [manager, &route, path, uploadName, media = std::move(media), record = std::move(record)](
@@ -238,7 +242,11 @@ void VelkAgentManager::uploadAttachmentFile(const std::string& filePath, const s
     const base::Value params{{"orgId", stringOrgId}, {"proId", stringProId}, {"version", stringVersion}};
     base::console().print("params---------------" + base::describeJSON(params));
     const std::string uploadAddress = stringUploadUrl;
-    auto manager = sharedSelf();
+    auto manager = sharedSelf("uploadAttachmentFile");
+    if (!manager) {
+        failSubmission();
+        return;
+    }
     AppManager::shared().uploadMediaFile(
         params, fileAddressText(filePath), uploadAddress, mimeType, uploadAddress,
         [manager, uploadAddress, media = std::move(media), record = std::move(record)](bool success,
@@ -263,7 +271,11 @@ void VelkAgentManager::submitAfterFileUpload(base::Value media, const std::strin
 }
 
 void VelkAgentManager::postRecord(base::Value record) {
-    auto manager = sharedSelf();
+    auto manager = sharedSelf("postRecord");
+    if (!manager) {
+        failSubmission();
+        return;
+    }
     AppManager::shared().fetchPostSubmitFeedback(record, stringEndPoint, stringApiKey,
                                                  [manager](bool success, std::string) {
                                                      base::RunLoop::main().async([manager, success] {
@@ -277,8 +289,12 @@ void VelkAgentManager::handleSubmitResult(bool success) {
         failSubmission();
         return;
     }
+    auto manager = sharedSelf("handleSubmitResult");
+    if (!manager) {
+        removeLoadingIndicator();
+        return;
+    }
     auto& loop = base::RunLoop::main();
-    auto manager = sharedSelf();
     loop.asyncAfter(kThanksDelay, [manager] { manager->showThankYouView(); });
     if (showSurvey) {
         loop.asyncAfter(kThanksActionsDelay, [manager] { manager->bindThankYouActions(); });
@@ -329,7 +345,7 @@ void VelkAgentManager::bindThankYouActions() {
     if (!viewThanks) {
         return;
     }
-    std::weak_ptr<VelkAgentManager> weakManager = sharedSelf();
+    std::weak_ptr<VelkAgentManager> weakManager = sharedSelf("bindThankYouActions");
     viewThanks->skipTappedCB = [weakManager] {
         if (auto manager = weakManager.lock()) {
             manager->closeThankYouView();
@@ -356,8 +372,9 @@ void VelkAgentManager::presentSurvey() {
     if (presenter) {
         presenter->present(survey, true);
     }
-    auto manager = sharedSelf();
-    base::RunLoop::main().asyncAfter(kCloseAfterSurveyDelay, [manager] { manager->closeThankYouView(); });
+    if (auto manager = sharedSelf("presentSurvey")) {
+        base::RunLoop::main().asyncAfter(kCloseAfterSurveyDelay, [manager] { manager->closeThankYouView(); });
+    }
 }
 
 void VelkAgentManager::closeThankYouView() {

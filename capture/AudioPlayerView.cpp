@@ -127,17 +127,18 @@ void AudioPlayerView::closeView() {
         audioCapture->stopRecording();
     }
     removeFromSuperview();
-    if (auto legacy = std::dynamic_pointer_cast<LegacyFormView>(delegate)) {
+    if (auto legacy = std::dynamic_pointer_cast<LegacyFormView>(delegate.lock())) {
         legacy->audioRecordingFinished(std::nullopt);
     }
 }
 
 void AudioPlayerView::attachAudioToForm() {
-    if (auto legacy = std::dynamic_pointer_cast<LegacyFormView>(delegate)) {
+    const auto opener = delegate.lock();
+    if (auto legacy = std::dynamic_pointer_cast<LegacyFormView>(opener)) {
         legacy->audioRecordingFinished(base::URL::fileURL(stringAudioPath));
         return;
     }
-    auto form = std::dynamic_pointer_cast<FeedbackFormViewController>(delegate);
+    auto form = std::dynamic_pointer_cast<FeedbackFormViewController>(opener);
     if (!form) {
         return;
     }

@@ -41,8 +41,8 @@ public:
     // it is absent, no text, unreadable, not finite, or gives no whole second or more seconds than a counter holds.
     static double limitMinutes(const base::Value& configuration);
 
-    // The opener: the report form, or an older form, receives the recording.
-    std::shared_ptr<base::Object> delegate;
+    // The opener: the report form, or an older form, receives the recording. It holds the dialog as its subview.
+    std::weak_ptr<base::Object> delegate;
     bool isDark = false;
     std::optional<gfx::Color> bgColor;
     std::shared_ptr<AudioCapture> audioCapture;

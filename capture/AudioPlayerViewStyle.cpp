@@ -11,6 +11,8 @@
 #include <velk/base/Timer.hpp>
 #include <velk/capture/CaptureImages.hpp>
 #include <velk/gfx/Font.hpp>
+#include <velk/screens/BrandedDialogStyle.hpp>
+#include <velk/screens/FieldStyle.hpp>
 #include <velk/screens/ImageTint.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/ImageView.hpp>
@@ -24,7 +26,6 @@ using Document = ConfigurationDocument;
 constexpr double kDefaultButtonRadius = 8;
 constexpr double kCardRadius = 8;
 constexpr double kStartRadius = 6;
-constexpr double kTitleFontSize = 19;
 constexpr double kButtonFontSize = 16;
 // Counters are signed 64-bit; a limit beyond this many seconds cannot count down.
 constexpr double kLargestSeconds = 9.0e18;
@@ -80,9 +81,9 @@ double AudioPlayerView::limitMinutes(const base::Value& configuration) {
 void AudioPlayerView::updateAudioView() {
     const base::Value& table = AppManager::shared().localization;
     const Document document(detailDictionay);
+    const base::Value branding = document.branding();
     const auto brandColor = [&document](std::string_view key) { return colorFromHex(document.brandingText(key)); };
     const gfx::Color primary = brandColor(Document::kBrandingPrimaryButtonBg);
-    const gfx::Color titleColor = brandColor(Document::kBrandingMainTitle);
     const gfx::Color buttonTextColor = brandColor(Document::kBrandingPrimaryButtonTextColor);
     const std::optional<std::string>& family = AppManager::shared().fontName;
 
@@ -90,14 +91,13 @@ void AudioPlayerView::updateAudioView() {
     counter = static_cast<std::int64_t>(minutes * 60);
     base::console().print(decimalText(minutes) + " minutes is equal to " + decimalText(minutes * 60) + " seconds.");
 
-    setBackgroundColor(isDark ? gfx::Color::black() : brandColor(Document::kBrandingAgentBg));
     setClipsToBounds(true);
-    if (auto title = labelTitle.lock()) {
+    const auto title = labelTitle.lock();
+    const auto close = closeButton.lock();
+    if (title && close) {
         title->setText(Document::localizedText(table, "velk_audio_recording_title"));
-        title->setTextColor(titleColor);
-        if (auto font = fontNamed(family, "-Bold", kTitleFontSize)) {
-            title->setFont(*font);
-        }
+        BrandedDialogStyle::apply(*this, *title, *close, branding, isDark, family.value_or(""),
+                                  frameworkImage("close_icon"));
     }
     if (auto card = viewAduio.lock()) {
         card->setBackgroundColor(brandColor(Document::kBrandingCardBg));
@@ -112,14 +112,8 @@ void AudioPlayerView::updateAudioView() {
     }
     if (auto button = submitButton.lock()) {
         button->setTitleColor(buttonTextColor);
-        const base::Value branding = document.branding();
-        if (branding.contains(Document::kBrandingCardTitleFontFamily) &&
-            branding[std::string(Document::kBrandingCardTitleFontFamily)].is_string()) {
-            const std::string cardFamily =
-                base::capitalized(document.brandingText(Document::kBrandingCardTitleFontFamily));
-            if (auto font = gfx::Font::named(cardFamily + "-Regular", kButtonFontSize)) {
-                button->titleLabel()->setFont(*font);
-            }
+        if (auto font = FieldStyle::brandingFont(branding, "-Regular", kButtonFontSize)) {
+            button->titleLabel()->setFont(*font);
         }
         const std::string radius =
             base::replaceAll(document.brandingText(Document::kBrandingPrimaryButtonBorderRadius), "px", "");
@@ -141,12 +135,6 @@ void AudioPlayerView::updateAudioView() {
     }
     if (auto message = labelMessage.lock(); message && isDark) {
         message->setTextColor(gfx::Color::whiteColor());
-    }
-    if (auto close = closeButton.lock()) {
-        close->setTintColor(titleColor);
-        if (auto image = frameworkImage("close_icon")) {
-            close->setImage(tinted(*image, titleColor));
-        }
     }
     if (auto microphone = audioImage.lock()) {
         if (auto image = frameworkImage("Audio_mic")) {

@@ -23,7 +23,7 @@ public:
     ~PlayAudioView() override;
     std::string className() const override { return "PlayAudioView"; }
 
-    std::shared_ptr<base::Object> delegate;
+    std::weak_ptr<base::Object> delegate;
     bool isDark = false;
     // The recording as a plain file path.
     std::string audioUrlString;

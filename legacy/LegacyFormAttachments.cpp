@@ -130,7 +130,12 @@ AttachmentType LegacyFormView::heldKind() const {
 }
 
 std::shared_ptr<VelkAgentManager> LegacyFormView::agentManager() const {
-    return std::dynamic_pointer_cast<VelkAgentManager>(delegate);
+    return std::dynamic_pointer_cast<VelkAgentManager>(delegate.lock());
+}
+
+std::shared_ptr<ui::Window> LegacyFormView::alertWindow() const {
+    auto shown = mainWindow.lock();
+    return shown ? shown : window();
 }
 
 std::shared_ptr<ui::View> LegacyFormView::kindViewIn(const VelkAgentManager& manager) const {
@@ -169,7 +174,7 @@ void LegacyFormView::audioRecording() {
         if (granted) {
             self->openAudioDialog();
         } else {
-            AudioRecorderManager::shared().showDeniedAlert(self->mainWindow ? self->mainWindow : self->window());
+            AudioRecorderManager::shared().showDeniedAlert(self->alertWindow());
         }
     });
 }
@@ -179,7 +184,8 @@ void LegacyFormView::openAudioDialog() {
     auto self = std::static_pointer_cast<LegacyFormView>(shared_from_this());
     if (auto manager = agentManager()) manager->legacyCaptureForm = self;
     auto dialog = ui::View::loadFromNib<AudioPlayerView>();
-    const gfx::Size size = mainWindow ? mainWindow->frame().size : bounds().size;
+    const auto hostWindow = mainWindow.lock();
+    const gfx::Size size = hostWindow ? hostWindow->frame().size : bounds().size;
     dialog->setFrame({0, 0, size.width, size.height});
     addSubview(dialog);
     dialog->detailDictionay = detailDictionay;

@@ -13,7 +13,7 @@ void LegacyFormView::submitFeedbackClick() {
     // The e-mail being typed reaches `userEmail` only when its editing ends.
     endEditing(true);
     if (std::optional<std::string> message = validationMessage()) {
-        AppManager::shared().showAlert(*message, mainWindow ? mainWindow : window());
+        AppManager::shared().showAlert(*message, alertWindow());
         return;
     }
     auto [mediaType, filePath] = takesQuickPath() ? std::pair<std::string, std::string>{"none", ""} : heldAttachment();

@@ -51,9 +51,9 @@ public:
 
     const LegacyFormKind& kind() const { return kind_; }
 
-    std::shared_ptr<ui::Window> mainWindow;
+    std::weak_ptr<ui::Window> mainWindow;
     // The report's receiver; only an agent manager receives it.
-    std::shared_ptr<base::Object> delegate;
+    std::weak_ptr<base::Object> delegate;
     std::optional<gfx::Color> bgColor;
     bool isDark = false;
     base::Value detailDictionay = base::Value::object();
@@ -172,6 +172,8 @@ private:
     std::pair<std::string, std::string> heldAttachment() const;
     // The report's receiver, when it is the agent manager.
     std::shared_ptr<VelkAgentManager> agentManager() const;
+    // Where the form's alerts show: its window as set, else the one it is in.
+    std::shared_ptr<ui::Window> alertWindow() const;
     // Hides the agent's views for a capture of the host's screen and runs it on the manager, which remembers
     // this form for the file.
     void handOverToAgentManager(void (VelkAgentManager::*capture)());

@@ -40,7 +40,7 @@ void hideAgentViews(VelkAgentManager& manager) {
 
 // Each action does nothing while the form holds an attachment: one attachment per report.
 void FeedbackFormViewController::screenshotContainerTapped() {
-    auto manager = std::dynamic_pointer_cast<VelkAgentManager>(delegate);
+    auto manager = std::dynamic_pointer_cast<VelkAgentManager>(delegate.lock());
     if (viewModel.hasAttachment() || !manager) {
         return;
     }
@@ -51,7 +51,7 @@ void FeedbackFormViewController::screenshotContainerTapped() {
 
 // This platform can record the screen, so the action records it, the agent's views out of the picture.
 void FeedbackFormViewController::videoRecordingContainerTapped() {
-    auto manager = std::dynamic_pointer_cast<VelkAgentManager>(delegate);
+    auto manager = std::dynamic_pointer_cast<VelkAgentManager>(delegate.lock());
     if (viewModel.hasAttachment() || !manager) {
         return;
     }
@@ -76,7 +76,7 @@ void FeedbackFormViewController::audioRecordingContainerTapped() {
 
 void FeedbackFormViewController::handleRecordPermission(bool granted) {
     if (!granted) {
-        AudioRecorderManager::shared().showDeniedAlert(mainWindow);
+        AudioRecorderManager::shared().showDeniedAlert(mainWindow.lock());
         return;
     }
     base::console().print("Microphone access granted");
@@ -129,7 +129,7 @@ void FeedbackFormViewController::presentImagePicker() {
         }
         if (!granted) {
             base::console().print("Photo library access denied");
-            AppManager::shared().showPermissionAlert(std::string(kPhotoLibraryDeniedMessage), self->mainWindow);
+            AppManager::shared().showPermissionAlert(std::string(kPhotoLibraryDeniedMessage), self->mainWindow.lock());
             return;
         }
         auto picker = std::make_shared<ui::ImagePickerController>();
@@ -140,7 +140,8 @@ void FeedbackFormViewController::presentImagePicker() {
 }
 
 void FeedbackFormViewController::presentOnWindow(const std::shared_ptr<ui::ViewController>& controller) {
-    if (auto root = mainWindow ? mainWindow->rootViewController() : nullptr) {
+    auto hostWindow = mainWindow.lock();
+    if (auto root = hostWindow ? hostWindow->rootViewController() : nullptr) {
         root->present(controller, true);
     }
 }

@@ -149,7 +149,7 @@ void FeedbackFormViewController::textViewDidChange(ui::TextView& textView) {
 }
 
 void FeedbackFormViewController::dismiss() {
-    if (auto manager = std::dynamic_pointer_cast<VelkAgentManager>(delegate)) {
+    if (auto manager = std::dynamic_pointer_cast<VelkAgentManager>(delegate.lock())) {
         if (manager->customButtonView) {
             manager->customButtonView->setHidden(false);
         }
@@ -160,10 +160,14 @@ void FeedbackFormViewController::dismiss() {
 void FeedbackFormViewController::closeView() { close(); }
 
 void FeedbackFormViewController::close() {
+    const auto keep = sharedView();  // the window and the manager may hold the last references
     closed_ = true;
     stopObservingKeyboard();
     moveTo(*this, 0);
     removeFromSuperview();
+    if (auto manager = std::dynamic_pointer_cast<VelkAgentManager>(delegate.lock())) {
+        manager->releaseClosedScreen(*this);
+    }
 }
 
 }  // namespace velk

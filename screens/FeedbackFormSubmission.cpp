@@ -55,11 +55,12 @@ void FeedbackFormViewController::submitButtonTapped() {
     }
     auto& app = AppManager::shared();
     if (!net::Reachability::isConnectedToNetwork()) {
-        app.showAlert(ConfigurationDocument::localizedText(localization, "velk_api_exception_error"), mainWindow);
+        app.showAlert(ConfigurationDocument::localizedText(localization, "velk_api_exception_error"),
+                      mainWindow.lock());
         return;
     }
     if (const std::optional<std::string> message = validationMessage()) {
-        app.showAlert(*message, mainWindow);
+        app.showAlert(*message, mainWindow.lock());
         return;
     }
     std::vector<std::string> subCategories;
@@ -71,7 +72,8 @@ void FeedbackFormViewController::submitButtonTapped() {
     base::console().print("ratingrequired-------" + std::string(viewModel.isRatingRequired ? "true" : "false"));
     viewModel.submitReport(static_cast<int>(starRatingView->value()), textOf(emailTextField->textFieldMessage),
                            textOf(categoryTextField->textFieldMessage), textOf(commentTextView->textReason),
-                           stringProId, stringOrgId, stringVersion, delegate, std::move(subCategories), mainWindow,
+                           stringProId, stringOrgId, stringVersion, delegate.lock(), std::move(subCategories),
+                           mainWindow.lock(),
                            base::wholeNumber(detailDictionay, "uploadFileMaxSize").value_or(0),
                            base::flagOr(detailDictionay, "captureSystemDetails"));
 }

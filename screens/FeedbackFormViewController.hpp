@@ -127,9 +127,10 @@ public:
     std::string stringProId;
     std::string stringVersion;
     std::shared_ptr<ui::View> activeField;
-    std::shared_ptr<ui::Window> mainWindow;
-    // The agent manager that opened the form.
-    std::shared_ptr<base::Object> delegate;
+    // The window the form sits in, which holds the form.
+    std::weak_ptr<ui::Window> mainWindow;
+    // The agent manager that opened the form; it holds the form, so the form holds it weakly.
+    std::weak_ptr<base::Object> delegate;
     // The preview tile of the attachment, while one is shown.
     std::shared_ptr<VLAttachmentView> recordingView;
     // The last picked document.

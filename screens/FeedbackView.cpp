@@ -9,6 +9,7 @@
 #include <velk/base/Text.hpp>
 #include <velk/gfx/Bundle.hpp>
 #include <velk/gfx/Font.hpp>
+#include <velk/screens/BrandedDialogStyle.hpp>
 #include <velk/screens/ImageTint.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/ImageView.hpp>
@@ -20,22 +21,18 @@
 namespace velk {
 namespace {
 
-// An icon of the host's bundle, tinted; the agent's own when the host has none, so the close control and the
-// cards never go blank.
-std::optional<gfx::Image> hostIcon(std::string_view name, const gfx::Color& tint,
-                                   std::string_view fallback = "feedback_icon_new") {
+// An icon of the host's bundle; the agent's own when the host has none, so the close control and the cards
+// never go blank.
+std::optional<gfx::Image> hostIcon(std::string_view name) {
     const double scale = ui::Screen::main().scale();
     auto image = gfx::Bundle::main().image(std::string(name), scale);
     if (!image) {
         image = gfx::Bundle::framework().image(std::string(name), scale);
     }
     if (!image) {
-        image = gfx::Bundle::framework().image(std::string(fallback), scale);
+        image = gfx::Bundle::framework().image("feedback_icon_new", scale);
     }
-    if (!image) {
-        return std::nullopt;
-    }
-    return tinted(*image, tint);
+    return image;
 }
 
 gfx::Color brandingColor(const base::Value& branding, std::string_view key) {
@@ -129,10 +126,10 @@ void FeedbackView::updateFeedbackView() {
         } else {
             card.view->setHidden(true);
         }
-        card.icon->setImage(hostIcon(card.iconName, accent));
+        const auto icon = hostIcon(card.iconName);
+        card.icon->setImage(icon ? std::optional<gfx::Image>(tinted(*icon, accent)) : std::nullopt);
     }
     if (isDark) {
-        setBackgroundColor(gfx::Color::black());
         message->setTextColor(gfx::Color::white(1, 1));
         labelSubTitle.lock()->setTextColor(gfx::Color::white(1, 1));
         for (const Card& card : all) {
@@ -150,7 +147,12 @@ void FeedbackView::updateFeedbackView() {
 void FeedbackView::styleTexts(const base::Value& branding) {
     auto title = titleLabel.lock();
     auto subtitle = labelSubTitle.lock();
-    title->setTextColor(brandingColor(branding, "branding-velk-popup-dialog-main-title"));
+    std::string family;
+    if (const auto found = branding.find(ConfigurationDocument::kBrandingCardTitleFontFamily);
+        found != branding.end() && found->is_string()) {
+        family = base::capitalized(found->get<std::string>());
+    }
+    BrandedDialogStyle::apply(*this, *title, *dismissButton.lock(), branding, isDark, family, hostIcon("close_icon"));
     subtitle->setTextColor(brandingColor(branding, "branding-velk-popup-dialog-main-subtitle"));
     const double radius =
         pixelValue(base::textOr(branding, "branding-velk-card-border-radius")).value_or(kDefaultCardRadius);
@@ -166,17 +168,11 @@ void FeedbackView::styleTexts(const base::Value& branding) {
         cardTitles.push_back(card.title);
         cardSubtitles.push_back(card.subtitle);
     }
-    if (const auto family = branding.find("branding-velk-popup-dialog-card-title-font-family");
-        family != branding.end() && family->is_string()) {
-        const std::string name = base::capitalized(family->get<std::string>());
-        applyFace(name, "-Bold", 19, {title});
+    if (!family.empty()) {
         cardTitles.push_back(subtitle);
-        applyFace(name, "-SemiBold", 17, cardTitles);
-        applyFace(name, "-Regular", 15, cardSubtitles);
+        applyFace(family, "-SemiBold", 17, cardTitles);
+        applyFace(family, "-Regular", 15, cardSubtitles);
     }
-    setBackgroundColor(brandingColor(branding, "branding-velk-popup-dialog-agent-bg"));
-    dismissButton.lock()->setImage(
-        hostIcon("close_icon", brandingColor(branding, "branding-velk-popup-dialog-main-title")));
 }
 
 void FeedbackView::placeCards(const std::vector<std::string>& types) {
@@ -242,6 +238,5 @@ void FeedbackView::loadLogo(const std::string& urlString) {
     });
 }
 
-void FeedbackView::closeView() { removeFromSuperview(); }
 
 }  // namespace velk

@@ -31,9 +31,10 @@ public:
     FeedbackView();
     std::string className() const override { return "FeedbackView"; }
 
-    std::shared_ptr<ui::Window> mainWindow;
-    // The agent manager.
-    std::shared_ptr<base::Object> delegate;
+    // The window the chooser sits in, which holds the chooser.
+    std::weak_ptr<ui::Window> mainWindow;
+    // The agent manager; it holds the chooser, so the chooser holds it weakly.
+    std::weak_ptr<base::Object> delegate;
     base::Value detailDictionay = base::Value::object();
     bool isDark = false;
     base::Value widgetLookAndFeel = base::Value::object();

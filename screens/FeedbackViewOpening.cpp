@@ -10,6 +10,14 @@
 
 namespace velk {
 
+void FeedbackView::closeView() {
+    const auto keep = sharedView();  // the window and the manager may hold the last references
+    removeFromSuperview();
+    if (auto manager = std::dynamic_pointer_cast<VelkAgentManager>(delegate.lock())) {
+        manager->releaseClosedScreen(*this);
+    }
+}
+
 void FeedbackView::openFeedbackForm() { openForm("feedback"); }
 
 void FeedbackView::openBugsForm() {
@@ -37,18 +45,19 @@ void FeedbackView::openForm(std::string_view kindWord) {
     ui::View::animate(FeedbackFormViewController::kSlideDuration, [&form, area] {
         form->setFrame({0, 0, area.width(), area.height()});
     });
-    if (auto manager = std::dynamic_pointer_cast<VelkAgentManager>(delegate)) {
+    if (auto manager = std::dynamic_pointer_cast<VelkAgentManager>(delegate.lock())) {
         manager->feedbackFormViewController = form;
         manager->stringFeedbackType = std::string(kindWord);
     }
     const base::Value settings = base::dictOr(detailDictionay, kind->settingsKey);
-    if (!base::flagOr(settings, ConfigurationDocument::kDefaultScreenshot) || !mainWindow) {
+    auto hostWindow = mainWindow.lock();
+    if (!base::flagOr(settings, ConfigurationDocument::kDefaultScreenshot) || !hostWindow) {
         return;
     }
     // The picture shows the host's screen: the chooser, the form and the button leave it meanwhile.
     setHidden(true);
     VelkAgentManager::hide();
-    const std::optional<base::URL> snapshot = WindowSnapshot::write(*mainWindow);
+    const std::optional<base::URL> snapshot = WindowSnapshot::write(*hostWindow);
     setHidden(false);
     VelkAgentManager::show();
     if (snapshot) {

@@ -93,7 +93,7 @@ std::shared_ptr<ui::TableViewCell> ViewPopupDetail::cellForRowAt(ui::TableView& 
     text->setPreferredMaxLayoutWidth(tableView.bounds().width() - kRowTextMargins);
     if (auto font = FieldStyle::brandingFont(brand, "-Regular", 15)) text->setFont(*font);
     text->sizeToFit();
-    if (auto select = std::dynamic_pointer_cast<ViewSingleSelect>(delegate)) {
+    if (auto select = std::dynamic_pointer_cast<ViewSingleSelect>(delegate.lock())) {
         auto shown = select->textFieldMessage.lock();
         const std::string current = shown ? shown->text() : std::string();
         base::console().print("----------------" + current);
@@ -112,7 +112,7 @@ void ViewPopupDetail::selectItemDetail(const std::shared_ptr<base::Object>& send
     auto button = std::dynamic_pointer_cast<ui::View>(sender);
     if (!button || button->tag() < 0 || static_cast<std::size_t>(button->tag()) >= arrayOfList->size()) return;
     MutableDictionary row = (*arrayOfList)[static_cast<std::size_t>(button->tag())];
-    if (auto select = std::dynamic_pointer_cast<ViewSingleSelect>(delegate)) select->updateDetailsInfo(row);
+    if (auto select = std::dynamic_pointer_cast<ViewSingleSelect>(delegate.lock())) select->updateDetailsInfo(row);
     if (closureDidSelectCategory) closureDidSelectCategory(row);
     closePopup();
 }
@@ -130,10 +130,7 @@ void ViewPopupDetail::closePopup() {
             ui::View::animate(
                 kFadeDuration, [&self] { self->setAlpha(0); },
                 [weakSelf](bool) {
-                    if (auto gone = weakSelf.lock()) {
-                        gone->removeFromSuperview();
-                        gone->delegate.reset();
-                    }
+                    if (auto gone = weakSelf.lock()) gone->removeFromSuperview();
                 });
         });
 }

@@ -32,8 +32,8 @@ public:
     ViewPopupDetail();
     std::string className() const override { return "ViewPopupDetail"; }
 
-    // The single select that opened it, held until the pop-up leaves the window.
-    std::shared_ptr<base::Object> delegate;
+    // The single select that opened it.
+    std::weak_ptr<base::Object> delegate;
     std::shared_ptr<MutableDictionaryList> arrayOfList = std::make_shared<MutableDictionaryList>();
     std::string stringTyep;
     base::Value detailDictionay = base::Value::object();

@@ -29,24 +29,15 @@ protected:
     }
 
     void TearDown() override {
-        release(*manager);
         release(*app().velkAgentManager);
         ServiceClientFixture::TearDown();
     }
 
-    // Manager, button, form and window hold each other for the life of a process; a test lets them go.
+    // The shared manager lives as long as the process; it lets go of this test's window and the views in it,
+    // as the end of the process would.
     static void release(VelkAgentManager& who) {
-        if (const auto& form = who.feedbackFormViewController) {
-            form->closeView();
-            form->mainWindow.reset();
-            form->delegate.reset();
-        }
         who.feedbackFormViewController.reset();
-        if (const auto& button = who.customButtonView) {
-            button->delegate.reset();
-            button->mainWindow.reset();
-            button->removeFromSuperview();
-        }
+        who.feedbackView.reset();
         who.customButtonView.reset();
         who.mainWindow.reset();
     }

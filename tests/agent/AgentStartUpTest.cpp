@@ -64,7 +64,6 @@ TEST_F(AgentStartUpTest, CompletesOnceOnTheMainQueueForEveryReply) {
         EXPECT_EQ(std::get<0>(calls.last()), c.expected);
         EXPECT_TRUE(calls.lastOnMainThread());
         EXPECT_EQ(buttonsIn(*in), c.placesButton ? 1 : 0);
-        release(*host);
     }
 }
 
@@ -162,7 +161,6 @@ TEST_F(AgentStartUpTest, AManagerWithoutAButtonAddsItsOwnBesideAnotherManagersBu
     ASSERT_TRUE(other->customButtonView);
     EXPECT_NE(other->customButtonView, manager->customButtonView);
     EXPECT_EQ(buttonsIn(*window), 2);
-    release(*other);
 }
 
 TEST_F(AgentStartUpTest, RecordingLimitComesFromTheConfigurationInMinutes) {
@@ -176,7 +174,6 @@ TEST_F(AgentStartUpTest, RecordingLimitComesFromTheConfigurationInMinutes) {
         EXPECT_EQ(host->circularViewDuration, 60);
         start(*host, makeWindow());
         EXPECT_DOUBLE_EQ(host->circularViewDuration, seconds);
-        release(*host);
     }
 }
 
@@ -228,13 +225,12 @@ TEST_F(AgentStartUpTest, TheButtonStandsRotatedAtTheLeftEdgeWithRoundedTopCorner
         EXPECT_EQ(button->titleLabel()->font().faceName(), "Inter-Medium");
         EXPECT_EQ(button->titleLabel()->font().pointSize(), 13);
 
-        EXPECT_EQ(view->delegate, host);
-        EXPECT_EQ(view->mainWindow, in);
+        EXPECT_EQ(view->delegate.lock(), host);
+        EXPECT_EQ(view->mainWindow.lock(), in);
         EXPECT_TRUE(view->detailDictionay["localeString"] == config["localeString"]);
         EXPECT_EQ(view->stringOrgId, "org-1");
         EXPECT_EQ(view->stringProId, "prod-1");
         EXPECT_EQ(view->stringVersion, "2.0");
-        release(*host);
     }
 }
 

@@ -51,8 +51,8 @@ TEST_F(FeedbackOpenerTest, OpeningAModuleSlidesItsFormUpFromBelowTheWindowWithTh
     EXPECT_DOUBLE_EQ(shownY(*form), 0);
 
     EXPECT_EQ(window->subviews().back(), form) << "the form is in front of the agent's button";
-    EXPECT_EQ(form->mainWindow, window);
-    EXPECT_EQ(form->delegate, app().velkAgentManager);
+    EXPECT_EQ(form->mainWindow.lock(), window);
+    EXPECT_EQ(form->delegate.lock(), app().velkAgentManager);
     EXPECT_EQ(form->stringOrgId, "org-1");
     EXPECT_EQ(form->stringProId, "prod-1");
     EXPECT_EQ(form->stringVersion, "2.0");

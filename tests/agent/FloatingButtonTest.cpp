@@ -186,7 +186,7 @@ TEST_F(FloatingButtonTest, SwitchingWindowsMovesTheButtonWhereATaggedViewStands)
     EXPECT_EQ(placeholder->superview(), nullptr);
     EXPECT_EQ(button->superview(), second);
     EXPECT_EQ(button->tag(), VelkAgentManager::kButtonTag);
-    EXPECT_EQ(button->mainWindow, second);
+    EXPECT_EQ(button->mainWindow.lock(), second);
 
     // A window without the button leaves it where it is; later screens open in the new window.
     auto third = makeWindow();

@@ -12,18 +12,6 @@ namespace {
 
 class FeedbackViewTest : public FormFixture {
 protected:
-    void TearDown() override {
-        for (const auto& view : std::vector<std::shared_ptr<ui::View>>(window->subviews())) {
-            if (auto chooser = std::dynamic_pointer_cast<FeedbackView>(view)) {
-                for (const auto& sub : chooser->subviews()) {
-                    if (auto form = std::dynamic_pointer_cast<FeedbackFormViewController>(sub)) forms.push_back(form);
-                }
-                chooser->closeView();
-            }
-        }
-        FormFixture::TearDown();
-    }
-
     std::shared_ptr<FeedbackView> openChooser(const base::Value& config) {
         FeedbackOpener::openChooser({window, config, nullptr, false, "org", "prod", "1.0"}, false);
         driver->runUntilIdle();

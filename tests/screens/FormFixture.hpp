@@ -1,6 +1,5 @@
 #pragma once
 #include <memory>
-#include <vector>
 
 #include "screens/ScreenFixture.hpp"
 #include "support/TempDir.hpp"
@@ -16,15 +15,6 @@ protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         base::UserDefaults::setStandardPath(dir.file("defaults.json"));
-    }
-
-    void TearDown() override {
-        // Form and window hold each other until the form closes.
-        for (const auto& form : forms) {
-            form->closeView();
-            form->mainWindow.reset();
-        }
-        ScreenFixture::TearDown();
     }
 
     // The sample configuration with `patch` merged in (a null removes a key).
@@ -46,7 +36,6 @@ protected:
     // The same, before the main loop's next turn.
     std::shared_ptr<FeedbackFormViewController> build(FeedbackType type, const base::Value& config) {
         auto form = ui::View::loadFromNib<FeedbackFormViewController>();
-        forms.push_back(form);
         form->setFrame(window->bounds());
         window->addSubview(form);
         form->feedbackType = type;
@@ -59,7 +48,6 @@ protected:
     gfx::Rect inWindow(const ui::View& view) const { return view.convert(view.bounds(), nullptr); }
 
     TempDir dir;
-    std::vector<std::shared_ptr<FeedbackFormViewController>> forms;
 };
 
 }  // namespace velk::testing

@@ -120,7 +120,6 @@ TEST_F(PopupListTest, ClosingCompletionsLeaveAPopupThatIsGone) {
         weak = list;
         list->closePopup();
         list->removeFromSuperview();
-        list->delegate.reset();
     }
     select.reset();
     EXPECT_TRUE(weak.expired());

@@ -1,0 +1,109 @@
+#include <functional>
+#include <vector>
+
+#include "AgentFixture.hpp"
+#include <velk/capture/AudioPlayerView.hpp>
+#include <velk/media/AudioSession.hpp>
+#include <velk/screens/FeedbackView.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/testing/Driver.hpp>
+
+namespace velk {
+namespace {
+
+using base::Value;
+
+// Screens the floating button opened and the user or the host closed: nothing holds them any more, not the
+// manager, the window, a dialog over them, their opener or a pending callback.
+class ClosedScreensTest : public testing::AgentFixture {
+protected:
+    using Opened = std::vector<std::weak_ptr<ui::View>>;
+
+    void TearDown() override {
+        media::AudioSession::sharedInstance().setRecordPermission(savedPermission);
+        AgentFixture::TearDown();
+    }
+
+    VelkAgentManager& shared() { return *app().velkAgentManager; }
+
+    // The screen the manager holds now, remembered.
+    std::shared_ptr<FeedbackFormViewController> form(Opened& opened) {
+        auto open = shared().feedbackFormViewController;
+        EXPECT_TRUE(open);
+        opened.push_back(open);
+        return open;
+    }
+    void chooser(Opened& opened) {
+        EXPECT_TRUE(shared().feedbackView);
+        opened.push_back(shared().feedbackView);
+    }
+    void tap(const std::string& identifier) {
+        const auto view = driver.findByIdentifier(identifier);
+        ASSERT_TRUE(view) << identifier;
+        EXPECT_TRUE(driver.tap(*view)) << identifier;
+        driver.runUntilIdle();
+    }
+
+    const media::RecordPermission savedPermission = media::AudioSession::sharedInstance().recordPermission();
+    ui::testing::Driver driver{window, loop.clock()};
+};
+
+TEST_F(ClosedScreensTest, NothingHoldsAClosedScreen) {
+    struct Case {
+        const char* name;
+        Value feedbackTypes;
+        // After the button's tap: what opened, closed again.
+        std::function<void(Opened&)> openAndClose;
+    };
+    const std::vector<Case> cases = {
+        {"the report form", {"BUGS"},
+         [this](Opened& opened) {
+             form(opened);
+             tap("velk.form.close");
+         }},
+        {"the chooser", {"FEEDBACK", "BUGS"},
+         [this](Opened& opened) {
+             chooser(opened);
+             tap("velk.chooser.close");
+         }},
+        {"a form over the chooser", {"FEEDBACK", "BUGS"},
+         [this](Opened& opened) {
+             chooser(opened);
+             tap("bugs_button");
+             form(opened);
+             tap("velk.form.close");
+             tap("velk.chooser.close");
+         }},
+        {"a form under a recording audio dialog", {"FEEDBACK"},
+         [this](Opened& opened) {
+             media::AudioSession::sharedInstance().setRecordPermission(media::RecordPermission::granted);
+             form(opened)->audioRecordingContainerTapped();
+             driver.runUntilIdle();
+             const auto dialog =
+                 std::dynamic_pointer_cast<AudioPlayerView>(driver.findByIdentifier("velk.audioDialog"));
+             ASSERT_TRUE(dialog);
+             opened.push_back(dialog);
+             dialog->startOrStopAudioRecording();
+             EXPECT_TRUE(dialog->isRecording);
+             VelkAgentManager::close();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setConfig(sampleWith({{"feedbackTypes", c.feedbackTypes}}));
+        ASSERT_TRUE(std::get<0>(start(shared(), window).last()));
+        ASSERT_TRUE(driver.tap(*shared().customButtonView->buttonFeedback.lock()));
+        driver.runUntilIdle();
+        Opened opened;
+        c.openAndClose(opened);
+        driver.advance(FeedbackFormViewController::kSlideDuration + AudioPlayerView::kHandOverDelay);
+        for (const auto& screen : opened) {
+            EXPECT_TRUE(screen.expired());
+        }
+        EXPECT_FALSE(shared().feedbackFormViewController);
+        EXPECT_FALSE(shared().feedbackView);
+    }
+}
+
+}  // namespace
+}  // namespace velk
