@@ -86,10 +86,10 @@ bool ReportFiller::shown(const velk::ui::View& view) const {
     return true;
 }
 
-void ReportFiller::reveal(const velk::ui::View& view) {
-    auto& scroll = *form_->scrollViewMain;
-    const double top = std::max(inWindow(scroll).y(), inWindow(*form_->navigationView).maxY()) + kRevealMargin;
-    const double bottom = inWindow(*form_->submitButton).y() - kRevealMargin;
+void ReportFiller::reveal(Tour& tour, const FeedbackFormViewController& form, const velk::ui::View& view) {
+    auto& scroll = *form.scrollViewMain;
+    const double top = std::max(inWindow(scroll).y(), inWindow(*form.navigationView).maxY()) + kRevealMargin;
+    const double bottom = inWindow(*form.submitButton).y() - kRevealMargin;
     for (int swipe = 0; swipe < kMostSwipes; ++swipe) {
         const velk::gfx::Rect at = inWindow(view);
         double shift = 0;
@@ -99,8 +99,8 @@ void ReportFiller::reveal(const velk::ui::View& view) {
             shift = at.y() - top;
         }
         if (std::abs(shift) < 1) return;
-        tour_.driver.swipe(scroll, {0, -std::clamp(shift, -kLongestSwipe, kLongestSwipe)});
-        tour_.driver.runUntilIdle();
+        tour.driver.swipe(scroll, {0, -std::clamp(shift, -kLongestSwipe, kLongestSwipe)});
+        tour.driver.runUntilIdle();
     }
 }
 

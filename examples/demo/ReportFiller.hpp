@@ -76,10 +76,13 @@ public:
 
     const std::shared_ptr<velk::FeedbackFormViewController>& form() const { return form_; }
 
+    // Swipes a form's fields until the view stands between its header and its submit button, as a user
+    // scrolls to a field before tapping it.
+    static void reveal(Tour& tour, const velk::FeedbackFormViewController& form, const velk::ui::View& view);
+
 private:
     bool shown(const velk::ui::View& view) const;
-    // Swipes the form's fields until the view stands between the header and the submit button.
-    void reveal(const velk::ui::View& view);
+    void reveal(const velk::ui::View& view) { reveal(tour_, *form_, view); }
     bool tapStar();
     bool typeEmail();
     bool chooseCategory();

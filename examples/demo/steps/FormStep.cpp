@@ -1,5 +1,5 @@
 // The report form of each kind as the host's `open(module:)` shows it, then the comment being typed with the
-// keyboard up.
+// keyboard up; then the same on a smaller phone's screen.
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/screens/VLNavigationbarView.hpp>
 #include <velk/screens/ViewTextArea.hpp>
@@ -7,6 +7,10 @@
 #include <velk/ui/ImageView.hpp>
 #include <velk/ui/TextView.hpp>
 
+#include <velk/ui/Screen.hpp>
+#include <velk/ui/Window.hpp>
+
+#include "../ReportFiller.hpp"
 #include "../TourStep.hpp"
 
 namespace {
@@ -33,7 +37,8 @@ bool closeForm(Tour& tour, const velk::FeedbackFormViewController& form) {
     return tapped && !form.superview();
 }
 
-const TourStep::Registration kForm{15, "form", [](Tour& tour) -> TourStep::Outcome {
+// Each kind's form, then the bug form's comment typed (scrolled to first, as a user does) with the keyboard up.
+TourStep::Outcome showForms(Tour& tour) {
     struct Kind {
         VelkAgentManager::VelkModule module;
         const char* picture;
@@ -58,6 +63,7 @@ const TourStep::Registration kForm{15, "form", [](Tour& tour) -> TourStep::Outco
         return {false, "no bug form for typing"};
     }
     auto comment = form->commentTextView->textReason.lock();
+    if (comment) ReportFiller::reveal(tour, *form, *comment);
     const bool typed = comment && tour.driver.typeText(*comment, "The app closed when I saved a note.");
     tour.driver.advance(1);
     tour.savePicture("keyboard");
@@ -67,6 +73,23 @@ const TourStep::Registration kForm{15, "form", [](Tour& tour) -> TourStep::Outco
         return {false, "the form did not close after typing"};
     }
     return {typed, "forms shown: " + shown + (typed ? "; comment typed with the keyboard up" : "; could not type")};
+}
+
+const TourStep::Registration kForm{15, "form", showForms};
+
+// The same forms on a 375 x 667 screen; the window goes back to its size afterwards.
+const TourStep::Registration kFormSmall{16, "form-small", [](Tour& tour) -> TourStep::Outcome {
+    const velk::gfx::Rect frame = tour.window->frame();
+    const auto resize = [&](const velk::gfx::Rect& to) {
+        velk::ui::Screen::main().setSize(to.size);
+        tour.window->setFrame(to);
+        tour.driver.runUntilIdle();
+    };
+    resize({0, 0, 375, 667});
+    TourStep::Outcome outcome = showForms(tour);
+    resize(frame);
+    outcome.text = "at 375 x 667: " + outcome.text;
+    return outcome;
 }};
 
 }  // namespace
