@@ -118,6 +118,8 @@ size_t bodyCallback(char* data, size_t size, size_t count, void* transfer) {
     return static_cast<Transfer*>(transfer)->onBody(data, size * count);
 }
 
+constexpr long kUploadBufferSize = 128 * 1024;
+
 size_t readCallback(char* buffer, size_t size, size_t count, void* transfer) {
     return static_cast<Transfer*>(transfer)->onRead(buffer, size * count);
 }
@@ -239,6 +241,8 @@ CURL* Transfer::begin() {
         body_->seek(0);
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body_->size()));
+        // Large reads keep a big upload at the disk's pace rather than the callback's (curl's own tool does the same).
+        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, readCallback);
         curl_easy_setopt(easy, CURLOPT_READDATA, this);
         curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, seekCallback);
