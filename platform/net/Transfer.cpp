@@ -241,7 +241,7 @@ CURL* Transfer::begin() {
         body_->seek(0);
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body_->size()));
-        // Large reads keep a big upload at the disk's pace rather than the callback's (curl's own tool does the same).
+        // Reads of 128 KiB keep a large upload moving at the socket's pace; larger ones slow small uploads down.
         curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, readCallback);
         curl_easy_setopt(easy, CURLOPT_READDATA, this);
