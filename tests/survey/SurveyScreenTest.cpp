@@ -6,6 +6,7 @@
 #include <velk/survey/SurveyViewConfiguration.hpp>
 #include <velk/survey/SurveyViewController.hpp>
 #include <velk/agent/VelkAgentManager.hpp>
+#include <velk/agent/ViewHelpers.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/Window.hpp>
 #include <velk/ui/testing/Driver.hpp>
@@ -66,6 +67,12 @@ protected:
 
     bool tapSubmit() { return driver.tap(*driver.findByIdentifier("velk.survey.submit")); }
 
+    // Waits for the thank-you toast: the screen has the server's answer, so the server has listed the request
+    // (it stores the answers before it lists the request, so waiting on the stored answers would be too early).
+    bool waitForThanks() {
+        return waitUntil([this] { return driver.findByText(SurveyViewController::kThanksMessage) != nullptr; });
+    }
+
     std::vector<Value> answersSent() const {
         std::vector<Value> sent;
         for (const auto& request : server.requests(Route::surveyAnswers)) {
@@ -92,7 +99,7 @@ TEST_F(SurveyScreenTest, AnswersTravelFromTheSlidersToTheServerThenTheScreenThan
     EXPECT_EQ(storedAnswer(0), 4);  // untouched: as it came
     ASSERT_TRUE(tapSubmit());
     EXPECT_TRUE(screen->loader.lock()->isAnimating());
-    ASSERT_TRUE(waitUntil([this] { return driver.findByText(SurveyViewController::kThanksMessage) != nullptr; }));
+    ASSERT_TRUE(waitForThanks());
     ASSERT_EQ(answersSent().size(), 1u);
     EXPECT_EQ(answersSent()[0][0]["answer"], "4");
     EXPECT_EQ(answersSent()[0][1]["answer"], "7");
@@ -121,8 +128,9 @@ TEST_F(SurveyScreenTest, AFailedPostKeepsTheScreenAndItsAnswersAndSubmitWorksAga
 
     server.clearFaults();
     ASSERT_TRUE(tapSubmit());
-    ASSERT_TRUE(waitUntil([this] { return server.surveyAnswers().size() == 1; }));
+    ASSERT_TRUE(waitForThanks());
     EXPECT_EQ(answersSent().size(), 2u);
+    ASSERT_EQ(server.surveyAnswers().size(), 1u);
     EXPECT_EQ(server.surveyAnswers()[0]["answers"][2]["answer"], "9");
 }
 
@@ -130,7 +138,7 @@ TEST_F(SurveyScreenTest, SubmitTapsWhileAPostIsUnderWayAreIgnored) {
     open();
     ASSERT_TRUE(tapSubmit());
     ASSERT_TRUE(tapSubmit());
-    ASSERT_TRUE(waitUntil([this] { return driver.findByText(SurveyViewController::kThanksMessage) != nullptr; }));
+    ASSERT_TRUE(waitForThanks());
     EXPECT_TRUE(tapSubmit());  // the thank-you toast is showing: still one post
     net::URLSession::shared().callbackQueue().sync([] {});
     driver.advance(3);
@@ -160,8 +168,12 @@ TEST_F(SurveyScreenTest, AnEmptyQuestionListStillPostsAndCloses) {
     open();
     EXPECT_TRUE(driver.findByIdentifier("velk.survey.empty"));
     ASSERT_TRUE(tapSubmit());
-    ASSERT_TRUE(waitUntil([this] { return server.surveyAnswers().size() == 1; }));
+    ASSERT_TRUE(waitForThanks());
+    ASSERT_EQ(server.surveyAnswers().size(), 1u);
     EXPECT_EQ(server.surveyAnswers()[0]["answers"], Value::array());
+    driver.advance(SurveyViewController::kToastDuration + 2 * kToastFadeDuration);
+    driver.advance(ui::ViewController::kTransitionDuration);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
 TEST_F(SurveyScreenTest, RowsShowTheirStoredAnswerAlsoWhenACellIsReused) {

@@ -66,7 +66,9 @@ public:
     void setFault(Route route, Fault fault);
     void clearFaults();
 
-    // What the server received, in order (copies; safe from any thread).
+    // What the server received, in order (copies; safe from any thread). A request is listed when its answer is
+    // ready, after the work it stored (records, log entries, survey answers) shows: a test that waits for that
+    // work may not find the request yet, one that waits for the client's completion always does.
     std::vector<ReceivedRequest> requests() const;
     std::vector<ReceivedRequest> requests(Route route) const;
     std::vector<StoredRecord> records() const;
