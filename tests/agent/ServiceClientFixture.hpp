@@ -108,14 +108,16 @@ protected:
         return calls.count() ? calls.last() : std::tuple<Args...>{};
     }
 
-    // Sends what an earlier test left in the log buffer and waits until the server took it.
+    // Sends what is left in the log buffer and waits until the server took it, then until every log send of
+    // this test has its answer: an answer still on its way would print into the next test's console, where
+    // tests count the log lines.
     void drainLog() {
-        if (app().logArray().empty()) {
-            return;
+        if (!app().logArray().empty()) {
+            server.clearFaults();
+            app().sendLogs();
+            EXPECT_TRUE(waitUntil([] { return app().logArray().empty(); }));
         }
-        server.clearFaults();
-        app().sendLogs();
-        EXPECT_TRUE(waitUntil([] { return app().logArray().empty(); }));
+        EXPECT_TRUE(waitForLogAnswers([this] { return linesStartingWith("log api calleddd"); }));
     }
 
     bool consoleShows(std::string_view text) const { return console.contains(text); }
@@ -134,7 +136,11 @@ protected:
     // Waits until `sends` log sends have their answer (a status line, or none for no reply) and their
     // completions have finished on the session's queue.
     bool waitForLogAnswers(std::size_t sends) const {
-        const bool answered = waitUntil([&] { return logAnswers() >= sends; });
+        return waitForLogAnswers([sends] { return sends; });
+    }
+    // The same for a count that may grow while the loop turns (a send the loop had queued).
+    bool waitForLogAnswers(const std::function<std::size_t()>& sends) const {
+        const bool answered = waitUntil([&] { return logAnswers() >= sends(); });
         net::URLSession::shared().callbackQueue().sync([] {});
         return answered;
     }
