@@ -13,23 +13,21 @@ using devserver::Route;
 
 class SurveyExchangeTest : public testing::SurveyFixture {
 protected:
-    // Asks for the questions and waits for the completion, which must come on the main thread.
+    // Asks for the questions and waits for the completion, which must come once, on the main thread. The
+    // completions record into shared state: one that comes after a wait gave up finds no dead local to write to.
     void fetch(SurveyViewModel& who) {
-        bool done = false;
-        who.getQuestions([&done] {
-            EXPECT_TRUE(base::RunLoop::main().isMainThread());
-            done = true;
-        });
-        ASSERT_TRUE(waitFor(done));
+        testing::Calls<> calls;
+        who.getQuestions(calls.callback());
+        expectOneCall(calls);
+        EXPECT_TRUE(calls.count() && calls.lastOnMainThread());
     }
     std::optional<bool> save(SurveyViewModel& who) {
-        std::optional<bool> outcome;
-        who.saveAnswers([&outcome](bool success) {
-            EXPECT_TRUE(base::RunLoop::main().isMainThread());
-            outcome = success;
-        });
-        EXPECT_TRUE(waitUntil([&] { return outcome.has_value(); }));
-        return outcome;
+        testing::Calls<bool> calls;
+        who.saveAnswers(calls.callback());
+        expectOneCall(calls);
+        if (!calls.count()) return std::nullopt;
+        EXPECT_TRUE(calls.lastOnMainThread());
+        return std::get<0>(calls.last());
     }
 };
 

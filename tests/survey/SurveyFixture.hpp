@@ -30,9 +30,6 @@ protected:
         return std::make_shared<SurveyViewModel>(devserver::kSampleAPIKey, product, "ana@example.com",
                                                  endPoint.empty() ? server.baseURL() : endPoint, "org-1", "2.0");
     }
-
-    // Runs an exchange's completion to its end on the main queue.
-    static bool waitFor(const bool& flag) { return waitUntil([&] { return flag; }); }
 };
 
 }  // namespace velk::testing
