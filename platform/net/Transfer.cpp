@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <velk/net/BodySource.hpp>
 #include <velk/net/TransferEngine.hpp>
@@ -118,7 +119,21 @@ size_t bodyCallback(char* data, size_t size, size_t count, void* transfer) {
     return static_cast<Transfer*>(transfer)->onBody(data, size * count);
 }
 
-constexpr long kUploadBufferSize = 128 * 1024;
+// curl reads the body into its upload buffer and sends it a block at a time. The buffer is fresh memory in each
+// transfer, paid for a page at a time as the first block fills it, and one of 128 KiB or more is mapped and
+// unmapped on its own; a smaller one costs a round of calls per block. The two balance near the square root of
+// the body's size times a page: 64 KiB (curl's own size) for 1 MB, 256 KiB for 16 MB, 1 MiB from 256 MB.
+constexpr std::uint64_t kMinUploadBuffer = 64 * 1024;
+constexpr std::uint64_t kMaxUploadBuffer = 1024 * 1024;
+constexpr std::uint64_t kPageSize = 4096;
+
+long uploadBufferSize(std::uint64_t bodySize) {
+    std::uint64_t size = kMinUploadBuffer;
+    while (size < kMaxUploadBuffer && (2 * size / kPageSize) * (2 * size) <= bodySize) {
+        size *= 2;
+    }
+    return static_cast<long>(size);
+}
 
 size_t readCallback(char* buffer, size_t size, size_t count, void* transfer) {
     return static_cast<Transfer*>(transfer)->onRead(buffer, size * count);
@@ -241,8 +256,7 @@ CURL* Transfer::begin() {
         body_->seek(0);
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body_->size()));
-        // Reads of 128 KiB keep a large upload moving at the socket's pace; larger ones slow small uploads down.
-        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
+        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, uploadBufferSize(body_->size()));
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, readCallback);
         curl_easy_setopt(easy, CURLOPT_READDATA, this);
         curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, seekCallback);
@@ -306,8 +320,9 @@ bool Transfer::finish(int curlResult) {
     response.statusCode = static_cast<int>(status);
     response.url = effective ? effective : request_.url;
     response.headers = std::move(responseHeaders_);
-    releaseHandle();
+    // The completion is on its way before the handle's memory is given back.
     complete(std::move(responseBody_), std::move(response), std::nullopt);
+    releaseHandle();
     return false;
 }
 
