@@ -56,12 +56,15 @@ const MultipartUpload::Identity kIdentity{"bench", "bench", "1"};
 
 int roundsFor(int sizeMB) { return sizeMB <= 1 ? kSmallRounds : kRounds; }
 
-// Waits for one completion's outcome.
+// Waits for one completion's outcome, and keeps when the completion was called: the agent's exchange ends
+// there, not when this thread wakes up to see it.
 class Outcome {
 public:
     void set(bool success) {
+        const auto now = Clock::now();
         std::lock_guard lock(mutex_);
         success_ = success;
+        calledAt_ = now;
         done_.notify_all();
     }
     bool wait() {
@@ -69,11 +72,13 @@ public:
         done_.wait(lock, [&] { return success_.has_value(); });
         return *std::exchange(success_, std::nullopt);
     }
+    Clock::time_point calledAt() const { return calledAt_; }
 
 private:
     std::mutex mutex_;
     std::condition_variable done_;
     std::optional<bool> success_;
+    Clock::time_point calledAt_;
 };
 
 // One upload through the agent's own code; the seconds from the call to the completion, or none.
@@ -95,7 +100,7 @@ std::optional<double> agentUpload(bool multipart, const std::string& file, const
                                              kMimeType, kFileName, [&](bool ok, std::string) { finished(ok); });
     }
     if (!outcome.wait()) return std::nullopt;
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return std::chrono::duration<double>(outcome.calledAt() - start).count();
 }
 
 struct Sample {
