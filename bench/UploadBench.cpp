@@ -9,8 +9,9 @@
 // figure). The pairs alternate which side goes first. A 1 MB upload takes about 2 ms, where the noise of a
 // shared machine is as large as the difference worth seeing, so that size gets many more (cheap) pairs.
 //
-// Run without arguments. `--multipart FILE URL` and `--put FILE URL` are the agent's side of one upload: they
-// print the exchange's seconds, from the call to its completion.
+// Run without arguments. `--multipart FILE URL [COUNT]` and `--put FILE URL [COUNT]` are the agent's side: the
+// token request, then COUNT uploads (one by default) one after another, printing each exchange's seconds from
+// the call to its completion (many in one process let a whole-process timer see the uploads past the start-up).
 #include <unistd.h>
 
 #include <chrono>
@@ -81,8 +82,10 @@ private:
     Clock::time_point calledAt_;
 };
 
-// One upload through the agent's own code; the seconds from the call to the completion, or none.
-std::optional<double> agentUpload(bool multipart, const std::string& file, const std::string& url) {
+// Uploads through the agent's own code after its token request; each one's seconds from the call to the
+// completion, or none when one fails.
+std::optional<std::vector<double>> agentUploads(bool multipart, const std::string& file, const std::string& url,
+                                                int count) {
     base::console().setSink([](std::string_view) {});
     Outcome outcome;
     const auto finished = [&](bool success) { outcome.set(success); };
@@ -91,16 +94,20 @@ std::optional<double> agentUpload(bool multipart, const std::string& file, const
     app.requestTempToken(kMimeType, kFileName, url, kIdentity.orgId, kIdentity.proId, kIdentity.version,
                          [&](std::optional<TempTokenResponseModel>, std::string, bool ok) { finished(ok); });
     outcome.wait();
-    const auto start = Clock::now();
-    if (multipart) {
-        MultipartUpload::upload(url, "token", file, kFileName, kMimeType, kIdentity,
-                                [&](std::optional<std::string>, std::string, bool ok) { finished(ok); });
-    } else {
-        app.uploadMediaFile(base::Value::object(), base::URL::fileURL(file).absoluteString(), url,
-                                             kMimeType, kFileName, [&](bool ok, std::string) { finished(ok); });
+    std::vector<double> seconds;
+    for (int upload = 0; upload < count; ++upload) {
+        const auto start = Clock::now();
+        if (multipart) {
+            MultipartUpload::upload(url, "token", file, kFileName, kMimeType, kIdentity,
+                                    [&](std::optional<std::string>, std::string, bool ok) { finished(ok); });
+        } else {
+            app.uploadMediaFile(base::Value::object(), base::URL::fileURL(file).absoluteString(), url, kMimeType,
+                                kFileName, [&](bool ok, std::string) { finished(ok); });
+        }
+        if (!outcome.wait()) return std::nullopt;
+        seconds.push_back(std::chrono::duration<double>(outcome.calledAt() - start).count());
     }
-    if (!outcome.wait()) return std::nullopt;
-    return std::chrono::duration<double>(outcome.calledAt() - start).count();
+    return seconds;
 }
 
 struct Sample {
@@ -158,10 +165,11 @@ void writeFile(const fs::path& path, std::size_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4) {
-        const auto seconds = agentUpload(std::string(argv[1]) == "--multipart", argv[2], argv[3]);
-        if (!seconds) return 1;
-        std::printf("%.6f\n", *seconds);
+    if (argc == 4 || argc == 5) {
+        const int count = argc == 5 ? std::atoi(argv[4]) : 1;
+        const auto seconds = agentUploads(std::string(argv[1]) == "--multipart", argv[2], argv[3], count);
+        if (!seconds || count < 1) return 1;
+        for (double each : *seconds) std::printf("%.6f\n", each);
         return 0;
     }
     bench::DiscardServer server(R"({"s3Url":"https://store.example/bench.mp4"})");
