@@ -1,6 +1,7 @@
 #include <velk/net/Transfer.hpp>
 
 #include <curl/curl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -135,6 +136,23 @@ long uploadBufferSize(std::uint64_t bodySize) {
     return static_cast<long>(size);
 }
 
+// Maps in the pages of curl's fresh buffer that the first block will fill, in one call: far cheaper than a fault
+// per page as the block is copied in, most of all on a virtual machine. Pages already there are left as they are.
+void prefault(char* buffer, std::size_t length) {
+#ifdef MADV_POPULATE_WRITE
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer);
+    const std::uintptr_t first = (start + kPageSize - 1) & ~(kPageSize - 1);
+    const std::uintptr_t end = (start + length) & ~(kPageSize - 1);
+    if (end > first) {
+        // Only a hint: a kernel without it says no, and the copy faults the pages in as before.
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)buffer;
+    (void)length;
+#endif
+}
+
 size_t readCallback(char* buffer, size_t size, size_t count, void* transfer) {
     return static_cast<Transfer*>(transfer)->onRead(buffer, size * count);
 }
@@ -223,6 +241,7 @@ CURL* Transfer::begin() {
     handle_ = easy;
     errorBuffer_[0] = '\0';
     readFailed_ = false;
+    bufferMapped_ = false;
     replyTooLarge_ = false;
     responseHeaders_.clear();
     responseBody_.clear();
@@ -422,6 +441,10 @@ std::size_t Transfer::onBody(const char* data, std::size_t length) {
 }
 
 std::size_t Transfer::onRead(char* buffer, std::size_t length) {
+    if (!bufferMapped_) {
+        bufferMapped_ = true;
+        prefault(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(length, body_->size())));
+    }
     auto got = body_->read(buffer, length);
     if (!got) {
         readFailed_ = true;
