@@ -94,6 +94,7 @@ std::optional<std::vector<double>> agentUploads(bool multipart, const std::strin
     app.requestTempToken(kMimeType, kFileName, url, kIdentity.orgId, kIdentity.proId, kIdentity.version,
                          [&](std::optional<TempTokenResponseModel>, std::string, bool ok) { finished(ok); });
     outcome.wait();
+    const std::string fileAddress = base::URL::fileURL(file).absoluteString();
     std::vector<double> seconds;
     for (int upload = 0; upload < count; ++upload) {
         const auto start = Clock::now();
@@ -101,8 +102,8 @@ std::optional<std::vector<double>> agentUploads(bool multipart, const std::strin
             MultipartUpload::upload(url, "token", file, kFileName, kMimeType, kIdentity,
                                     [&](std::optional<std::string>, std::string, bool ok) { finished(ok); });
         } else {
-            app.uploadMediaFile(base::Value::object(), base::URL::fileURL(file).absoluteString(), url, kMimeType,
-                                kFileName, [&](bool ok, std::string) { finished(ok); });
+            app.uploadMediaFile(base::Value::object(), fileAddress, url, kMimeType, kFileName,
+                                [&](bool ok, std::string) { finished(ok); });
         }
         if (!outcome.wait()) return std::nullopt;
         seconds.push_back(std::chrono::duration<double>(outcome.calledAt() - start).count());
