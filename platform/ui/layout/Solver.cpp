@@ -77,6 +77,11 @@ public:
     // Adds factor times the other row, merging the two sorted cell lists.
     void insert(const Row& other, double factor) {
         constant += other.constant * factor;
+        // A short row into a long one (the objective) goes in cell by cell, so the long row is not copied.
+        if (other.cells.size() * 16 < cells.size()) {
+            for (const Cell& cell : other.cells) insert(cell.symbol, cell.coefficient * factor);
+            return;
+        }
         // The merge goes into a buffer that is then copied back: the cells keep their storage (growing it by
         // doubling), so long rows merged again and again do not allocate each time.
         static thread_local std::vector<Cell> merged;
@@ -264,6 +269,8 @@ struct Solver::Impl {
     std::vector<double> scratchValue;
     std::vector<std::uint32_t> scratchMark;
     std::uint32_t stamp = 0;
+    std::vector<Symbol> scratchSymbols;
+    std::vector<BasicRow*> scratchRows;
 
     Symbol makeSymbol(Kind kind) { return {nextId++, kind}; }
 
@@ -341,8 +348,9 @@ struct Solver::Impl {
             return;
         }
         beginScratch();
-        std::vector<Symbol> touched;
-        std::vector<BasicRow*> pending;  // a heap, newest row on top
+        std::vector<Symbol>& touched = scratchSymbols;
+        std::vector<BasicRow*>& pending = scratchRows;  // a heap, newest row on top
+        touched.clear();
         auto newer = [](const BasicRow* a, const BasicRow* b) { return a->order < b->order; };
         auto add = [&](Symbol symbol, double coefficient) {
             if (scratchMark[symbol.id] != stamp) {
