@@ -174,6 +174,56 @@ struct BasicRow {
     Symbol symbol;
     Row row;
     std::uint64_t order = 0;
+    double value = 0;  // a variable's, as last evaluated
+};
+
+// Coefficients by symbol id while a row is written out: open addressing, emptied slot by slot, so its size
+// follows the largest row written out rather than every symbol the solver ever made.
+class CoefficientTable {
+public:
+    // The coefficient for the id; `made` tells whether it was not there yet (it then starts at zero).
+    double& at(std::uint32_t id, bool& made) {
+        if ((used_.size() + 1) * 2 > keys_.size()) grow();
+        std::size_t slot = find(id);
+        made = keys_[slot] != id;
+        if (made) {
+            keys_[slot] = id;
+            values_[slot] = 0;
+            used_.push_back(static_cast<std::uint32_t>(slot));
+        }
+        return values_[slot];
+    }
+
+    void clear() {
+        for (std::uint32_t slot : used_) keys_[slot] = 0;
+        used_.clear();
+    }
+
+private:
+    // The id's slot, or the empty one where it would go (ids start at 1, so 0 marks an empty slot).
+    std::size_t find(std::uint32_t id) const {
+        const std::size_t mask = keys_.size() - 1;
+        std::size_t slot = (id * 2654435761u) & mask;
+        while (keys_[slot] != 0 && keys_[slot] != id) slot = (slot + 1) & mask;
+        return slot;
+    }
+
+    void grow() {
+        std::vector<std::uint32_t> keys = std::move(keys_);
+        std::vector<double> values = std::move(values_);
+        keys_.assign(std::max<std::size_t>(64, keys.size() * 2), 0);
+        values_.assign(keys_.size(), 0);
+        for (std::uint32_t& slot : used_) {
+            std::size_t moved = find(keys[slot]);
+            keys_[moved] = keys[slot];
+            values_[moved] = values[slot];
+            slot = static_cast<std::uint32_t>(moved);
+        }
+    }
+
+    std::vector<std::uint32_t> keys_;
+    std::vector<double> values_;
+    std::vector<std::uint32_t> used_;
 };
 
 // The rows by basic symbol, kept in one array so that passes over all rows stay cache-friendly.
@@ -265,12 +315,10 @@ struct Solver::Impl {
     std::optional<Row> artificial;
     std::uint32_t nextId = 1;
     std::uint64_t pivots = 0;
-    // Scratch by symbol id for expand and evaluate: a value, valid where its mark equals `stamp`.
-    std::vector<double> scratchValue;
-    std::vector<std::uint32_t> scratchMark;
-    std::uint32_t stamp = 0;
-    std::vector<Symbol> scratchSymbols;
-    std::vector<BasicRow*> scratchRows;
+    // Buffers for expand, kept between calls.
+    CoefficientTable expansion;
+    std::vector<Symbol> expansionSymbols;
+    std::vector<BasicRow*> expansionRows;
 
     Symbol makeSymbol(Kind kind) { return {nextId++, kind}; }
 
@@ -331,47 +379,35 @@ struct Solver::Impl {
 
     BasicRow* variableRow(Symbol symbol) { return symbol.kind == Kind::external ? rows.entry(symbol) : nullptr; }
 
-    void beginScratch() {
-        if (scratchMark.size() < nextId) {
-            scratchMark.resize(nextId, 0);
-            scratchValue.resize(nextId, 0);
-        }
-        if (++stamp == 0) {
-            std::fill(scratchMark.begin(), scratchMark.end(), 0);
-            stamp = 1;
-        }
-    }
-
     // Writes the row out in parametric symbols, replacing each variable that has a row by that row.
     void expand(Row& row) {
         if (std::none_of(row.cells.begin(), row.cells.end(), [this](const Cell& cell) { return variableRow(cell.symbol); })) {
             return;
         }
-        beginScratch();
-        std::vector<Symbol>& touched = scratchSymbols;
-        std::vector<BasicRow*>& pending = scratchRows;  // a heap, newest row on top
+        std::vector<Symbol>& touched = expansionSymbols;
+        std::vector<BasicRow*>& pending = expansionRows;  // a heap, newest row on top
         touched.clear();
+        expansion.clear();
         auto newer = [](const BasicRow* a, const BasicRow* b) { return a->order < b->order; };
         auto add = [&](Symbol symbol, double coefficient) {
-            if (scratchMark[symbol.id] != stamp) {
-                scratchMark[symbol.id] = stamp;
-                scratchValue[symbol.id] = 0;
-                touched.push_back(symbol);
-                if (BasicRow* basic = variableRow(symbol)) {
-                    pending.push_back(basic);
-                    std::push_heap(pending.begin(), pending.end(), newer);
-                }
+            bool made = false;
+            expansion.at(symbol.id, made) += coefficient;
+            if (!made) return;
+            touched.push_back(symbol);
+            if (BasicRow* basic = variableRow(symbol)) {
+                pending.push_back(basic);
+                std::push_heap(pending.begin(), pending.end(), newer);
             }
-            scratchValue[symbol.id] += coefficient;
         };
         for (const Cell& cell : row.cells) add(cell.symbol, cell.coefficient);
         double constant = row.constant;
+        bool made = false;
         // Newest first: the rows naming a variable are newer than its own, so its coefficient is complete.
         while (!pending.empty()) {
             std::pop_heap(pending.begin(), pending.end(), newer);
             const BasicRow& basic = *pending.back();
             pending.pop_back();
-            double coefficient = std::exchange(scratchValue[basic.symbol.id], 0.0);
+            double coefficient = std::exchange(expansion.at(basic.symbol.id, made), 0.0);
             if (coefficient == 0) continue;
             constant += coefficient * basic.row.constant;
             for (const Cell& cell : basic.row.cells) add(cell.symbol, coefficient * cell.coefficient);
@@ -379,31 +415,32 @@ struct Solver::Impl {
         std::sort(touched.begin(), touched.end(), [](Symbol a, Symbol b) { return a.id < b.id; });
         Row expanded(constant);
         for (Symbol symbol : touched) {
-            double coefficient = scratchValue[symbol.id];
+            double coefficient = expansion.at(symbol.id, made);
             if (!nearZero(coefficient) && !variableRow(symbol)) expanded.append(symbol, coefficient);
         }
         row = std::move(expanded);
     }
 
-    // The variables' values, older rows first so that the variables a row names are known; read with valueOf.
+    // The variables' values, older rows first so that the variables a row names are known.
     void evaluate() {
-        beginScratch();
-        std::vector<const BasicRow*> definitions;
-        for (const auto& basic : rows) {
+        std::vector<BasicRow*> definitions;
+        for (auto& basic : rows) {
             if (basic.symbol.kind == Kind::external) definitions.push_back(&basic);
         }
         std::sort(definitions.begin(), definitions.end(),
                   [](const BasicRow* a, const BasicRow* b) { return a->order < b->order; });
-        for (const BasicRow* basic : definitions) {
+        for (BasicRow* basic : definitions) {
             double value = basic->row.constant;
             for (const Cell& cell : basic->row.cells) value += cell.coefficient * valueOf(cell.symbol);
-            scratchMark[basic->symbol.id] = stamp;
-            scratchValue[basic->symbol.id] = value;
+            basic->value = value;
         }
     }
 
     // Parametric symbols are zero.
-    double valueOf(Symbol symbol) const { return scratchMark[symbol.id] == stamp ? scratchValue[symbol.id] : 0; }
+    double valueOf(Symbol symbol) {
+        const BasicRow* basic = variableRow(symbol);
+        return basic ? basic->value : 0;
+    }
 
     static Symbol newestVariable(const Row& row) {
         for (auto it = row.cells.rbegin(); it != row.cells.rend(); ++it) {
