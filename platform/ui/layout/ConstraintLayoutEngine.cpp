@@ -199,6 +199,11 @@ struct ConstraintLayoutEngine::Impl {
     // A constraint joins once the later of its views in tree order is reached: it then usually brings in a
     // variable no row holds yet (a view's size after what lies inside it), which keeps the solver's rows short.
     void orderCollected() {
+        // A pass that adds no constraint (a constant changed, say) needs no order.
+        const bool adding = std::any_of(collected.begin(), collected.end(), [](const ConstraintEntry* entry) {
+            return !entry->solverConstraint || entry->priority != entry->constraint->priority();
+        });
+        if (!adding) return;
         std::vector<std::pair<std::uint32_t, ConstraintEntry*>> keyed;
         keyed.reserve(collected.size());
         for (ConstraintEntry* entry : collected) {
