@@ -4,8 +4,14 @@
 // process of its own, so each side's peak memory is its own. Goals: within 1.1 x curl's time, and a peak
 // memory that does not grow with the file (under 32 MiB).
 //
-// Run without arguments. `--multipart FILE URL` and `--put FILE URL` are the agent's side of one upload: they
-// print the exchange's seconds, from the call to its completion.
+// Both sides do the same work in their process: the agent's upload-token request, then the upload, of which only
+// the upload is timed (so neither side's first request, with its cold code and first allocations, is in the
+// figure). The pairs alternate which side goes first. A 1 MB upload takes about 2 ms, where the noise of a
+// shared machine is as large as the difference worth seeing, so that size gets many more (cheap) pairs.
+//
+// Run without arguments. `--multipart FILE URL [COUNT]` and `--put FILE URL [COUNT]` are the agent's side: the
+// token request, then COUNT uploads (one by default) one after another, printing each exchange's seconds from
+// the call to its completion (many in one process let a whole-process timer see the uploads past the start-up).
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +31,7 @@
 #include <velk/agent/MultipartUpload.hpp>
 #include <velk/base/Console.hpp>
 #include <velk/base/URL.hpp>
+#include <velk/base/Value.hpp>
 #include <velk/net/URLSession.hpp>
 #include "support/BenchTable.hpp"
 #include "support/DiscardServer.hpp"
@@ -41,17 +48,24 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSizesMB[] = {1, 16, 64, 256};
 constexpr int kRounds = 7;
+constexpr int kSmallRounds = 41;
 constexpr double kTimeGoal = 1.1;
 constexpr double kPeakGoalMiB = 32;
 constexpr const char* kMimeType = "video/mp4";
 constexpr const char* kFileName = "screenRecording.mp4";
+const MultipartUpload::Identity kIdentity{"bench", "bench", "1"};
 
-// Waits for one completion's outcome.
+int roundsFor(int sizeMB) { return sizeMB <= 1 ? kSmallRounds : kRounds; }
+
+// Waits for one completion's outcome, and keeps when the completion was called: the agent's exchange ends
+// there, not when this thread wakes up to see it.
 class Outcome {
 public:
     void set(bool success) {
+        const auto now = Clock::now();
         std::lock_guard lock(mutex_);
         success_ = success;
+        calledAt_ = now;
         done_.notify_all();
     }
     bool wait() {
@@ -59,33 +73,42 @@ public:
         done_.wait(lock, [&] { return success_.has_value(); });
         return *std::exchange(success_, std::nullopt);
     }
+    Clock::time_point calledAt() const { return calledAt_; }
 
 private:
     std::mutex mutex_;
     std::condition_variable done_;
     std::optional<bool> success_;
+    Clock::time_point calledAt_;
 };
 
-// One upload through the agent's own code; the seconds from the call to the completion, or none.
-std::optional<double> agentUpload(bool multipart, const std::string& file, const std::string& url) {
+// Uploads through the agent's own code after its token request; each one's seconds from the call to the
+// completion, or none when one fails.
+std::optional<std::vector<double>> agentUploads(bool multipart, const std::string& file, const std::string& url,
+                                                int count) {
     base::console().setSink([](std::string_view) {});
     Outcome outcome;
     const auto finished = [&](bool success) { outcome.set(success); };
     // The agent asks for an upload token (or a signed address) on the same session just before it uploads.
     AppManager& app = AppManager::shared();
-    app.requestTempToken(kMimeType, kFileName, url, "bench", "bench", "1",
+    app.requestTempToken(kMimeType, kFileName, url, kIdentity.orgId, kIdentity.proId, kIdentity.version,
                          [&](std::optional<TempTokenResponseModel>, std::string, bool ok) { finished(ok); });
     outcome.wait();
-    const auto start = Clock::now();
-    if (multipart) {
-        MultipartUpload::upload(url, "token", file, kFileName, kMimeType, {"bench", "bench", "1"},
-                                [&](std::optional<std::string>, std::string, bool ok) { finished(ok); });
-    } else {
-        app.uploadMediaFile(base::Value::object(), base::URL::fileURL(file).absoluteString(), url,
-                                             kMimeType, kFileName, [&](bool ok, std::string) { finished(ok); });
+    const std::string fileAddress = base::URL::fileURL(file).absoluteString();
+    std::vector<double> seconds;
+    for (int upload = 0; upload < count; ++upload) {
+        const auto start = Clock::now();
+        if (multipart) {
+            MultipartUpload::upload(url, "token", file, kFileName, kMimeType, kIdentity,
+                                    [&](std::optional<std::string>, std::string, bool ok) { finished(ok); });
+        } else {
+            app.uploadMediaFile(base::Value::object(), fileAddress, url, kMimeType, kFileName,
+                                [&](bool ok, std::string) { finished(ok); });
+        }
+        if (!outcome.wait()) return std::nullopt;
+        seconds.push_back(std::chrono::duration<double>(outcome.calledAt() - start).count());
     }
-    if (!outcome.wait()) return std::nullopt;
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return seconds;
 }
 
 struct Sample {
@@ -101,11 +124,18 @@ std::optional<Sample> runOurs(const std::string& self, bool multipart, const std
     return Sample{seconds, run.peakMiB};
 }
 
-// curl's side: its own measure of the transfer, from its start to the reply.
+// curl's side: the same token request first (as the agent makes it), then the upload, with curl's own measure
+// of the upload from its start to the reply.
 std::optional<Sample> runCurl(bool multipart, const std::string& file, const std::string& url) {
-    std::vector<std::string> command = {"curl", "-sS", "-o", "/dev/null", "-w", "%{http_code} %{time_total}"};
+    const base::Value token{{"fileType", kMimeType},          {"fileName", kFileName},
+                            {"orgId", kIdentity.orgId},       {"prodId", kIdentity.proId},
+                            {"version", kIdentity.version},   {"agentType", "IOS_FEEDBACK_AGENT"}};
+    std::vector<std::string> command = {"curl", "-sS", "-o", "/dev/null", "-H", "Content-Type: application/json",
+                                        "--data-binary", base::writeJSON(token).value_or("{}"),
+                                        url + "/feedback/api/temptoken", "--next",
+                                        "-o", "/dev/null", "-w", "%{http_code} %{time_total}"};
     if (multipart) {
-        for (const auto& [name, value] : MultipartUpload::formFields({"bench", "bench", "1"}, "token", kFileName, kMimeType)) {
+        for (const auto& [name, value] : MultipartUpload::formFields(kIdentity, "token", kFileName, kMimeType)) {
             command.insert(command.end(), {"-F", name + "=" + value});
         }
         command.insert(command.end(), {"-F", "file=@" + file + ";type=" + kMimeType + ";filename=" + kFileName});
@@ -136,10 +166,11 @@ void writeFile(const fs::path& path, std::size_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4) {
-        const auto seconds = agentUpload(std::string(argv[1]) == "--multipart", argv[2], argv[3]);
-        if (!seconds) return 1;
-        std::printf("%.6f\n", *seconds);
+    if (argc == 4 || argc == 5) {
+        const int count = argc == 5 ? std::atoi(argv[4]) : 1;
+        const auto seconds = agentUploads(std::string(argv[1]) == "--multipart", argv[2], argv[3], count);
+        if (!seconds || count < 1) return 1;
+        for (double each : *seconds) std::printf("%.6f\n", each);
         return 0;
     }
     bench::DiscardServer server(R"({"s3Url":"https://store.example/bench.mp4"})");
@@ -162,17 +193,24 @@ int main(int argc, char** argv) {
     const std::string self = fs::canonical("/proc/self/exe").string();
     const std::string url = server.baseURL() + "/storage/upload";
 
-    std::printf("Uploads from a file to a local server that discards the body; medians of %d interleaved pairs\n",
-                kRounds);
+    std::printf("Uploads from a file to a local server that discards the body, each after a token request in the same\n"
+                "process; medians of %d interleaved pairs at 1 MB, %d at the larger sizes\n",
+                kSmallRounds, kRounds);
     bool ran = true;
     for (int sizeMB : kSizesMB) {
         const fs::path file = fs::path(folder) / ("upload-" + std::to_string(sizeMB) + "MB.bin");
         writeFile(file, static_cast<std::size_t>(sizeMB) << 20);
         for (bool multipart : {true, false}) {
             std::vector<double> ratios, ourTimes, curlTimes, ourPeaks, curlPeaks;
-            for (int round = 0; round < kRounds; ++round) {
-                const auto ours = runOurs(self, multipart, file.string(), url);
-                const auto curl = runCurl(multipart, file.string(), url);
+            for (int round = 0; round < roundsFor(sizeMB); ++round) {
+                std::optional<Sample> ours, curl;
+                if (round % 2 == 0) {
+                    ours = runOurs(self, multipart, file.string(), url);
+                    curl = runCurl(multipart, file.string(), url);
+                } else {
+                    curl = runCurl(multipart, file.string(), url);
+                    ours = runOurs(self, multipart, file.string(), url);
+                }
                 if (!ours || !curl) {
                     std::printf("%s %d MB: the %s upload failed\n", multipart ? "multipart" : "PUT", sizeMB,
                                 ours ? "curl" : "agent's");

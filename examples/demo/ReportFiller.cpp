@@ -64,6 +64,14 @@ std::optional<std::string> ReportFiller::openChooser() {
     tour_.driver.advance(FeedbackFormViewController::kSlideDuration);
     chooser_ = tour_.manager.feedbackView;
     if (!chooser_ || !chooser_->superview()) return "the floating button opened no chooser";
+    // The header's logo arrives from the server: shown, or hidden when it could not be had.
+    tour_.waitUntil(
+        [this] {
+            auto logo = chooser_->logoImage.lock();
+            return !logo || logo->isHidden() || logo->image().has_value();
+        },
+        kLogoWaitSeconds);
+    tour_.driver.runUntilIdle();
     return std::nullopt;
 }
 

@@ -1,9 +1,11 @@
 #include <velk/net/Transfer.hpp>
 
 #include <curl/curl.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <velk/net/BodySource.hpp>
 #include <velk/net/TransferEngine.hpp>
@@ -118,7 +120,38 @@ size_t bodyCallback(char* data, size_t size, size_t count, void* transfer) {
     return static_cast<Transfer*>(transfer)->onBody(data, size * count);
 }
 
-constexpr long kUploadBufferSize = 128 * 1024;
+// curl reads the body into its upload buffer and sends it a block at a time. The buffer is fresh memory in each
+// transfer, paid for a page at a time as the first block fills it, and one of 128 KiB or more is mapped and
+// unmapped on its own; a smaller one costs a round of calls per block. The two balance near the square root of
+// the body's size times a page: 64 KiB (curl's own size) for 1 MB, 256 KiB for 16 MB, 1 MiB from 256 MB.
+constexpr std::uint64_t kMinUploadBuffer = 64 * 1024;
+constexpr std::uint64_t kMaxUploadBuffer = 1024 * 1024;
+constexpr std::uint64_t kPageSize = 4096;
+
+long uploadBufferSize(std::uint64_t bodySize) {
+    std::uint64_t size = kMinUploadBuffer;
+    while (size < kMaxUploadBuffer && (2 * size / kPageSize) * (2 * size) <= bodySize) {
+        size *= 2;
+    }
+    return static_cast<long>(size);
+}
+
+// Maps in the pages of curl's fresh buffer that the first block will fill, in one call: far cheaper than a fault
+// per page as the block is copied in, most of all on a virtual machine. Pages already there are left as they are.
+void prefault(char* buffer, std::size_t length) {
+#ifdef MADV_POPULATE_WRITE
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer);
+    const std::uintptr_t first = (start + kPageSize - 1) & ~(kPageSize - 1);
+    const std::uintptr_t end = (start + length) & ~(kPageSize - 1);
+    if (end > first) {
+        // Only a hint: a kernel without it says no, and the copy faults the pages in as before.
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)buffer;
+    (void)length;
+#endif
+}
 
 size_t readCallback(char* buffer, size_t size, size_t count, void* transfer) {
     return static_cast<Transfer*>(transfer)->onRead(buffer, size * count);
@@ -208,6 +241,7 @@ CURL* Transfer::begin() {
     handle_ = easy;
     errorBuffer_[0] = '\0';
     readFailed_ = false;
+    bufferMapped_ = false;
     replyTooLarge_ = false;
     responseHeaders_.clear();
     responseBody_.clear();
@@ -241,8 +275,7 @@ CURL* Transfer::begin() {
         body_->seek(0);
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body_->size()));
-        // Reads of 128 KiB keep a large upload moving at the socket's pace; larger ones slow small uploads down.
-        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBufferSize);
+        curl_easy_setopt(easy, CURLOPT_UPLOAD_BUFFERSIZE, uploadBufferSize(body_->size()));
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, readCallback);
         curl_easy_setopt(easy, CURLOPT_READDATA, this);
         curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, seekCallback);
@@ -306,8 +339,9 @@ bool Transfer::finish(int curlResult) {
     response.statusCode = static_cast<int>(status);
     response.url = effective ? effective : request_.url;
     response.headers = std::move(responseHeaders_);
-    releaseHandle();
+    // The completion is on its way before the handle's memory is given back.
     complete(std::move(responseBody_), std::move(response), std::nullopt);
+    releaseHandle();
     return false;
 }
 
@@ -407,6 +441,10 @@ std::size_t Transfer::onBody(const char* data, std::size_t length) {
 }
 
 std::size_t Transfer::onRead(char* buffer, std::size_t length) {
+    if (!bufferMapped_) {
+        bufferMapped_ = true;
+        prefault(buffer, static_cast<std::size_t>(std::min<std::uint64_t>(length, body_->size())));
+    }
     auto got = body_->read(buffer, length);
     if (!got) {
         readFailed_ = true;

@@ -76,6 +76,7 @@ private:
     char errorBuffer_[256] = {};
     int redirects_ = 0;
     bool readFailed_ = false;
+    bool bufferMapped_ = false;  // the first read of this hop has mapped in its buffer
     bool replyTooLarge_ = false;
     Clock::time_point lastActivity_{};  // when the current stretch of progress began
     long long bytesSinceActivity_ = 0;

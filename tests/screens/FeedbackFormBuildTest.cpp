@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/FormFixture.hpp"
+#include <velk/agent/AppManager.hpp>
 #include <velk/agent/ColorHex.hpp>
 #include <velk/agent/VelkAgentManager.hpp>
 #include <velk/base/RunLoop.hpp>
@@ -16,6 +17,7 @@
 #include <velk/ui/ScrollView.hpp>
 #include <velk/ui/StarRatingView.hpp>
 #include <velk/ui/TextField.hpp>
+#include <velk/ui/TextView.hpp>
 
 namespace velk {
 namespace {
@@ -135,6 +137,34 @@ TEST_F(FeedbackFormBuildTest, OneCategoryIsShownChosenAndTheBrandingStylesTheFor
     EXPECT_EQ(sampleForm->ratingHeadingLabel->text(), "How would you rate your experience?");
     EXPECT_EQ(sampleForm->starRatingView->allowsHalfStars(), false);
     EXPECT_TRUE(sampleForm->starRatingView->filledStarImage());
+}
+
+TEST_F(FeedbackFormBuildTest, EveryKindShowsItsTitlesAndInputsInTheFeedbackFormsFonts) {
+    // The titles, the inputs and the comment's placeholder, in that order.
+    const auto fonts = [](const FeedbackFormViewController& form) {
+        return std::vector<gfx::Font>{form.emailTextField->labelTitle.lock()->font(),
+                                      form.categoryTextField->labelTitle.lock()->font(),
+                                      form.commentTextView->labelTitle.lock()->font(),
+                                      form.emailTextField->textFieldMessage.lock()->font(),
+                                      form.categoryTextField->textFieldMessage.lock()->font(),
+                                      form.commentTextView->textReason.lock()->font(),
+                                      form.commentTextView->labelPlaceHolder.lock()->font()};
+    };
+    // With the host's family the form sets the faces itself; without one the widgets keep their files' fonts.
+    for (const std::optional<std::string>& family : {std::optional<std::string>("Inter"), std::optional<std::string>()}) {
+        SCOPED_TRACE(family.value_or("no host font"));
+        AppManager::shared().fontName = family;
+        auto feedback = open(FeedbackType::feedback);
+        const std::vector<gfx::Font> expected = fonts(*feedback);
+        EXPECT_EQ(expected[0].pointSize(), family ? 15 : 14);
+        EXPECT_EQ(expected[3].pointSize(), 15);
+        feedback->closeView();
+        for (FeedbackType kind : {FeedbackType::bug, FeedbackType::featureRequest}) {
+            auto form = open(kind);
+            EXPECT_EQ(fonts(*form), expected) << static_cast<int>(kind);
+            form->closeView();
+        }
+    }
 }
 
 TEST_F(FeedbackFormBuildTest, TheFormFillsThePhoneBetweenHeaderAndSubmitButton) {

@@ -1,5 +1,6 @@
 #include <velk/ui/layout/ConstraintLayoutEngine.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -97,6 +98,7 @@ struct ConstraintLayoutEngine::Impl {
     std::unordered_map<const LayoutConstraint*, ConstraintEntry> constraints;
     std::vector<ConstraintEntry*> collected;  // this pass's constraints in tree order
     std::vector<ItemEntry*> included;         // and items in the order they joined
+    std::unordered_map<const View*, std::uint32_t> positions;  // this pass's views in tree order
     unsigned generation = 0;
     View* root = nullptr;
     std::optional<Fitting> fitting;
@@ -175,6 +177,7 @@ struct ConstraintLayoutEngine::Impl {
     }
 
     void collect(View& view) {
+        positions.emplace(&view, static_cast<std::uint32_t>(positions.size()));
         for (const auto& constraint : std::vector<std::shared_ptr<LayoutConstraint>>(view.constraints())) {
             // Views that left the holder's subtree take their constraints with them.
             if (!usable(*constraint, view)) {
@@ -191,6 +194,28 @@ struct ConstraintLayoutEngine::Impl {
             if (second) includeItem(*resolve(second, constraint->secondAnchor()->attribute(), first));
         }
         for (const auto& sub : view.subviews()) collect(*sub);
+    }
+
+    // A constraint joins once the later of its views in tree order is reached: it then usually brings in a
+    // variable no row holds yet (a view's size after what lies inside it), which keeps the solver's rows short.
+    void orderCollected() {
+        // A pass that adds no constraint (a constant changed, say) needs no order.
+        const bool adding = std::any_of(collected.begin(), collected.end(), [](const ConstraintEntry* entry) {
+            return !entry->solverConstraint || entry->priority != entry->constraint->priority();
+        });
+        if (!adding) return;
+        std::vector<std::pair<std::uint32_t, ConstraintEntry*>> keyed;
+        keyed.reserve(collected.size());
+        for (ConstraintEntry* entry : collected) {
+            const LayoutConstraint& constraint = *entry->constraint;
+            std::uint32_t position = positions.at(constraint.firstItem()->layoutOwnerView());
+            if (LayoutItem* second = constraint.secondItem()) {
+                position = std::max(position, positions.at(second->layoutOwnerView()));
+            }
+            keyed.emplace_back(position, entry);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < keyed.size(); ++i) collected[i] = keyed[i].second;
     }
 
     void dropUnseen() {
@@ -372,8 +397,10 @@ struct ConstraintLayoutEngine::Impl {
         prepare(tree);
         collected.clear();
         included.clear();
+        positions.clear();
         includeView(tree);
         collect(tree);
+        orderCollected();
         dropUnseen();
         for (ItemEntry* entry : included) {
             if (entry->view) updateView(*entry);
@@ -381,7 +408,6 @@ struct ConstraintLayoutEngine::Impl {
         for (ItemEntry* entry : included) {
             if (entry->guide) updateGuide(*entry);
         }
-        // Tree order keeps related constraints together, which keeps the tableau sparse.
         for (ConstraintEntry* entry : collected) updateConstraint(*entry);
         for (int round = 0; round < kMaxSolveRounds; ++round) {
             solver.updateVariables();

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <velk/base/Console.hpp>
@@ -50,6 +51,12 @@ public:
 
     bool mayContain(Symbol symbol) const { return mask_ & bitOf(symbol); }
 
+    // Adds a cell after the last one; symbols must come in increasing id order.
+    void append(Symbol symbol, double coefficient) {
+        cells.push_back({symbol, coefficient});
+        mask_ |= bitOf(symbol);
+    }
+
     double coefficientFor(Symbol symbol) const {
         if (!mayContain(symbol)) return 0;
         auto it = find(symbol);
@@ -70,6 +77,11 @@ public:
     // Adds factor times the other row, merging the two sorted cell lists.
     void insert(const Row& other, double factor) {
         constant += other.constant * factor;
+        // A short row into a long one (the objective) goes in cell by cell, so the long row is not copied.
+        if (other.cells.size() * 16 < cells.size()) {
+            for (const Cell& cell : other.cells) insert(cell.symbol, cell.coefficient * factor);
+            return;
+        }
         // The merge goes into a buffer that is then copied back: the cells keep their storage (growing it by
         // doubling), so long rows merged again and again do not allocate each time.
         static thread_local std::vector<Cell> merged;
@@ -157,17 +169,73 @@ private:
     std::uint64_t mask_ = 0;
 };
 
+// `order` grows with every row added: a variable's row only names variables whose rows are older.
 struct BasicRow {
     Symbol symbol;
     Row row;
+    std::uint64_t order = 0;
+    double value = 0;  // a variable's, as last evaluated
+};
+
+// Coefficients by symbol id while a row is written out: open addressing, emptied slot by slot, so its size
+// follows the largest row written out rather than every symbol the solver ever made.
+class CoefficientTable {
+public:
+    // The coefficient for the id; `made` tells whether it was not there yet (it then starts at zero).
+    double& at(std::uint32_t id, bool& made) {
+        if ((used_.size() + 1) * 2 > keys_.size()) grow();
+        std::size_t slot = find(id);
+        made = keys_[slot] != id;
+        if (made) {
+            keys_[slot] = id;
+            values_[slot] = 0;
+            used_.push_back(static_cast<std::uint32_t>(slot));
+        }
+        return values_[slot];
+    }
+
+    void clear() {
+        for (std::uint32_t slot : used_) keys_[slot] = 0;
+        used_.clear();
+    }
+
+private:
+    // The id's slot, or the empty one where it would go (ids start at 1, so 0 marks an empty slot).
+    std::size_t find(std::uint32_t id) const {
+        const std::size_t mask = keys_.size() - 1;
+        std::size_t slot = (id * 2654435761u) & mask;
+        while (keys_[slot] != 0 && keys_[slot] != id) slot = (slot + 1) & mask;
+        return slot;
+    }
+
+    void grow() {
+        std::vector<std::uint32_t> keys = std::move(keys_);
+        std::vector<double> values = std::move(values_);
+        keys_.assign(std::max<std::size_t>(64, keys.size() * 2), 0);
+        values_.assign(keys_.size(), 0);
+        for (std::uint32_t& slot : used_) {
+            std::size_t moved = find(keys[slot]);
+            keys_[moved] = keys[slot];
+            values_[moved] = values[slot];
+            slot = static_cast<std::uint32_t>(moved);
+        }
+    }
+
+    std::vector<std::uint32_t> keys_;
+    std::vector<double> values_;
+    std::vector<std::uint32_t> used_;
 };
 
 // The rows by basic symbol, kept in one array so that passes over all rows stay cache-friendly.
 class RowTable {
 public:
-    Row* find(Symbol symbol) {
+    BasicRow* entry(Symbol symbol) {
         auto it = index_.find(symbol.id);
-        return it == index_.end() ? nullptr : &rows_[it->second].row;
+        return it == index_.end() ? nullptr : &rows_[it->second];
+    }
+    Row* find(Symbol symbol) {
+        BasicRow* found = entry(symbol);
+        return found ? &found->row : nullptr;
     }
     const Row* find(Symbol symbol) const {
         auto it = index_.find(symbol.id);
@@ -177,9 +245,9 @@ public:
     void insert(Symbol symbol, Row row) {
         auto [it, inserted] = index_.try_emplace(symbol.id, static_cast<std::uint32_t>(rows_.size()));
         if (inserted) {
-            rows_.push_back({symbol, std::move(row)});
+            rows_.push_back({symbol, std::move(row), nextOrder_++});
         } else {
-            rows_[it->second].row = std::move(row);
+            rows_[it->second] = {symbol, std::move(row), nextOrder_++};
         }
     }
 
@@ -206,6 +274,7 @@ public:
 private:
     std::vector<BasicRow> rows_;
     std::unordered_map<std::uint32_t, std::uint32_t> index_;
+    std::uint64_t nextOrder_ = 1;
 };
 
 // What a constraint put into the tableau. The marker's coefficient in the row as first built
@@ -230,6 +299,9 @@ void reportBroken(const Constraint& constraint) {
 
 }  // namespace
 
+// The rows of slack, error and dummy symbols, the objective and the artificial row hold parametric symbols
+// only. A variable's row may also name variables that have older rows of their own: a chain of views then
+// costs one short row a link, where rows written out in full would repeat the whole chain above them.
 struct Solver::Impl {
     std::unordered_map<std::uintptr_t, Tag> constraints;
     std::unordered_map<std::uintptr_t, VariableEntry> variables;
@@ -242,6 +314,11 @@ struct Solver::Impl {
     bool objectiveSettled = true;
     std::optional<Row> artificial;
     std::uint32_t nextId = 1;
+    std::uint64_t pivots = 0;
+    // Buffers for expand, kept between calls.
+    CoefficientTable expansion;
+    std::vector<Symbol> expansionSymbols;
+    std::vector<BasicRow*> expansionRows;
 
     Symbol makeSymbol(Kind kind) { return {nextId++, kind}; }
 
@@ -261,8 +338,8 @@ struct Solver::Impl {
             if (it == variables.end()) continue;
             it->second.uses += change;
             if (it->second.uses > 0) continue;
-            // Its row, if any, only defines it: nothing else depends on it.
-            rows.take(it->second.symbol);
+            // Newer variables' rows may name it: they take its row in its place.
+            if (std::optional<Row> row = rows.take(it->second.symbol)) substitute(it->second.symbol, *row);
             variables.erase(it);
         }
     }
@@ -270,14 +347,7 @@ struct Solver::Impl {
     Row createRow(const Constraint& constraint, Tag& tag) {
         const Expression& expression = constraint.expression();
         Row row(expression.constant());
-        for (const Term& term : expression.terms()) {
-            Symbol symbol = symbolFor(term.variable);
-            if (const Row* basic = basicRow(symbol)) {
-                row.insert(*basic, term.coefficient);
-            } else {
-                row.insert(symbol, term.coefficient);
-            }
-        }
+        for (const Term& term : expression.terms()) row.insert(symbolFor(term.variable), term.coefficient);
         double weight = weightOf(constraint.priority());
         if (constraint.relation() == Relation::equal) {
             if (constraint.isRequired()) {
@@ -304,19 +374,110 @@ struct Solver::Impl {
                 objective.insert(tag.other, weight);
             }
         }
-        if (row.constant < 0) row.reverseSign();
         return row;
     }
 
-    static Symbol chooseSubject(const Row& row, const Tag& tag) {
-        // The newest variable first: usually the one this constraint introduces, found in no other row.
+    BasicRow* variableRow(Symbol symbol) { return symbol.kind == Kind::external ? rows.entry(symbol) : nullptr; }
+
+    // Writes the row out in parametric symbols, replacing each variable that has a row by that row.
+    void expand(Row& row) {
+        if (std::none_of(row.cells.begin(), row.cells.end(), [this](const Cell& cell) { return variableRow(cell.symbol); })) {
+            return;
+        }
+        std::vector<Symbol>& touched = expansionSymbols;
+        std::vector<BasicRow*>& pending = expansionRows;  // a heap, newest row on top
+        touched.clear();
+        expansion.clear();
+        auto newer = [](const BasicRow* a, const BasicRow* b) { return a->order < b->order; };
+        auto add = [&](Symbol symbol, double coefficient) {
+            bool made = false;
+            expansion.at(symbol.id, made) += coefficient;
+            if (!made) return;
+            touched.push_back(symbol);
+            if (BasicRow* basic = variableRow(symbol)) {
+                pending.push_back(basic);
+                std::push_heap(pending.begin(), pending.end(), newer);
+            }
+        };
+        for (const Cell& cell : row.cells) add(cell.symbol, cell.coefficient);
+        double constant = row.constant;
+        bool made = false;
+        // Newest first: the rows naming a variable are newer than its own, so its coefficient is complete.
+        while (!pending.empty()) {
+            std::pop_heap(pending.begin(), pending.end(), newer);
+            const BasicRow& basic = *pending.back();
+            pending.pop_back();
+            double coefficient = std::exchange(expansion.at(basic.symbol.id, made), 0.0);
+            if (coefficient == 0) continue;
+            constant += coefficient * basic.row.constant;
+            for (const Cell& cell : basic.row.cells) add(cell.symbol, coefficient * cell.coefficient);
+        }
+        std::sort(touched.begin(), touched.end(), [](Symbol a, Symbol b) { return a.id < b.id; });
+        Row expanded(constant);
+        for (Symbol symbol : touched) {
+            double coefficient = expansion.at(symbol.id, made);
+            if (!nearZero(coefficient) && !variableRow(symbol)) expanded.append(symbol, coefficient);
+        }
+        row = std::move(expanded);
+    }
+
+    // The variables' values, older rows first so that the variables a row names are known.
+    void evaluate() {
+        std::vector<BasicRow*> definitions;
+        for (auto& basic : rows) {
+            if (basic.symbol.kind == Kind::external) definitions.push_back(&basic);
+        }
+        std::sort(definitions.begin(), definitions.end(),
+                  [](const BasicRow* a, const BasicRow* b) { return a->order < b->order; });
+        for (BasicRow* basic : definitions) {
+            double value = basic->row.constant;
+            for (const Cell& cell : basic->row.cells) value += cell.coefficient * valueOf(cell.symbol);
+            basic->value = value;
+        }
+    }
+
+    // Parametric symbols are zero.
+    double valueOf(Symbol symbol) {
+        const BasicRow* basic = variableRow(symbol);
+        return basic ? basic->value : 0;
+    }
+
+    static Symbol newestVariable(const Row& row) {
         for (auto it = row.cells.rbegin(); it != row.cells.rend(); ++it) {
             if (it->symbol.kind == Kind::external) return it->symbol;
         }
+        return {};
+    }
+
+    static Symbol chooseSubject(const Row& row, const Tag& tag) {
+        if (Symbol variable = newestVariable(row); variable.valid()) return variable;
         for (Symbol symbol : {tag.marker, tag.other}) {
             if (symbol.pivotable() && row.coefficientFor(symbol) < 0) return symbol;
         }
         return {};
+    }
+
+    // Puts a new constraint's row into the tableau; false when a required constraint contradicts the others.
+    bool addRow(Row row, const Tag& tag, std::uint32_t firstNew) {
+        // A variable this constraint brings in is in no other row, so its row can name variables as they are.
+        if (Symbol variable = newestVariable(row); variable.valid() && variable.id >= firstNew) {
+            row.solveFor(variable);
+            rows.insert(variable, std::move(row));
+            return true;
+        }
+        expand(row);
+        if (row.constant < 0) row.reverseSign();
+        Symbol subject = chooseSubject(row, tag);
+        if (!subject.valid() && row.allDummies()) {
+            // Implied by the others: kept with its marker basic, or contradicting them.
+            if (!nearZero(row.constant)) return false;
+            subject = tag.marker;
+        }
+        if (!subject.valid()) return addWithArtificialVariable(row, firstNew);
+        row.solveFor(subject);
+        substitute(subject, row, subject.id >= firstNew);
+        rows.insert(subject, std::move(row));
+        return true;
     }
 
     // A symbol the constraint being added has just made is in none of the rows yet (`fresh`), so they are
@@ -334,6 +495,7 @@ struct Solver::Impl {
     }
 
     void pivot(Symbol leaving, Symbol entering) {
+        ++pivots;
         Row row = std::move(*rows.take(leaving));
         row.solveFor(leaving, entering);
         substitute(entering, row);
@@ -402,11 +564,14 @@ struct Solver::Impl {
     }
 
     // Adds a row that has no obvious subject through a temporary variable driven to zero.
-    bool addWithArtificialVariable(const Row& row) {
+    bool addWithArtificialVariable(const Row& row, std::uint32_t firstNew) {
         Symbol art = makeSymbol(Kind::slack);
         rows.insert(art, row);
         artificial = row;
+        const std::uint64_t pivotsBefore = pivots;
         optimize(*artificial);
+        // Without a pivot, the temporary row and this constraint's new symbols stayed out of every other row.
+        const bool untouched = pivots == pivotsBefore;
         bool success = nearZero(artificial->constant);
         artificial.reset();
         if (std::optional<Row> taken = rows.take(art)) {
@@ -423,9 +588,11 @@ struct Solver::Impl {
                 }
                 if (!entering.valid()) return false;
                 basic.solveFor(art, entering);
-                substitute(entering, basic);
+                basic.remove(art);  // driven to zero
+                substitute(entering, basic, untouched && entering.id >= firstNew);
                 rows.insert(entering, std::move(basic));
             }
+            if (untouched) return true;
         }
         for (auto& basic : rows) basic.row.remove(art);
         objective.remove(art);
@@ -455,6 +622,7 @@ struct Solver::Impl {
         if (!rows.take(tag.marker)) {
             if (auto leaving = markerLeavingRow(tag.marker)) {
                 Row row = std::move(*rows.take(*leaving));
+                if (leaving->kind == Kind::external) expand(row);
                 row.solveFor(*leaving, tag.marker);
                 substitute(tag.marker, row);
             }
@@ -463,17 +631,18 @@ struct Solver::Impl {
     }
 
     // The row to pivot the marker into so that dropping it keeps the tableau feasible.
-    std::optional<Symbol> markerLeavingRow(Symbol marker) const {
+    std::optional<Symbol> markerLeavingRow(Symbol marker) {
         double bestNegative = std::numeric_limits<double>::max();
         double bestPositive = std::numeric_limits<double>::max();
-        std::optional<Symbol> negative, positive, external;
+        std::optional<Symbol> negative, positive;
+        std::vector<Symbol> variables;
         for (const auto& basic : rows) {
             double coefficient = basic.row.coefficientFor(marker);
             if (coefficient == 0) continue;
             // An equality that this one implied takes its place and becomes a constraint of its own.
             if (basic.symbol.kind == Kind::dummy) return basic.symbol;
             if (basic.symbol.kind == Kind::external) {
-                external = basic.symbol;
+                variables.push_back(basic.symbol);
             } else if (coefficient < 0) {
                 double ratio = -basic.row.constant / coefficient;
                 if (ratio < bestNegative) {
@@ -488,7 +657,14 @@ struct Solver::Impl {
                 }
             }
         }
-        return negative ? negative : positive ? positive : external;
+        if (negative || positive) return negative ? negative : positive;
+        // The variables a row names can cancel the marker it holds: only a row that keeps it written out will do.
+        for (Symbol variable : variables) {
+            Row row = *rows.find(variable);
+            expand(row);
+            if (!nearZero(row.coefficientFor(marker))) return variable;
+        }
+        return std::nullopt;
     }
 
     // Moves every row by the effect of the constraint's constant changing by delta.
@@ -539,25 +715,7 @@ bool Solver::addConstraint(const Constraint& constraint) {
     if (s.constraints.contains(constraint.id())) return true;
     Tag tag{constraint, {}, {}, 1};
     const std::uint32_t firstNew = s.nextId;
-    Row row = s.createRow(constraint, tag);
-    Symbol subject = Impl::chooseSubject(row, tag);
-    bool added = true;
-    if (!subject.valid() && row.allDummies()) {
-        // Implied by the others: kept with its marker basic, or contradicting them.
-        if (nearZero(row.constant)) {
-            subject = tag.marker;
-        } else {
-            added = false;
-        }
-    }
-    if (added && subject.valid()) {
-        row.solveFor(subject);
-        s.substitute(subject, row, subject.id >= firstNew);
-        s.rows.insert(subject, std::move(row));
-    } else if (added) {
-        added = s.addWithArtificialVariable(row);
-    }
-    if (!added) {
+    if (!s.addRow(s.createRow(constraint, tag), tag, firstNew)) {
         s.countUses(constraint.expression(), 0);
         s.optimize(s.objective);
         reportBroken(constraint);
@@ -625,10 +783,8 @@ void Solver::suggestValue(const Variable& variable, double value) {
 }
 
 void Solver::updateVariables() {
-    for (auto& [key, entry] : impl_->variables) {
-        const Row* row = impl_->basicRow(entry.symbol);
-        entry.variable.setValue(row ? row->constant : 0);
-    }
+    impl_->evaluate();
+    for (auto& [key, entry] : impl_->variables) entry.variable.setValue(impl_->valueOf(entry.symbol));
 }
 
 std::size_t Solver::constraintCount() const { return impl_->constraints.size(); }

@@ -231,63 +231,79 @@ bool holds(const Constraint& constraint) {
 }
 
 // Random edits of a feasible system: the incremental solution must hold every required constraint
-// and be as good as solving the same system from scratch.
+// and be as good as solving the same system from scratch. Two shapes: any variable against any other,
+// and a chain where each new variable is tied to the few before it, as views stacked one below another are.
 TEST_F(SolverTest, IncrementalEditsMatchSolvingFromScratch) {
-    std::mt19937 random(7);
-    constexpr int kVariables = 12;
-    std::vector<Variable> variables;
-    std::vector<double> hidden;  // a solution every required constraint keeps
-    for (int i = 0; i < kVariables; ++i) {
-        variables.emplace_back("v" + std::to_string(i));
-        hidden.push_back(std::uniform_real_distribution<double>(0, 500)(random));
-    }
-    auto pick = [&] { return std::uniform_int_distribution<int>(0, kVariables - 1)(random); };
-    auto makeConstraint = [&]() {
-        int i = pick(), j = pick();
-        double gap = hidden[i] - hidden[j];
-        int kind = std::uniform_int_distribution<int>(0, 3)(random);
-        switch (kind) {
-        case 0: return Constraint(variables[i], Relation::equal, variables[j] + gap);
-        case 1: return Constraint(variables[i], Relation::lessOrEqual, variables[j] + gap + 10);
-        case 2: return Constraint(variables[i], Relation::greaterOrEqual, variables[j] + gap - 10);
-        default:
-            return Constraint(variables[i], Relation::equal, std::uniform_real_distribution<double>(0, 500)(random),
-                              std::uniform_int_distribution<int>(1, 999)(random));
-        }
+    struct Shape {
+        std::string name;
+        int variables;
+        bool chain;
     };
-    std::vector<Constraint> active;
-    for (int step = 0; step < 400; ++step) {
-        int action = std::uniform_int_distribution<int>(0, 9)(random);
-        if (action < 6 || active.empty()) {
-            Constraint constraint = makeConstraint();
-            ASSERT_TRUE(solver_.addConstraint(constraint)) << "step " << step;
-            active.push_back(constraint);
-        } else if (action < 8) {
-            std::size_t index = std::uniform_int_distribution<std::size_t>(0, active.size() - 1)(random);
-            solver_.removeConstraint(active[index]);
-            active.erase(active.begin() + static_cast<long>(index));
-        } else {
-            std::size_t index = std::uniform_int_distribution<std::size_t>(0, active.size() - 1)(random);
-            Constraint& constraint = active[index];
-            // Keeps required ones true of the hidden solution: loosen inequalities, shift wishes.
-            double constant = constraint.expression().constant();
-            double change = constraint.isRequired() ? (constraint.relation() == Relation::lessOrEqual    ? -5
-                                                        : constraint.relation() == Relation::greaterOrEqual ? 5
-                                                                                                           : 0)
-                                                    : std::uniform_real_distribution<double>(-50, 50)(random);
-            ASSERT_TRUE(solver_.setConstant(constraint, constant + change)) << "step " << step;
+    for (const Shape& shape : {Shape{"any pair", 12, false}, Shape{"chain", 60, true}}) {
+        SCOPED_TRACE(shape.name);
+        Solver solver;
+        std::mt19937 random(7);
+        std::vector<Variable> variables;
+        std::vector<double> hidden;  // a solution every required constraint keeps
+        for (int i = 0; i < shape.variables; ++i) {
+            variables.emplace_back("v" + std::to_string(i));
+            hidden.push_back(std::uniform_real_distribution<double>(0, 500)(random));
         }
-        solver_.updateVariables();
-        for (const Constraint& constraint : active) {
-            if (constraint.isRequired()) {
-                ASSERT_TRUE(holds(constraint)) << "step " << step << ": " << constraint.description();
+        int reached = 1;  // in a chain, the variables met so far
+        auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        auto makeConstraint = [&]() {
+            int i = uniform(0, shape.variables - 1), j = uniform(0, shape.variables - 1);
+            if (shape.chain) {
+                // Mostly the next new variable; now and then one already met.
+                const bool next = reached < shape.variables && (reached == 1 || uniform(0, 2) > 0);
+                i = next ? reached++ : uniform(1, reached - 1);
+                j = std::max(0, i - uniform(1, 3));
             }
+            double gap = hidden[i] - hidden[j];
+            switch (uniform(0, 3)) {
+            case 0: return Constraint(variables[i], Relation::equal, variables[j] + gap);
+            case 1: return Constraint(variables[i], Relation::lessOrEqual, variables[j] + gap + 10);
+            case 2: return Constraint(variables[i], Relation::greaterOrEqual, variables[j] + gap - 10);
+            default:
+                return Constraint(variables[i], Relation::equal, std::uniform_real_distribution<double>(0, 500)(random),
+                                  uniform(1, 999));
+            }
+        };
+        std::vector<Constraint> active;
+        for (int step = 0; step < 400; ++step) {
+            int action = uniform(0, 9);
+            if (action < 6 || active.empty()) {
+                Constraint constraint = makeConstraint();
+                ASSERT_TRUE(solver.addConstraint(constraint)) << "step " << step;
+                active.push_back(constraint);
+            } else if (action < 8) {
+                std::size_t index = std::uniform_int_distribution<std::size_t>(0, active.size() - 1)(random);
+                solver.removeConstraint(active[index]);
+                active.erase(active.begin() + static_cast<long>(index));
+            } else {
+                std::size_t index = std::uniform_int_distribution<std::size_t>(0, active.size() - 1)(random);
+                Constraint& constraint = active[index];
+                // Keeps required ones true of the hidden solution: loosen inequalities, shift wishes.
+                double constant = constraint.expression().constant();
+                double change = constraint.isRequired()
+                                    ? (constraint.relation() == Relation::lessOrEqual      ? -5
+                                       : constraint.relation() == Relation::greaterOrEqual ? 5
+                                                                                           : 0)
+                                    : std::uniform_real_distribution<double>(-50, 50)(random);
+                ASSERT_TRUE(solver.setConstant(constraint, constant + change)) << "step " << step;
+            }
+            solver.updateVariables();
+            for (const Constraint& constraint : active) {
+                if (constraint.isRequired()) {
+                    ASSERT_TRUE(holds(constraint)) << "step " << step << ": " << constraint.description();
+                }
+            }
+            double incremental = weightedError(active);
+            Solver fresh;
+            for (const Constraint& constraint : active) ASSERT_TRUE(fresh.addConstraint(constraint));
+            fresh.updateVariables();
+            ASSERT_NEAR(incremental, weightedError(active), 1e-4 * (1 + incremental)) << "step " << step;
         }
-        double incremental = weightedError(active);
-        Solver fresh;
-        for (const Constraint& constraint : active) ASSERT_TRUE(fresh.addConstraint(constraint));
-        fresh.updateVariables();
-        ASSERT_NEAR(incremental, weightedError(active), 1e-4 * (1 + incremental)) << "step " << step;
     }
     EXPECT_FALSE(brokeAny());
 }
