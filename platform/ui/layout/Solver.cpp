@@ -413,10 +413,11 @@ struct Solver::Impl {
             for (const Cell& cell : basic.row.cells) add(cell.symbol, coefficient * cell.coefficient);
         }
         std::sort(touched.begin(), touched.end(), [](Symbol a, Symbol b) { return a.id < b.id; });
+        // Every variable's coefficient went into its row's cells above, leaving it at zero here.
         Row expanded(constant);
         for (Symbol symbol : touched) {
             double coefficient = expansion.at(symbol.id, made);
-            if (!nearZero(coefficient) && !variableRow(symbol)) expanded.append(symbol, coefficient);
+            if (!nearZero(coefficient)) expanded.append(symbol, coefficient);
         }
         row = std::move(expanded);
     }
