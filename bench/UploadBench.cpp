@@ -48,7 +48,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSizesMB[] = {1, 16, 64, 256};
 constexpr int kRounds = 7;
-constexpr int kSmallRounds = 41;
+constexpr int kSmallRounds = 151;
 constexpr double kTimeGoal = 1.1;
 constexpr double kPeakGoalMiB = 32;
 constexpr const char* kMimeType = "video/mp4";

@@ -12,6 +12,10 @@ namespace velk::net {
 namespace {
 
 constexpr int kIdlePollMilliseconds = 1000;
+// Requests come in chains (an upload token, then the upload, then the report), each started from the last one's
+// completion a few hundred microseconds later. For a millisecond after a transfer ends the worker stays awake, so
+// the next one starts without the cost of waking a sleeping thread (near 0.1 ms on a virtual machine).
+constexpr auto kAwakeAfterTransfer = std::chrono::milliseconds(1);
 
 void initialiseCurlOnce() {
     static std::once_flag once;
@@ -30,6 +34,7 @@ TransferEngine::~TransferEngine() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        posted_ = true;
     }
     curl_multi_wakeup(multi_);
     worker_.join();
@@ -48,8 +53,12 @@ void TransferEngine::post(Command command) {
     {
         std::lock_guard lock(mutex_);
         commands_.push_back(std::move(command));
+        posted_ = true;
     }
-    curl_multi_wakeup(multi_);
+    // Paired with awaitWork: either the worker sees the command before it waits, or it is woken from the wait.
+    if (asleep_) {
+        curl_multi_wakeup(multi_);
+    }
 }
 
 void TransferEngine::run() {
@@ -58,7 +67,7 @@ void TransferEngine::run() {
         curl_multi_perform(multi_, &active);
         collectFinished();
         expireIdle();
-        curl_multi_poll(multi_, nullptr, 0, pollMilliseconds(), nullptr);
+        awaitWork();
     }
     auto cancelled = URLError::make(URLError::cancelled, "The session has been invalidated.");
     for (auto& [handle, transfer] : running_) {
@@ -84,6 +93,7 @@ bool TransferEngine::runCommands() {
             return false;
         }
         commands.swap(commands_);
+        posted_ = false;
     }
     for (auto& command : commands) {
         if (command.cancel) {
@@ -125,6 +135,7 @@ void TransferEngine::collectFinished() {
         auto transfer = found->second;
         running_.erase(found);
         curl_multi_remove_handle(multi_, handle);
+        awakeUntil_ = std::chrono::steady_clock::now() + kAwakeAfterTransfer;
         if (transfer->finish(result)) {
             launch(transfer);
         }
@@ -144,6 +155,20 @@ void TransferEngine::expireIdle() {
         drop(transfer);
         transfer->fail(URLError::make(URLError::timedOut, "The request timed out."));
     }
+}
+
+void TransferEngine::awaitWork() {
+    if (running_.empty()) {
+        // Yields rather than spins hard, so that a thread with work on this processor goes first.
+        while (!posted_ && std::chrono::steady_clock::now() < awakeUntil_) {
+            std::this_thread::yield();
+        }
+    }
+    asleep_ = true;
+    if (!posted_) {
+        curl_multi_poll(multi_, nullptr, 0, pollMilliseconds(), nullptr);
+    }
+    asleep_ = false;
 }
 
 int TransferEngine::pollMilliseconds() const {

@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,12 +39,18 @@ private:
     void collectFinished();
     void expireIdle();
     int pollMilliseconds() const;
+    void awaitWork();
     void post(Command command);
 
     CURLM* multi_ = nullptr;
     std::mutex mutex_;
     std::vector<Command> commands_;
     bool stopping_ = false;
+    // Commands are waiting (or the engine is stopping); set under the mutex.
+    std::atomic<bool> posted_{false};
+    // The worker is in, or about to enter, a blocking wait and must be woken.
+    std::atomic<bool> asleep_{false};
+    std::chrono::steady_clock::time_point awakeUntil_{};
     std::map<CURL*, std::shared_ptr<Transfer>> running_;
     std::thread worker_;
 };
