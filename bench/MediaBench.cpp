@@ -8,8 +8,11 @@
 //
 // `--writer WIDTH HEIGHT FPS FRAMES FRAMES_FILE LOOP AUDIO_FILE OUTPUT` is the writer's side of one run.
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -152,14 +155,19 @@ int recordWithWriter(int width, int height, int fps, int frames, const std::stri
     for (int i = 0; i < frames; ++i) {
         capture.async([&, i] {
             auto buffer = pool->createPixelBuffer();
-            // The frame stands for one the recorder draws into the buffer: read whole when the rows touch.
+            // The frame stands for one the recorder draws into the buffer: each byte copied in once, with as few
+            // calls as ffmpeg's reads of whole frames (a call per row would time the system calls, not the writer).
             const std::size_t row = static_cast<std::size_t>(width) * 4;
-            const off_t at = static_cast<off_t>(i % loop) * static_cast<off_t>(row) * height;
-            const bool packed = static_cast<std::size_t>(buffer->bytesPerRow()) == row;
-            for (int y = 0; y < (packed ? 1 : height); ++y) {
-                const std::size_t length = packed ? row * height : row;
-                readFailed |= ::pread(frameFile, buffer->baseAddress() + y * buffer->bytesPerRow(), length,
-                                      at + static_cast<off_t>(y * row)) != static_cast<ssize_t>(length);
+            off_t at = static_cast<off_t>(i % loop) * static_cast<off_t>(row) * height;
+            std::vector<iovec> rows(static_cast<std::size_t>(height));
+            for (int y = 0; y < height; ++y) {
+                rows[static_cast<std::size_t>(y)] = {buffer->baseAddress() + y * buffer->bytesPerRow(), row};
+            }
+            for (std::size_t first = 0; first < rows.size(); first += IOV_MAX) {
+                const int count = static_cast<int>(std::min<std::size_t>(IOV_MAX, rows.size() - first));
+                const ssize_t length = static_cast<ssize_t>(row) * count;
+                readFailed |= ::preadv(frameFile, rows.data() + first, count, at) != length;
+                at += length;
             }
             video->append(media::SampleBuffer::makeVideo(buffer, media::MediaTime::make(i, fps)));
             // The microphone's runs up to this frame's end.
