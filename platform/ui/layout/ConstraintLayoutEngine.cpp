@@ -82,6 +82,9 @@ struct ConstraintEntry {
     double constant = 0;
     double priority = 0;
     unsigned seen = 0;
+
+    // The solver lacks it, or holds it at a priority it no longer has (a priority cannot be changed in place).
+    bool needsAdding() const { return !solverConstraint || priority != constraint->priority(); }
 };
 
 struct Fitting {
@@ -200,9 +203,8 @@ struct ConstraintLayoutEngine::Impl {
     // variable no row holds yet (a view's size after what lies inside it), which keeps the solver's rows short.
     void orderCollected() {
         // A pass that adds no constraint (a constant changed, say) needs no order.
-        const bool adding = std::any_of(collected.begin(), collected.end(), [](const ConstraintEntry* entry) {
-            return !entry->solverConstraint || entry->priority != entry->constraint->priority();
-        });
+        const bool adding = std::any_of(collected.begin(), collected.end(),
+                                        [](const ConstraintEntry* entry) { return entry->needsAdding(); });
         if (!adding) return;
         std::vector<std::pair<std::uint32_t, ConstraintEntry*>> keyed;
         keyed.reserve(collected.size());
@@ -338,11 +340,11 @@ struct ConstraintLayoutEngine::Impl {
 
     void updateConstraint(ConstraintEntry& entry) {
         const LayoutConstraint& constraint = *entry.constraint;
-        if (entry.solverConstraint && entry.priority != constraint.priority()) {
-            solver.removeConstraint(*entry.solverConstraint);
-            entry.solverConstraint.reset();
-        }
-        if (!entry.solverConstraint) {
+        if (entry.needsAdding()) {
+            if (entry.solverConstraint) {
+                solver.removeConstraint(*entry.solverConstraint);
+                entry.solverConstraint.reset();
+            }
             LayoutItem* first = constraint.firstItem();
             LayoutItem* second = constraint.secondItem();
             Expression lhs = attributeExpression(resolve(first, constraint.firstAttribute(), second)->layoutVariables(),

@@ -622,17 +622,22 @@ struct Solver::Impl {
         // A basic marker's row goes with it; otherwise the marker is pivoted in and its row dropped.
         if (!rows.take(tag.marker)) {
             if (auto leaving = markerLeavingRow(tag.marker)) {
-                Row row = std::move(*rows.take(*leaving));
-                if (leaving->kind == Kind::external) expand(row);
-                row.solveFor(*leaving, tag.marker);
+                Row row = std::move(*rows.take(leaving->symbol));
+                if (leaving->expanded) row = std::move(*leaving->expanded);
+                row.solveFor(leaving->symbol, tag.marker);
                 substitute(tag.marker, row);
             }
         }
         countUses(tag.constraint.expression(), -1);
     }
 
+    struct Leaving {
+        Symbol symbol;
+        std::optional<Row> expanded;  // a variable's row, written out to check it
+    };
+
     // The row to pivot the marker into so that dropping it keeps the tableau feasible.
-    std::optional<Symbol> markerLeavingRow(Symbol marker) {
+    std::optional<Leaving> markerLeavingRow(Symbol marker) {
         double bestNegative = std::numeric_limits<double>::max();
         double bestPositive = std::numeric_limits<double>::max();
         std::optional<Symbol> negative, positive;
@@ -641,7 +646,7 @@ struct Solver::Impl {
             double coefficient = basic.row.coefficientFor(marker);
             if (coefficient == 0) continue;
             // An equality that this one implied takes its place and becomes a constraint of its own.
-            if (basic.symbol.kind == Kind::dummy) return basic.symbol;
+            if (basic.symbol.kind == Kind::dummy) return Leaving{basic.symbol, std::nullopt};
             if (basic.symbol.kind == Kind::external) {
                 variables.push_back(basic.symbol);
             } else if (coefficient < 0) {
@@ -658,12 +663,12 @@ struct Solver::Impl {
                 }
             }
         }
-        if (negative || positive) return negative ? negative : positive;
+        if (negative || positive) return Leaving{negative ? *negative : *positive, std::nullopt};
         // The variables a row names can cancel the marker it holds: only a row that keeps it written out will do.
         for (Symbol variable : variables) {
             Row row = *rows.find(variable);
             expand(row);
-            if (!nearZero(row.coefficientFor(marker))) return variable;
+            if (!nearZero(row.coefficientFor(marker))) return Leaving{variable, std::move(row)};
         }
         return std::nullopt;
     }
