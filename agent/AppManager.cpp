@@ -115,6 +115,13 @@ void AppManager::fetchGetAgentInfo(const std::string& urlString, const std::stri
     task->resume();
 }
 
+base::Value AppManager::tempTokenParameters(const std::string& fileType, const std::string& fileName,
+                                            const std::string& orgId, const std::string& prodId,
+                                            const std::string& version) {
+    return {{"fileType", fileType}, {"fileName", fileName}, {"orgId", orgId},
+            {"prodId", prodId},     {"version", version},   {"agentType", kAgentType}};
+}
+
 void AppManager::requestTempToken(const std::string& fileType, const std::string& fileName,
                                   const std::string& urlString, const std::string& orgId, const std::string& prodId,
                                   const std::string& version, TempTokenCompletion completion) {
@@ -124,9 +131,8 @@ void AppManager::requestTempToken(const std::string& fileType, const std::string
             completeLater([completion] { completion(std::nullopt, "Failed", false); });
         }
     };
-    const base::Value parameters{{"fileType", fileType}, {"fileName", fileName}, {"orgId", orgId},
-                                 {"prodId", prodId},     {"version", version},   {"agentType", kAgentType}};
-    const std::string address = urlString + "/feedback/api/temptoken";
+    const base::Value parameters = tempTokenParameters(fileType, fileName, orgId, prodId, version);
+    const std::string address = urlString + std::string(kTempTokenPath);
     if (!base::URL::parse(address)) {
         console.print("Invalid upload-token address: " + address);
         fail();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <velk/agent/RemoteLog.hpp>
@@ -54,6 +55,11 @@ public:
                                                 const std::string& prodId, const std::string& apiKey,
                                                 const std::string& version, const std::string& languageCode);
 
+    static constexpr std::string_view kTempTokenPath = "/feedback/api/temptoken";
+    // The upload-token request's body as it is sent.
+    static base::Value tempTokenParameters(const std::string& fileType, const std::string& fileName,
+                                           const std::string& orgId, const std::string& prodId,
+                                           const std::string& version);
     // POST "<end point>/feedback/api/temptoken": an upload address and token for a captured file.
     void requestTempToken(const std::string& fileType, const std::string& fileName, const std::string& urlString,
                           const std::string& orgId, const std::string& prodId, const std::string& version,

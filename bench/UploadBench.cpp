@@ -127,12 +127,11 @@ std::optional<Sample> runOurs(const std::string& self, bool multipart, const std
 // curl's side: the same token request first (as the agent makes it), then the upload, with curl's own measure
 // of the upload from its start to the reply.
 std::optional<Sample> runCurl(bool multipart, const std::string& file, const std::string& url) {
-    const base::Value token{{"fileType", kMimeType},          {"fileName", kFileName},
-                            {"orgId", kIdentity.orgId},       {"prodId", kIdentity.proId},
-                            {"version", kIdentity.version},   {"agentType", "IOS_FEEDBACK_AGENT"}};
+    const base::Value token =
+        AppManager::tempTokenParameters(kMimeType, kFileName, kIdentity.orgId, kIdentity.proId, kIdentity.version);
     std::vector<std::string> command = {"curl", "-sS", "-o", "/dev/null", "-H", "Content-Type: application/json",
                                         "--data-binary", base::writeJSON(token).value_or("{}"),
-                                        url + "/feedback/api/temptoken", "--next",
+                                        url + std::string(AppManager::kTempTokenPath), "--next",
                                         "-o", "/dev/null", "-w", "%{http_code} %{time_total}"};
     if (multipart) {
         for (const auto& [name, value] : MultipartUpload::formFields(kIdentity, "token", kFileName, kMimeType)) {
@@ -168,8 +167,9 @@ void writeFile(const fs::path& path, std::size_t bytes) {
 int main(int argc, char** argv) {
     if (argc == 4 || argc == 5) {
         const int count = argc == 5 ? std::atoi(argv[4]) : 1;
+        if (count < 1) return 1;
         const auto seconds = agentUploads(std::string(argv[1]) == "--multipart", argv[2], argv[3], count);
-        if (!seconds || count < 1) return 1;
+        if (!seconds) return 1;
         for (double each : *seconds) std::printf("%.6f\n", each);
         return 0;
     }
