@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "devserver/DevServer.hpp"
+#include <velk/agent/CustomButtonView.hpp>
 #include <velk/screens/CellPopup.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/screens/FeedbackView.hpp>
@@ -53,25 +54,44 @@ ReportFiller::ReportFiller(Tour& tour, Report report) : tour_(tour), report_(std
 ReportFiller::~ReportFiller() = default;
 
 std::optional<std::string> ReportFiller::open() {
-    if (auto problem = openChooser()) return problem;
+    if (auto problem = tapButton()) return problem;
+    if (form_) return chooseInPanel();
     return openKind();
 }
 
 std::optional<std::string> ReportFiller::openChooser() {
+    if (auto problem = tapButton()) return problem;
+    if (!chooser_) return "the floating button opened the " + report_.kind + " form, not the chooser";
+    return std::nullopt;
+}
+
+std::optional<std::string> ReportFiller::tapButton() {
     recordsBefore_ = tour_.server ? tour_.server->records().size() : 0;
     auto button = tour_.driver.findByIdentifier("velk.floatingButton.button");
+    // The button takes taps again a moment after it opened a form; a person taps it later than that.
+    if (button && !button->isUserInteractionEnabled()) tour_.driver.advance(velk::CustomButtonView::kReenableDelay);
     if (!button || !tour_.driver.tap(*button)) return "the floating button is not tappable";
     tour_.driver.advance(FeedbackFormViewController::kSlideDuration);
-    chooser_ = tour_.manager.feedbackView;
-    if (!chooser_ || !chooser_->superview()) return "the floating button opened no chooser";
-    // The header's logo arrives from the server: shown, or hidden when it could not be had.
-    tour_.waitUntil(
-        [this] {
-            auto logo = chooser_->logoImage.lock();
-            return !logo || logo->isHidden() || logo->image().has_value();
-        },
-        kLogoWaitSeconds);
-    tour_.driver.runUntilIdle();
+    if (tour_.manager.feedbackView && tour_.manager.feedbackView->superview()) {
+        chooser_ = tour_.manager.feedbackView;
+        // The header's logo arrives from the server: shown, or hidden when it could not be had.
+        tour_.waitUntil(
+            [this] {
+                auto logo = chooser_->logoImage.lock();
+                return !logo || logo->isHidden() || logo->image().has_value();
+            },
+            kLogoWaitSeconds);
+        tour_.driver.runUntilIdle();
+        return std::nullopt;
+    }
+    auto form = tour_.manager.feedbackFormViewController;
+    if (!form || !form->superview()) return "the floating button opened neither the chooser nor a form";
+    form_ = form;
+    waitForFormLogo();
+    const std::string kind = form_->feedbackType == velk::FeedbackType::bug              ? "bug"
+                             : form_->feedbackType == velk::FeedbackType::featureRequest ? "feature"
+                                                                                         : "feedback";
+    if (kind != report_.kind) return "the floating button opened the " + kind + " form, not the " + report_.kind + " one";
     return std::nullopt;
 }
 
@@ -81,10 +101,33 @@ std::optional<std::string> ReportFiller::openKind() {
     tour_.driver.advance(FeedbackFormViewController::kSlideDuration);
     form_ = tour_.manager.feedbackFormViewController;
     if (!form_ || form_->superview() != chooser_) return "the " + report_.kind + " card opened no form";
+    waitForFormLogo();
+    return chooseInPanel();
+}
+
+std::optional<std::string> ReportFiller::chooseInPanel() {
+    const auto panels = tour_.driver.findAllByClass("CategorySelectionView");
+    if (panels.empty()) return std::nullopt;
+    const auto& panel = panels.front();
+    const auto row = report_.category.empty() ? nullptr : tour_.driver.findByText(report_.category);
+    if (!row || !row->isDescendantOf(panel.get())) return "the category panel lists no \"" + report_.category + "\"";
+    const velk::gfx::Rect place = inWindow(*row);
+    tour_.driver.tapAt({place.midX(), place.midY()});
+    auto next = tour_.driver.findByText("Next");
+    if (!next || !next->isDescendantOf(panel.get())) return "the category panel has no Next button";
+    const velk::gfx::Rect at = inWindow(*next);
+    tour_.driver.tapAt({at.midX(), at.midY()});
+    tour_.driver.runUntilIdle();
+    if (panel->superview()) return "the category panel stayed after Next";
+    categoryChosen_ = true;
+    return std::nullopt;
+}
+
+void ReportFiller::waitForFormLogo() {
+    // A logo that cannot be had leaves the header without one; the tour goes on after a while.
     tour_.waitUntil([this] { return form_->navigationView->logoImage->image().has_value(); }, kLogoWaitSeconds);
     tour_.driver.runUntilIdle();
     screenshot_ = form_->viewModel.screenShotPath();
-    return std::nullopt;
 }
 
 bool ReportFiller::shown(const velk::ui::View& view) const {
@@ -125,7 +168,7 @@ std::optional<std::string> ReportFiller::fill() {
         return "star " + std::to_string(report_.stars) + " did not take the tap";
     }
     if (shown(*form_->emailTextField) && !typeEmail()) return "the e-mail field did not take the typing";
-    if (shown(*form_->categoryTextField) && !chooseCategory()) {
+    if (shown(*form_->categoryTextField) && !report_.category.empty() && !chooseCategory()) {
         return "the category \"" + report_.category + "\" could not be chosen";
     }
     if (!tapSubCategories()) return "the sub-category chips did not take the taps";
@@ -202,6 +245,12 @@ std::vector<std::string> ReportFiller::selectedSubCategories() const {
         }
     }
     return names;
+}
+
+std::optional<std::string> ReportFiller::unavailable(const velk::ui::View& action) const {
+    if (!shown(action)) return "the server turns the " + report_.kind + " form's action off";
+    if (form_->viewModel.screenShotPath()) return "the " + report_.kind + " form comes with a screenshot attached";
+    return std::nullopt;
 }
 
 bool ReportFiller::tap(const velk::ui::View& view) {
@@ -330,7 +379,7 @@ bool ReportFiller::hostScreenShown() const {
 }
 
 std::optional<std::string> ReportFiller::storedRecord(bool* matches) const {
-    *matches = false;
+    *matches = !tour_.server;
     if (!tour_.server) return std::nullopt;
     const auto records = tour_.server->records();
     if (records.size() <= recordsBefore_) return "the server stored no record";

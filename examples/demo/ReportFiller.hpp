@@ -30,15 +30,20 @@ public:
     ReportFiller(Tour& tour, Report report);
     ~ReportFiller();
 
-    // Opens the chooser and the kind's form; what went wrong, or none.
+    // Opens the kind's form: through the chooser, or straight from the floating button when the server offers
+    // that kind alone. What went wrong, or none.
     std::optional<std::string> open();
-    // The two halves of open(): the floating button's chooser, then the kind's card.
+    // The two halves of open() where the server offers several kinds: the floating button's chooser, then the
+    // kind's card.
     std::optional<std::string> openChooser();
     std::optional<std::string> openKind();
     // Fills every field the kind shows; what could not be done, or none.
     std::optional<std::string> fill();
     // Swipes the form back to its top, where the user checks what they entered.
     void showTop();
+    // Why the form's attachment action cannot take a new attachment: the server turns it off, or the form came
+    // with a picture attached. None when it can.
+    std::optional<std::string> unavailable(const velk::ui::View& action) const;
     // Taps a view of the form (an attachment action), swiped into sight first; true when the tap reached it.
     bool tap(const velk::ui::View& view);
     // Taps submit and waits for the thank-you view or an alert.
@@ -68,7 +73,7 @@ public:
     bool hostScreenShown() const;
 
     // The record the server stored for this report, checked against what was typed: "record <folder> stored",
-    // or what is wrong with it. None without a local server.
+    // or what is wrong with it. None without a local server, where the thank-you view the user saw decides.
     std::optional<std::string> storedRecord(bool* matches) const;
     // The file stored with that record which its "feedbackMedia" names under the kind ("image", "audio",
     // "video"); empty when there is none.
@@ -81,6 +86,11 @@ public:
     static void reveal(Tour& tour, const velk::FeedbackFormViewController& form, const velk::ui::View& view);
 
 private:
+    // Taps the floating button: the chooser, or the form of the one kind offered.
+    std::optional<std::string> tapButton();
+    void waitForFormLogo();
+    // Where the form asks for the category first, on a panel over its fields: the report's row, then Next.
+    std::optional<std::string> chooseInPanel();
     bool shown(const velk::ui::View& view) const;
     void reveal(const velk::ui::View& view) { reveal(tour_, *form_, view); }
     bool tapStar();

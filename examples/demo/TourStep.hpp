@@ -8,10 +8,14 @@
 // One step of the demo's tour. A step file registers itself with a static TourStep::Registration, so adding a step
 // means adding a file under steps/ (see README.md).
 struct TourStep {
-    // What a step reports: one line of outcome, and whether it went as a user would expect.
+    // What a step reports: one line of outcome, and whether it went as a user would expect. A step that cannot
+    // apply to the server at hand (a kind it does not offer, a fault only the local server can play) is skipped.
     struct Outcome {
         bool ok = true;
         std::string text;
+        bool skipped = false;
+
+        static Outcome skip(std::string why) { return {true, "skipped: " + std::move(why), true}; }
     };
     using Play = std::function<Outcome(Tour& tour)>;
 

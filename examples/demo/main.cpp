@@ -55,7 +55,8 @@ bool selected(const DemoOptions& options, const TourStep& step) {
 void printSummary(const std::vector<Played>& played, const Tour& tour, const std::string& consolePath) {
     std::cout << "\nTour summary\n";
     for (const auto& [name, outcome] : played) {
-        std::cout << "  " << (outcome.ok ? "ok    " : "FAILED") << " " << name << ": " << outcome.text << "\n";
+        const char* mark = outcome.skipped ? "skip  " : outcome.ok ? "ok    " : "FAILED";
+        std::cout << "  " << mark << " " << name << ": " << outcome.text << "\n";
     }
     std::cout << "Pictures (" << tour.pictures().size() << "): " << tour.outDir << "/\n";
     if (tour.server) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "../ReportFiller.hpp"
+#include "../TourOffer.hpp"
 #include "../TourStep.hpp"
 #include <velk/capture/AudioPlayerView.hpp>
 #include <velk/media/MediaProbe.hpp>
@@ -38,11 +39,12 @@ std::string checkSound(const std::string& file, bool* ok) {
     return name + " decodes, " + text + (*ok ? "" : " (recorded " + std::to_string(int(kRecordSeconds)) + " s)");
 }
 
-const ReportFiller::Report kReport{"feedback", "velk.chooser.feedback", 5, "ada@example.com", "Content",
-                                   {"Helpful"}, "Spoken notes would save me typing."};
-
 const TourStep::Registration kAudioDialog{42, "audio-dialog", [](Tour& tour) -> TourStep::Outcome {
-    ReportFiller filler(tour, kReport);
+    using Kind = TourOffer::Kind;
+    const TourOffer::Filled filled = TourOffer(tour).firstReport({Kind::feedback, Kind::feature, Kind::bug}, 5,
+                                                                 "Spoken notes would save me typing.");
+    if (!filled.report) return TourStep::Outcome::skip(filled.why);
+    ReportFiller filler(tour, *filled.report);
     const auto fail = [&](const std::string& what) {
         if (auto dialog = shownDialog(tour)) dialog->closeView();
         filler.answerAlert();
@@ -51,6 +53,10 @@ const TourStep::Registration kAudioDialog{42, "audio-dialog", [](Tour& tour) -> 
     };
     if (auto problem = filler.open()) return fail(*problem);
     const auto& form = filler.form();
+    if (auto why = filler.unavailable(*form->audioRecordingContainer)) {
+        filler.closeAll();
+        return TourStep::Outcome::skip(*why);
+    }
     if (!filler.tap(*form->audioRecordingContainer)) return fail("the form's audio action is not tappable");
     tour.driver.runUntilIdle();
     const auto dialog = shownDialog(tour);

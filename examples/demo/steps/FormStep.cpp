@@ -1,5 +1,7 @@
 // The report form of each kind as the host's `open(module:)` shows it, then the comment being typed with the
 // keyboard up; then the same on a smaller phone's screen.
+#include <algorithm>
+
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/screens/VLNavigationbarView.hpp>
 #include <velk/screens/ViewTextArea.hpp>
@@ -11,6 +13,7 @@
 #include <velk/ui/Window.hpp>
 
 #include "../ReportFiller.hpp"
+#include "../TourOffer.hpp"
 #include "../TourStep.hpp"
 
 namespace {
@@ -37,16 +40,30 @@ bool closeForm(Tour& tour, const velk::FeedbackFormViewController& form) {
     return tapped && !form.superview();
 }
 
-// Each kind's form, then the bug form's comment typed (scrolled to first, as a user does) with the keyboard up.
+VelkAgentManager::VelkModule moduleOf(TourOffer::Kind kind) {
+    switch (kind) {
+        case TourOffer::Kind::bug: return VelkAgentManager::VelkModule::BUGS;
+        case TourOffer::Kind::feature: return VelkAgentManager::VelkModule::FEATURE_REQUEST;
+        case TourOffer::Kind::feedback: break;
+    }
+    return VelkAgentManager::VelkModule::FEEDBACK;
+}
+
+// Each offered kind's form, then the comment of the first one with a comment (the bug form's where it is
+// offered) typed, scrolled to first as a user does, with the keyboard up.
 TourStep::Outcome showForms(Tour& tour) {
     struct Kind {
         VelkAgentManager::VelkModule module;
         const char* picture;
     };
+    const TourOffer offer(tour);
     std::string shown;
     for (const Kind& kind : {Kind{VelkAgentManager::VelkModule::FEEDBACK, "feedback"},
                              Kind{VelkAgentManager::VelkModule::BUGS, "bug"},
                              Kind{VelkAgentManager::VelkModule::FEATURE_REQUEST, "feature"}}) {
+        const auto offered = std::find_if(offer.kinds().begin(), offer.kinds().end(),
+                                          [&](TourOffer::Kind k) { return moduleOf(k) == kind.module; });
+        if (offered == offer.kinds().end()) continue;
         auto form = openForm(tour, kind.module);
         if (!form) {
             return {false, std::string("no ") + kind.picture + " form (does the configuration have its settings?)"};
@@ -58,9 +75,11 @@ TourStep::Outcome showForms(Tour& tour) {
         shown += shown.empty() ? kind.picture : std::string(", ") + kind.picture;
     }
 
-    auto form = openForm(tour, VelkAgentManager::VelkModule::BUGS);
+    const auto typing = offer.first({TourOffer::Kind::bug, TourOffer::Kind::feedback, TourOffer::Kind::feature});
+    if (!typing) return TourStep::Outcome::skip("the server offers no kind of report");
+    auto form = openForm(tour, moduleOf(*typing));
     if (!form) {
-        return {false, "no bug form for typing"};
+        return {false, "no " + TourOffer::word(*typing) + " form for typing"};
     }
     auto comment = form->commentTextView->textReason.lock();
     if (comment) ReportFiller::reveal(tour, *form, *comment);

@@ -1,8 +1,10 @@
 // The three older single-kind forms, made by a host as the agent never makes them: each is filled and sent, the
 // bug report with a screenshot taken through the form's own action; then the server's records folder is read back.
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
+#include "../TourOffer.hpp"
 #include "../TourStep.hpp"
 #include <velk/agent/ColorHex.hpp>
 #include <velk/agent/ConfigurationDocument.hpp>
@@ -23,6 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using velk::LegacyFormView;
+
+using Kind = TourOffer::Kind;
 
 // Long enough for a pop-up to slide in, or for one of the two steps that take it away (slide, then fade).
 constexpr double kPopupSeconds = 1.0;
@@ -113,10 +117,27 @@ TourStep::Outcome submit(Tour& tour, LegacyFormView& form, const std::string& wh
                       velk::base::textOr(stored.record, "platformName") + "\")"};
 }
 
+// The star a user taps for the detailed section: two, or the rating limit where that is lower.
+int detailStar(const TourOffer& offer) { return std::min(2, offer.ratingLimit(Kind::feedback)); }
+
+// Why the kind's older form cannot be filled with this server's settings; none when it can.
+std::optional<std::string> unfit(const TourOffer& offer, Kind kind) {
+    if (!offer.category(kind)) {
+        return "the server's " + TourOffer::word(kind) + " settings have no category with a sub-category";
+    }
+    if (kind == Kind::feedback && detailStar(offer) < 1) {
+        return "the rating limit " + std::to_string(offer.ratingLimit(kind)) + " opens no detailed section";
+    }
+    return std::nullopt;
+}
+
 const TourStep::Registration kLegacyFeature{
     70, "legacy-feature", [](Tour& tour) -> TourStep::Outcome {
+        const TourOffer offer(tour);
+        if (auto why = unfit(offer, Kind::feature)) return TourStep::Outcome::skip(*why);
+        const TourOffer::Category category = *offer.category(Kind::feature);
         auto form = showForm(tour, &velk::VelkAgentManager::featureFeedbackView);
-        const bool filled = chooseCategory(tour, *form, "New screen", "Reports") &&
+        const bool filled = chooseCategory(tour, *form, category.name, category.subCategory) &&
                             typeComment(tour, *form, "A weekly summary of my notes, sent on Mondays.");
         tour.savePicture();
         auto outcome = filled ? submit(tour, *form, "feature request form")
@@ -127,13 +148,18 @@ const TourStep::Registration kLegacyFeature{
 
 const TourStep::Registration kLegacyFeedback{
     71, "legacy-feedback", [](Tour& tour) -> TourStep::Outcome {
+        const TourOffer offer(tour);
+        if (auto why = unfit(offer, Kind::feedback)) return TourStep::Outcome::skip(*why);
+        const TourOffer::Category category = *offer.category(Kind::feedback);
+        const int star = detailStar(offer);
         auto form = showForm(tour, &velk::VelkAgentManager::feedbackFormView);
         const bool rated = form->buttonStar.size() == velk::FeedbackFormView::kStars &&
-                           tour.driver.tap(*form->buttonStar[1]) && !form->viewInner->isHidden();
-        const bool filled = rated && chooseCategory(tour, *form, "Design", "Cluttered screens") &&
+                           tour.driver.tap(*form->buttonStar[std::size_t(star - 1)]) && !form->viewInner->isHidden();
+        const bool filled = rated && chooseCategory(tour, *form, category.name, category.subCategory) &&
                             typeComment(tour, *form, "The list is hard to read at night.");
         tour.savePicture();
-        auto outcome = filled ? submit(tour, *form, "general feedback form, two stars")
+        auto outcome = filled ? submit(tour, *form, "general feedback form, " + std::to_string(star) +
+                                                        (star == 1 ? " star" : " stars"))
                               : TourStep::Outcome{false, "the general feedback form could not be filled"};
         closeForm(tour, form, &velk::VelkAgentManager::feedbackFormView);
         return outcome;
@@ -141,13 +167,17 @@ const TourStep::Registration kLegacyFeedback{
 
 const TourStep::Registration kLegacyBug{
     72, "legacy-bug", [](Tour& tour) -> TourStep::Outcome {
+        const TourOffer offer(tour);
+        if (auto why = unfit(offer, Kind::bug)) return TourStep::Outcome::skip(*why);
+        const TourOffer::Category category = *offer.category(Kind::bug);
+        const std::vector<std::string> severities = offer.severities();
         auto form = showForm(tour, &velk::VelkAgentManager::reportBugFormView);
-        bool filled = chooseCategory(tour, *form, "Crash", "While saving");
-        // The severity field lists the configured severities.
+        bool filled = chooseCategory(tour, *form, category.name, category.subCategory);
+        // The severity field lists the configured severities: the user takes the highest but one.
         if (auto severity = form->viewSeverities ? form->viewSeverities->viewField.lock() : nullptr;
-            filled && severity && tour.driver.tap(*severity)) {
+            filled && !severities.empty() && severity && tour.driver.tap(*severity)) {
             tour.driver.advance(kPopupSeconds);
-            filled = tapText(tour, "High");
+            filled = tapText(tour, severities[severities.size() - std::min<std::size_t>(2, severities.size())]);
             tour.driver.advance(kPopupSeconds);
             tour.driver.advance(kPopupSeconds);
         }
@@ -203,9 +233,18 @@ const TourStep::Registration kLegacyRecords{
         }
         std::string names;
         for (const std::string& name : folders) names += (names.empty() ? "" : ", ") + name;
-        const bool all = kinds == std::set<std::string>{"FEATURE_REQUEST", "FEEDBACK", "BUG_REPORT"};
-        const std::string stored =
-            all ? "the three legacy records" : std::to_string(kinds.size()) + " of the three legacy kinds";
+        // The kinds whose older form the server's settings let the tour fill.
+        const TourOffer offer(tour);
+        std::set<std::string> expected;
+        for (const auto& [kind, type] : {std::pair{Kind::feature, "FEATURE_REQUEST"}, std::pair{Kind::feedback, "FEEDBACK"},
+                                         std::pair{Kind::bug, "BUG_REPORT"}}) {
+            if (!unfit(offer, kind)) expected.insert(type);
+        }
+        if (expected.empty()) return TourStep::Outcome::skip("no older form could be filled with this server's settings");
+        const bool all = kinds == expected;
+        const std::string stored = all ? "the " + std::to_string(expected.size()) + " legacy records"
+                                       : std::to_string(kinds.size()) + " of the " + std::to_string(expected.size()) +
+                                             " legacy kinds";
         return {all, "the server stored " + stored + " in " + folder.string() + (names.empty() ? "" : ": " + names)};
     }};
 

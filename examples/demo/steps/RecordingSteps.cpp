@@ -2,6 +2,7 @@
 // screen recorder and its overlay (stopped by its stop control) and sent with a report, once with the view
 // recorder into a movie beside the pictures.
 #include "../ReportFiller.hpp"
+#include "../TourOffer.hpp"
 #include "../TourStep.hpp"
 
 #include <cmath>
@@ -105,14 +106,16 @@ std::string checkMovie(const std::string& file, double recorded, bool* ok) {
     return text;
 }
 
-const ReportFiller::Report kReport{"feedback", "velk.chooser.feedback", 3, "ada@example.com", "Performance",
-                                   {"Slow to start"}, "The counter at the bottom stutters while the list loads."};
 
 // The form's recording action: the overlay's ring while the host's window changes, the stop control, the
 // recording's tile on the form, and the report sent through the video route.
 const TourStep::Registration kScreenRecording{45, "recording-overlay", [](Tour& tour) -> TourStep::Outcome {
+    using Kind = TourOffer::Kind;
+    const TourOffer::Filled filled = TourOffer(tour).firstReport(
+        {Kind::feedback, Kind::feature, Kind::bug}, 3, "The counter at the bottom stutters while the list loads.");
+    if (!filled.report) return TourStep::Outcome::skip(filled.why);
     velk::VelkAgentManager& manager = tour.manager;
-    ReportFiller filler(tour, kReport);
+    ReportFiller filler(tour, *filled.report);
     std::optional<Ticker> ticker(std::in_place, *tour.window);
     const auto fail = [&](const std::string& what) {
         if (manager.isRecordingInProgress) manager.stopScreenRecording();
@@ -124,6 +127,11 @@ const TourStep::Registration kScreenRecording{45, "recording-overlay", [](Tour& 
     };
     if (auto problem = filler.open()) return fail(*problem);
     const auto& form = filler.form();
+    if (auto why = filler.unavailable(*form->videoRecordingContainer)) {
+        ticker.reset();
+        filler.closeAll();
+        return TourStep::Outcome::skip(*why);
+    }
     const auto& recorder = manager.screenRecord->screenRecorder;
     const double configuredLimit = manager.circularViewDuration;
     manager.circularViewDuration = kDemoLimit;

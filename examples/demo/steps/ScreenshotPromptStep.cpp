@@ -1,6 +1,7 @@
 // The feedback form's screenshot action: the prompt over the host's window, "take", the screenshot's tile on the
 // form, and the report sent with it; the stored JPEG is decoded.
 #include "../ReportFiller.hpp"
+#include "../TourOffer.hpp"
 #include "../TourStep.hpp"
 #include <velk/gfx/Image.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
@@ -8,11 +9,13 @@
 
 namespace {
 
-const ReportFiller::Report kReport{"feedback", "velk.chooser.feedback", 4, "ada@example.com", "Design",
-                                   {"Looks great"}, "The list keeps its place after saving now."};
+using Kind = TourOffer::Kind;
 
 const TourStep::Registration kScreenshotPrompt{41, "screenshot-prompt", [](Tour& tour) -> TourStep::Outcome {
-    ReportFiller filler(tour, kReport);
+    const TourOffer::Filled filled = TourOffer(tour).firstReport(
+        {Kind::feedback, Kind::feature, Kind::bug}, 4, "The list keeps its place after saving now.");
+    if (!filled.report) return TourStep::Outcome::skip(filled.why);
+    ReportFiller filler(tour, *filled.report);
     const auto fail = [&](const std::string& what) {
         filler.answerAlert();
         filler.closeAll();
@@ -20,6 +23,10 @@ const TourStep::Registration kScreenshotPrompt{41, "screenshot-prompt", [](Tour&
     };
     if (auto problem = filler.open()) return fail(*problem);
     const auto& form = filler.form();
+    if (auto why = filler.unavailable(*form->screenshotContainer)) {
+        filler.closeAll();
+        return TourStep::Outcome::skip(*why);
+    }
     if (!filler.tap(*form->screenshotContainer)) return fail("the form's screenshot action is not tappable");
     tour.driver.runUntilIdle();
     tour.savePictureNamed("04-screenshot-prompt");

@@ -2,17 +2,24 @@
 // typing into the fields, submit. The step shows the thank-you view and the record the server stored, or, when
 // the server fails, the failure alert and that the form kept the input.
 #include "../ReportFiller.hpp"
+#include "../TourOffer.hpp"
 #include "../TourStep.hpp"
 #include "devserver/DevServer.hpp"
 
 namespace {
 
-const ReportFiller::Report kFeedback{"feedback", "velk.chooser.feedback", 5, "ada@example.com", "Design",
-                                     {"Easy to read", "Looks great"}, "Lovely to use every day."};
-const ReportFiller::Report kBug{"bug", "velk.chooser.bugs", 0, "ada@example.com", "Crash", {"While saving"},
-                                "The app closes when I save a note."};
-const ReportFiller::Report kFeature{"feature", "velk.chooser.feature", 0, "ada@example.com", "New screen",
-                                    {"Reports"}, "A weekly summary of my notes would help."};
+using Kind = TourOffer::Kind;
+
+// The kind's report as the server lets a user fill it: its first category and sub-categories.
+TourOffer::Filled reportOf(const Tour& tour, Kind kind) {
+    const TourOffer offer(tour);
+    switch (kind) {
+        case Kind::feedback: return offer.report(kind, 5, "Lovely to use every day.", 2);
+        case Kind::bug: return offer.report(kind, 0, "The app closes when I save a note.");
+        case Kind::feature: return offer.report(kind, 0, "A weekly summary of my notes would help.");
+    }
+    return {};
+}
 
 // Fills and sends the report. Pictures: NN-<step>-<prefix>filled, then -alert and -kept or -thanks; a
 // `thanksPicture` names the thank-you view's picture instead.
@@ -59,27 +66,38 @@ TourStep::Outcome submit(Tour& tour, const ReportFiller::Report& report, const s
     return {matches && left, "thank-you; " + stored + (left ? "" : "; the thank-you view stayed")};
 }
 
-const TourStep::Registration kSubmitFeedback{
-    50, "submit-feedback", [](Tour& tour) { return submit(tour, kFeedback, "", "03-thanks"); }};
+// Sends the kind's report, or skips when the server does not let a user send one.
+TourStep::Outcome submitKind(Tour& tour, Kind kind, const std::string& thanksPicture = "") {
+    const TourOffer::Filled filled = reportOf(tour, kind);
+    if (!filled.report) return TourStep::Outcome::skip(filled.why);
+    return submit(tour, *filled.report, "", thanksPicture);
+}
 
-const TourStep::Registration kSubmitBug{51, "submit-bug", [](Tour& tour) { return submit(tour, kBug); }};
+const TourStep::Registration kSubmitFeedback{
+    50, "submit-feedback", [](Tour& tour) { return submitKind(tour, Kind::feedback, "03-thanks"); }};
+
+const TourStep::Registration kSubmitBug{51, "submit-bug", [](Tour& tour) { return submitKind(tour, Kind::bug); }};
 
 const TourStep::Registration kSubmitFeature{52, "submit-feature",
-                                            [](Tour& tour) { return submit(tour, kFeature); }};
+                                            [](Tour& tour) { return submitKind(tour, Kind::feature); }};
 
 // The three kinds against a server that refuses the record: the user is told, and the form keeps what they
 // entered for another try.
 const TourStep::Registration kSubmitRefused{84, "submit-refused", [](Tour& tour) -> TourStep::Outcome {
-    if (!tour.server) return {true, "skipped: needs the local feedback server"};
+    if (!tour.server) return TourStep::Outcome::skip("the fault is played by the local feedback server");
     tour.server->setFault(velk::devserver::Route::record, velk::devserver::Fault::withBody(500, "{}"));
     std::string outcomes;
     bool expected = true;
-    for (const ReportFiller::Report* report : {&kFeedback, &kBug, &kFeature}) {
-        const TourStep::Outcome outcome = submit(tour, *report, report->kind + "-");
+    const TourOffer offer(tour);
+    for (Kind kind : offer.kinds()) {
+        const TourOffer::Filled filled = reportOf(tour, kind);
+        if (!filled.report) continue;
+        const TourStep::Outcome outcome = submit(tour, *filled.report, filled.report->kind + "-");
         expected = expected && outcome.text.find("the form kept its input") != std::string::npos;
-        outcomes += (outcomes.empty() ? "" : " | ") + report->kind + ": " + outcome.text;
+        outcomes += (outcomes.empty() ? "" : " | ") + filled.report->kind + ": " + outcome.text;
     }
     tour.server->clearFaults();
+    if (outcomes.empty()) return TourStep::Outcome::skip("the server offers no kind a user can fill");
     return {expected, outcomes};
 }};
 

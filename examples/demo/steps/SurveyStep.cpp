@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../ReportFiller.hpp"
+#include "../TourOffer.hpp"
 #include "../TourStep.hpp"
 #include "devserver/DevServer.hpp"
 #include <velk/survey/SurveyQuestionsCell.hpp>
@@ -17,8 +18,6 @@ namespace {
 using velk::SurveyQuestionsCell;
 using velk::SurveyViewController;
 
-const ReportFiller::Report kReport{"feedback", "velk.chooser.feedback", 4, "ada@example.com", "Performance",
-                                   {"Fast"}, "Quick to open, even with many notes."};
 
 // The ratings the user gives, row by row.
 const std::vector<double> kRatings = {8, 6, 9, 7};
@@ -80,9 +79,13 @@ std::shared_ptr<SurveyViewController> reachSurvey(Tour& tour, ReportFiller& fill
 
 TourStep::Outcome playSurvey(Tour& tour, const std::string& namedPicture) {
     if (!tour.manager.showSurvey) {
-        return {false, "the configuration's survey flag \"showNPSPage\" is off: no survey is offered"};
+        return TourStep::Outcome::skip("the server's survey flag \"showNPSPage\" is off: no survey is offered");
     }
-    ReportFiller filler(tour, kReport);
+    using Kind = TourOffer::Kind;
+    const TourOffer::Filled filled = TourOffer(tour).firstReport({Kind::feedback, Kind::feature, Kind::bug}, 4,
+                                                                 "Quick to open, even with many notes.");
+    if (!filled.report) return TourStep::Outcome::skip(filled.why);
+    ReportFiller filler(tour, *filled.report);
     std::string problem;
     auto screen = reachSurvey(tour, filler, problem);
     const auto close = [&] {
@@ -155,10 +158,11 @@ const TourStep::Registration kSurvey{60, "survey", [](Tour& tour) { return playS
 
 // The same survey against a server that refuses the answers: the user is told, and nothing they chose is lost.
 const TourStep::Registration kSurveyRefused{85, "survey-refused", [](Tour& tour) -> TourStep::Outcome {
-    if (!tour.server) return {true, "skipped: needs the local feedback server"};
+    if (!tour.server) return TourStep::Outcome::skip("the fault is played by the local feedback server");
     tour.server->setFault(velk::devserver::Route::surveyAnswers, velk::devserver::Fault::withBody(500, "{}"));
     TourStep::Outcome outcome = playSurvey(tour, "");
     tour.server->clearFaults();
+    if (outcome.skipped) return outcome;
     // Here the failure alert with the answers kept is what a user should see.
     const bool expected = outcome.text.find("the answers were kept") != std::string::npos;
     return {expected, outcome.text};
