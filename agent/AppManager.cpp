@@ -25,6 +25,15 @@ void completeLater(std::function<void()> completion) {
     net::URLSession::shared().callbackQueue().async(std::move(completion));
 }
 
+// Some servers put their own end point before the storage's whole address; only such a prefix goes, so storage
+// on the end point's own origin keeps its address.
+std::string storageAddress(std::string url, const std::string& endPoint) {
+    if (!endPoint.empty() && url.starts_with(endPoint) && ServerReply::isHTTPAddress(url.substr(endPoint.size()))) {
+        url.erase(0, endPoint.size());
+    }
+    return url;
+}
+
 std::string byteCount(std::size_t count) { return std::to_string(count) + " bytes"; }
 
 net::URLRequest jsonRequest(const std::string& address, std::string body, const std::string* apiKey) {
@@ -204,16 +213,13 @@ void AppManager::fetchPostAgentInfo(const std::string& fileType, const std::stri
                 return;
             }
             console.print("JSON Response: " + base::describeJSON(*reply));
-            std::string storage = base::textOr(*reply, "url");
-            if (!endPoint.empty()) {
-                storage = base::replaceAll(std::move(storage), endPoint, "");
-            }
+            const std::string storage = storageAddress(base::textOr(*reply, "url"), endPoint);
             const std::string key = base::textOr(base::dictOr(*reply, "fields"), "key");
             const std::string uploadAddress = storage + key;
             console.print("--------" + storage);
             console.print("urlstring--------" + uploadAddress);
-            if (uploadAddress.empty()) {
-                console.print("The reply names no upload address");
+            if (!ServerReply::isHTTPAddress(uploadAddress)) {
+                console.print("The reply names no http or https upload address");
                 block(false, std::string());
                 return;
             }
@@ -309,8 +315,11 @@ void AppManager::fetchPostSubmitFeedback(const base::Value& param, const std::st
     // The identity as it is now: the reply arrives on another queue.
     const RemoteLog::Identity identity{velkAgentManager->stringOrgId, velkAgentManager->stringProId,
                                        velkAgentManager->stringVersion};
+    net::URLRequest request = jsonRequest(address, std::move(*body), &apiKey);
+    // A server that stored the record and then dropped the connection must not get it twice.
+    request.sendsAtMostOnce = true;
     auto task = net::URLSession::shared().dataTask(
-        jsonRequest(address, std::move(*body), &apiKey),
+        std::move(request),
         [this, block, masked = std::move(masked), shown, identity](
             std::optional<base::Data> data, std::optional<net::HTTPURLResponse> response,
             std::optional<base::Error> error) {

@@ -78,11 +78,20 @@ void FeedbackOpener::openChooser(const Context& context, bool animated) {
     if (!context.window) {
         return;
     }
+    auto manager = std::dynamic_pointer_cast<VelkAgentManager>(context.delegate);
+    // One chooser at a time: the one already in this window comes to the front, one elsewhere closes.
+    if (auto shown = manager ? manager->feedbackView : nullptr) {
+        if (shown->superviewPtr() == context.window.get()) {
+            context.window->bringSubviewToFront(shown.get());
+            return;
+        }
+        shown->closeView();
+    }
     auto chooser = present<FeedbackView>(context, animated, [&context](FeedbackView& opened) {
         opened.isDark = context.isDark;
         opened.updateFeedbackView();
     });
-    if (auto manager = std::dynamic_pointer_cast<VelkAgentManager>(context.delegate)) {
+    if (manager) {
         manager->feedbackView = chooser;
     }
 }

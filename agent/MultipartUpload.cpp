@@ -125,6 +125,11 @@ void MultipartUpload::upload(const std::string& uploadURL, const std::string& to
                                                                 std::optional<base::Error> error) {
         std::optional<AssetUploadResponseModel> reply =
             ServerReply::decoded<AssetUploadResponseModel>(data, response, error);
+        if (reply && !ServerReply::isHTTPAddress(reply->s3Url)) {
+            // The record would name no file the user's attachment can be found at.
+            base::console().print("The upload reply names no http or https address");
+            reply.reset();
+        }
         if (reply) {
             continuation(std::move(reply->s3Url), "Success", true);
         } else {

@@ -12,7 +12,7 @@
 #include <velk/net/URLSession.hpp>
 
 #ifndef VELK_LOGGER_URL
-#define VELK_LOGGER_URL "https://logger.velkagent.example"
+#define VELK_LOGGER_URL ""
 #endif
 
 namespace velk {
@@ -65,11 +65,14 @@ void RemoteLog::setBaseURL(std::string baseURL) {
     }
     std::lock_guard lock(state_->mutex);
     state_->baseURL = std::move(baseURL);
+    if (state_->baseURL.empty()) {
+        state_->entries.clear();
+    }
 }
 
 std::string RemoteLog::address() const {
     std::lock_guard lock(state_->mutex);
-    return state_->baseURL + std::string(kLoggerPath);
+    return state_->baseURL.empty() ? std::string() : state_->baseURL + std::string(kLoggerPath);
 }
 
 base::Value RemoteLog::maskUserName(const base::Value& record) {
@@ -108,7 +111,13 @@ base::Value RemoteLog::makeEntry(bool success, const Identity& identity, base::V
 
 void RemoteLog::append(base::Value entry) {
     std::lock_guard lock(state_->mutex);
+    if (state_->baseURL.empty()) {
+        return;
+    }
     state_->entries.emplace_back(state_->nextId++, std::move(entry));
+    while (state_->entries.size() > kMaxEntries) {
+        state_->entries.pop_front();
+    }
 }
 
 std::vector<base::Value> RemoteLog::entries() const {
@@ -123,6 +132,9 @@ std::vector<base::Value> RemoteLog::entries() const {
 void RemoteLog::send() {
     auto& console = base::console();
     const std::string loggerAddress = address();
+    if (loggerAddress.empty()) {
+        return;
+    }
     if (!base::URL::parse(loggerAddress)) {
         console.print("Invalid logger address: " + loggerAddress);
         return;

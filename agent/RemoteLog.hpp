@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@ namespace velk {
 class RemoteLog {
 public:
     static constexpr std::string_view kLoggerPath = "/development/feedback-logger/api/logger";
+    // The entries kept while the logger cannot be reached; the oldest go first.
+    static constexpr std::size_t kMaxEntries = 100;
 
     // The host identity an entry carries, taken when its record post was made.
     struct Identity {
@@ -21,17 +24,20 @@ public:
         std::string productVersion;
     };
 
-    // The logger's scheme and host: the environment's VELK_LOGGER_URL, else the build setting.
+    // The logger's scheme and host: the environment's VELK_LOGGER_URL, else the build setting. Without one,
+    // nothing is logged remotely.
     RemoteLog();
 
+    // An empty address turns remote logging off and drops what was kept.
     void setBaseURL(std::string baseURL);
-    // The logger's full address.
+    // The logger's full address; empty when remote logging is off.
     std::string address() const;
 
     // A copy of the record whose "userName" is masked; the record itself is untouched.
     static base::Value maskUserName(const base::Value& record);
     static base::Value makeEntry(bool success, const Identity& identity, base::Value maskedRecord);
 
+    // Keeps the entry for the next send (nothing while remote logging is off), at most kMaxEntries.
     void append(base::Value entry);
     std::vector<base::Value> entries() const;
     // Posts the whole buffer; a 200 reply removes exactly the entries that were sent.

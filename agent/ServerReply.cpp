@@ -3,6 +3,7 @@
 #include <string>
 
 #include <velk/base/Console.hpp>
+#include <velk/base/URL.hpp>
 
 namespace velk {
 
@@ -23,5 +24,10 @@ std::optional<base::Data> ServerReply::successBody(const std::optional<base::Dat
 }
 
 void ServerReply::reportUndecodable() { base::console().print("Failed to decode response"); }
+
+bool ServerReply::isHTTPAddress(const std::string& text) {
+    const std::optional<base::URL> address = base::URL::parse(text);
+    return address && address->isHTTP();
+}
 
 }  // namespace velk

@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <string>
 
 #include <velk/base/Data.hpp>
 #include <velk/base/Error.hpp>
@@ -30,6 +31,9 @@ public:
         }
         return model;
     }
+
+    // True for an address a reply may name for the agent to send to or to store in a record: http or https only.
+    static bool isHTTPAddress(const std::string& text);
 
 private:
     static void reportUndecodable();

@@ -140,16 +140,13 @@ bool VelkAgentManager::applyAgentConfiguration(base::Value reply, bool isCustomB
         }
         return true;
     }
-    if (!isCustomButton) {
-        return true;
-    }
     std::optional<base::Value> table = document.localeString();
     if (!table) {
-        console.print("The configuration has no \"localeString\" text table; the feedback button is not placed");
+        console.print("The configuration has no \"localeString\" text table; the agent stays unconfigured");
         return false;
     }
     if (!keyWindow) {
-        console.print("No key window was given; the feedback button is not placed");
+        console.print("No key window was given; the agent stays unconfigured");
         return false;
     }
     AppManager::shared().localization = *table;
@@ -157,6 +154,11 @@ bool VelkAgentManager::applyAgentConfiguration(base::Value reply, bool isCustomB
     mainWindow = std::move(keyWindow);
     detailDictionay = document.value();
     showSurvey = document.showNPSPage();
+    if (!isCustomButton) {
+        // The host opens the screens itself: everything is kept, only the button is not placed.
+        circularViewDuration = document.videoAudioMaxDurationMinutes() * 60;
+        return true;
+    }
     const std::string title = ConfigurationDocument::localizedText(localization, kButtonTitleKey);
     // Restyle only this manager's own button; a button another manager placed gets company.
     if (findButtonView(*mainWindow, kButtonTag) && customButtonView &&

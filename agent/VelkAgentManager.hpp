@@ -176,7 +176,7 @@ public:
     // uploads the attachment by the route its media type ("video", "image", "audio", "file"; any other text
     // for none) selects, posts the record and ends in the thank-you view, or in the failure alert with the form
     // left as it was. `filePath` is a file-system path or a file address text; `fileURL` serves the "file" route.
-    void submitFeedback(base::Value record, const std::string& mediaType, const std::string& filePath,
+    virtual void submitFeedback(base::Value record, const std::string& mediaType, const std::string& filePath,
                         const std::optional<base::URL>& fileURL);
     // The end of a successful report: the thank-you view, then its taps or its automatic close.
     void showThankYouView();

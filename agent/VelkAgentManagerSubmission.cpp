@@ -13,6 +13,7 @@
 #include <velk/base/UUID.hpp>
 #include <velk/media/ExportSession.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
+#include <velk/screens/FeedbackView.hpp>
 #include <velk/screens/ViewLoadingIndicator.hpp>
 #include <velk/screens/ViewThanks.hpp>
 #include <velk/survey/SurveyViewConfiguration.hpp>
@@ -326,6 +327,14 @@ void VelkAgentManager::showThankYouView() {
              : std::string();
     if (feedbackFormViewController) {
         feedbackFormViewController->dismiss();
+    }
+    // The chooser the form was opened over would come back once the thanks go.
+    if (auto chooser = feedbackView) {
+        chooser->closeView();
+    }
+    // A thank-you view still waiting from an earlier report gives way to this one.
+    if (viewThanks) {
+        viewThanks->removeFromSuperview();
     }
     viewThanks = loadAgentView<ViewThanks>();
     if (!viewThanks || !mainWindow) {

@@ -67,8 +67,11 @@ public:
 
     // The whole text is an e-mail address as the form accepts it.
     static bool isValidEmail(std::string_view text);
+    // The upload limit when the configuration gives no positive one.
+    static constexpr long long kDefaultUploadFileMaxSizeMB = 25;
     // Builds the report record and, in a later turn of the main queue, picks the attachment, checks its size
-    // against the limit and hands record and attachment to the agent manager `delegate`; nothing without one.
+    // against the limit (kDefaultUploadFileMaxSizeMB for none that is positive) and hands record and attachment
+    // to the agent manager `delegate`; nothing without one.
     void submitReport(int rating, const std::string& email, const std::string& category, const std::string& comment,
                       const std::string& productId, const std::string& orgId, const std::string& version,
                       std::shared_ptr<base::Object> delegate, std::vector<std::string> subCategories,

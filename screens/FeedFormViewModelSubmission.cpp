@@ -107,6 +107,10 @@ void FeedFormViewModel::submitReport(int rating, const std::string& email, const
                                      std::shared_ptr<base::Object> delegate, std::vector<std::string> subCategories,
                                      std::shared_ptr<ui::Window> window, long long maxUploadSizeMB,
                                      bool captureSystemDetails) {
+    // Without a positive limit every recording and file would be refused after the user made it.
+    if (maxUploadSizeMB <= 0) {
+        maxUploadSizeMB = kDefaultUploadFileMaxSizeMB;
+    }
     const bool placeholder = category == "Select a Category" || category == "Select a Category*";
     base::Value record{
         {"productRating", rating},

@@ -111,7 +111,9 @@ void FeedbackFormViewController::layoutSubCategoryChips() {
     const base::Value widgetLookAndFeel = base::dictOr(detailDictionay, Doc::kWidgetLookAndFeel);
     const base::Value branding = base::dictOr(detailDictionay, Doc::kBranding);
 
-    if (!categoryTitleLabel->text().empty()) {
+    // The chosen category's title already heads the chips; a second heading would repeat it.
+    const bool titled = !categoryTitleLabel->text().empty();
+    if (titled) {
         auto titleBox = std::make_shared<ui::StackView>();
         titleBox->setAxis(ui::LayoutAxis::vertical);
         titleBox->addSubview(categoryTitleLabel);
@@ -119,7 +121,7 @@ void FeedbackFormViewController::layoutSubCategoryChips() {
         chips->addArrangedSubview(titleBox);
     }
     auto heading = std::make_shared<ui::Label>();
-    heading->setText(base::textOr(settingsForKind(), Doc::kStdFeedbackHeading));
+    heading->setText(titled ? std::string() : base::textOr(settingsForKind(), Doc::kStdFeedbackHeading));
     heading->setNumberOfLines(0);
     heading->setFont(brandingFont(branding, "-SemiBold", 16)
                          .value_or(gfx::Font::systemFont(17, gfx::FontWeight::medium)));

@@ -4,6 +4,7 @@
 
 #include <velk/agent/CustomButtonView.hpp>
 #include <velk/agent/VelkAgentManager.hpp>
+#include <velk/capture/VLAttachmentView.hpp>
 #include <velk/screens/ViewTextArea.hpp>
 #include <velk/ui/BarButtonItem.hpp>
 #include <velk/ui/Keyboard.hpp>
@@ -162,6 +163,10 @@ void FeedbackFormViewController::closeView() { close(); }
 void FeedbackFormViewController::close() {
     const auto keep = sharedView();  // the window and the manager may hold the last references
     closed_ = true;
+    // A preview still playing would go on being heard after the form is gone.
+    if (recordingView) {
+        recordingView->stopPlayer();
+    }
     stopObservingKeyboard();
     moveTo(*this, 0);
     removeFromSuperview();

@@ -235,6 +235,10 @@ void FeedbackFormViewController::applyFeatureToggles() {
                        base::flagOr(feedbackSettings, Doc::kEnableScreenRecording);
     attachmentTitlelabel->setHidden(!helps);
     applyToggle(all[3]);
+    // A picture attached while the form was built: its actions are dimmed now that they are in their row.
+    if (viewModel.hasAttachment()) {
+        refreshAttachmentActions(false);
+    }
 }
 
 void FeedbackFormViewController::refreshAttachmentActions(bool enabled) {

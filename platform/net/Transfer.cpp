@@ -266,6 +266,7 @@ CURL* Transfer::begin() {
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
     // A declared length over the limit is refused before any of the body arrives.
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request_.maximumReplySize));
+    curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, request_.sendsAtMostOnce ? 1L : 0L);
 
     const auto& method = request_.httpMethod;
     if (sendsBody()) {

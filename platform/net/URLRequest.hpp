@@ -20,6 +20,9 @@ struct URLRequest {
     double timeoutInterval = 60;
     // A reply body larger than this fails the task (the JSON exchanges' replies are far smaller).
     std::uint64_t maximumReplySize = kDefaultMaximumReplySize;
+    // For a request the server must get at most once (it is not idempotent): it goes on a new connection, since
+    // the transport sends a request again when a reused connection dies before any reply.
+    bool sendsAtMostOnce = false;
 
     static constexpr std::uint64_t kDefaultMaximumReplySize = 8 << 20;
 

@@ -4,6 +4,7 @@
 #include <velk/agent/AppManager.hpp>
 #include <velk/agent/ColorHex.hpp>
 #include <velk/agent/Manager.hpp>
+#include <velk/screens/FeedbackView.hpp>
 #include <velk/ui/Application.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/ImageView.hpp>
@@ -98,13 +99,33 @@ TEST_F(AgentStartUpTest, StoresTheIdentifiersAndTheConfiguration) {
     EXPECT_EQ(requests[0].query, "version=2.0&orgId=org-1&prodId=prod-1&lang=en");
 }
 
-TEST_F(AgentStartUpTest, WithoutTheFloatingButtonNothingOfTheReplyIsKept) {
-    const auto calls = start(*manager, window, false);
+TEST_F(AgentStartUpTest, WithoutTheFloatingButtonTheHostOpensTheScreensItself) {
+    server.setConfig(sampleWith({{"videoAudioMaxDuration", 5}}));
+    auto& shared = *app().velkAgentManager;
+    const auto calls = start(shared, window, false);
     EXPECT_TRUE(std::get<0>(calls.last()));
-    EXPECT_EQ(manager->detailDictionay, Value::object());
-    EXPECT_EQ(manager->localization, Value::object());
-    EXPECT_EQ(manager->mainWindow, nullptr);
     EXPECT_EQ(buttonsIn(*window), 0);
+    EXPECT_EQ(shared.mainWindow, window);
+    EXPECT_EQ(base::textOr(shared.detailDictionay, "title"), "We'd love to hear from you");
+    EXPECT_EQ(base::textOr(shared.localization, "velk_main_button_text"), "Feedback");
+    EXPECT_EQ(app().localization, shared.localization);
+    EXPECT_TRUE(shared.showSurvey);
+    EXPECT_EQ(shared.circularViewDuration, 300);
+
+    Manager().openvelkFeedbBackView();
+    base::RunLoop::main().runUntilIdle();
+    const auto chooser = shared.feedbackView;
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(chooser->superview(), window);
+    chooser->closeView();
+    loop.advance(1);
+
+    VelkAgentManager::open(VelkAgentManager::VelkModule::BUGS);
+    const auto form = shared.feedbackFormViewController;
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->superview(), window);
+    EXPECT_EQ(form->feedbackType, FeedbackType::bug);
+    VelkAgentManager::close();
 }
 
 TEST_F(AgentStartUpTest, OtherTechnologiesRemoveTheButtonAndANewOneComesBack) {

@@ -66,6 +66,17 @@ TEST_F(ClosedScreensTest, NothingHoldsAClosedScreen) {
              chooser(opened);
              tap("velk.chooser.close");
          }},
+        {"a chooser asked for again", {"FEEDBACK", "BUGS"},
+         [this](Opened& opened) {
+             chooser(opened);
+             for (int again = 0; again < 3; ++again) {
+                 shared().openFeedbackInfo();
+             }
+             EXPECT_EQ(driver.findAllByClass("FeedbackView").size(), 1u);
+             EXPECT_EQ(shared().feedbackView, opened.back().lock());
+             EXPECT_EQ(window->subviews().back(), shared().feedbackView);
+             tap("velk.chooser.close");
+         }},
         {"a form over the chooser", {"FEEDBACK", "BUGS"},
          [this](Opened& opened) {
              chooser(opened);

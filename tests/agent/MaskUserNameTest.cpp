@@ -59,7 +59,8 @@ TEST(RemoteLogEntryTest, CarriesTheEightKeys) {
 
 TEST(RemoteLogAddressTest, BuildSettingEnvironmentAndSetterInThatOrder) {
     ::unsetenv("VELK_LOGGER_URL");
-    EXPECT_EQ(RemoteLog().address(), std::string(VELK_TEST_LOGGER_URL) + "/development/feedback-logger/api/logger");
+    const std::string built = VELK_TEST_LOGGER_URL;
+    EXPECT_EQ(RemoteLog().address(), built.empty() ? "" : built + "/development/feedback-logger/api/logger");
 
     ::setenv("VELK_LOGGER_URL", "http://127.0.0.1:9", 1);
     RemoteLog log;

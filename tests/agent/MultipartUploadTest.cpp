@@ -137,6 +137,9 @@ TEST_F(MultipartUploadTest, ReplyCases) {
     const std::pair<Fault, bool> cases[] = {
         {Fault::withBody(201, R"({"s3Url": "https://store.example/a.jpg"})"), true},
         {Fault::withBody(200, R"({"s3Url": 12})"), false},
+        {Fault::withBody(200, R"({"s3Url": ""})"), false},
+        {Fault::withBody(200, R"({"s3Url": "/storage/a.jpg"})"), false},
+        {Fault::withBody(200, R"({"s3Url": "file:///tmp/a.jpg"})"), false},
         {Fault::withBody(200, ""), false},
         {Fault::withBody(500, R"({"s3Url": "https://store.example/a.jpg"})"), false},
         {Fault::dropped(), false},

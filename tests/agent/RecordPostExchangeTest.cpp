@@ -82,6 +82,17 @@ TEST_F(RecordPostExchangeTest, OnlyA2xxReplySucceedsAndEveryReplyIsLogged) {
     }
 }
 
+TEST_F(RecordPostExchangeTest, ARecordWhoseReplyIsDroppedIsSentOnce) {
+    // The first post leaves a connection to reuse; the server stores the second and drops its connection.
+    ASSERT_TRUE(std::get<0>(post(record, server.baseURL())));
+    waitForLogSend(1);
+    server.setFault(Route::record, Fault::dropped());
+    const auto [success, body] = post(record, server.baseURL());
+    EXPECT_FALSE(success);
+    EXPECT_EQ(server.requests(Route::record).size(), 2u);
+    waitForLogSend(2);
+}
+
 TEST_F(RecordPostExchangeTest, TheEntryCarriesTheIdentityOfWhenThePostWasMade) {
     testing::Calls<bool, std::string> calls;
     app().fetchPostSubmitFeedback(record, server.baseURL(), devserver::kSampleAPIKey, calls.callback());

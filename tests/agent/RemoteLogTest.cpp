@@ -83,6 +83,46 @@ TEST_F(RemoteLogTest, EntriesAppendedDuringASendStay) {
     EXPECT_EQ(server.logEntries(), std::vector<Value>{(Value{{"n", 1}})});
 }
 
+TEST_F(RemoteLogTest, WithoutALoggerAddressNothingIsKeptOrSent) {
+    app().setLoggerBaseURL("");
+    testing::Calls<bool, std::string> calls;
+    app().fetchPostSubmitFeedback(Value{{"userName", "a1@x.com"}}, server.baseURL(), devserver::kSampleAPIKey,
+                                  calls.callback());
+    ASSERT_TRUE(waitForCall(calls));
+    base::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(std::get<0>(calls.last()));
+    EXPECT_TRUE(app().logArray().empty());
+    EXPECT_EQ(app().loggerURL(), "");
+
+    RemoteLog log;
+    log.setBaseURL(server.baseURL());
+    log.append(Value{{"n", 1}});
+    log.setBaseURL("");
+    log.append(Value{{"n", 2}});
+    log.send();
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_TRUE(server.requests(Route::logger).empty());
+    EXPECT_FALSE(consoleShows("Invalid logger address: "));
+}
+
+TEST_F(RemoteLogTest, AnUnreachableLoggerKeepsOnlyTheNewestEntries) {
+    RemoteLog log;
+    log.setBaseURL(server.baseURL());
+    const int appended = RemoteLog::kMaxEntries + 30;
+    for (int n = 0; n < appended; ++n) {
+        log.append(Value{{"n", n}});
+    }
+    const std::vector<Value> kept = log.entries();
+    ASSERT_EQ(kept.size(), RemoteLog::kMaxEntries);
+    EXPECT_EQ(kept.front(), (Value{{"n", 30}}));
+    EXPECT_EQ(kept.back(), (Value{{"n", appended - 1}}));
+
+    log.send();
+    ASSERT_TRUE(waitUntil([&] { return consoleShows("log api sucess-------------"); }));
+    EXPECT_EQ(server.logEntries(), kept);
+    EXPECT_TRUE(log.entries().empty());
+}
+
 TEST_F(RemoteLogTest, AnAddressThatDoesNotParseSendsNothing) {
     RemoteLog log;
     log.setBaseURL("not a logger");

@@ -47,14 +47,21 @@ TEST_F(SignedAddressExchangeTest, ReplyCases) {
         std::string address;
     };
     const Case cases[] = {
-        // The end point is removed wherever it stands in "url"; the key follows directly.
+        // The end point goes only before a whole address; the key follows directly.
         {Fault::withBody(200, R"({"url": ")" + endPoint + R"(https://store.example/b/", "fields": {"key": "k/1.pdf"}})"),
          true, "https://store.example/b/k/1.pdf"},
+        // Storage on the end point's own origin keeps its address.
+        {Fault::withBody(200, R"({"url": ")" + endPoint + R"(/storage/", "fields": {"key": "k/1.pdf"}})"), true,
+         endPoint + "/storage/k/1.pdf"},
+        {Fault::withBody(200, R"({"url": ")" + endPoint + R"(", "fields": {"key": "/k"}})"), true, endPoint + "/k"},
         {Fault::withBody(200, R"({"url": "https://store.example/)" + endPoint + R"(x/", "fields": {"key": "k"}})"),
-         true, "https://store.example/x/k"},
+         true, "https://store.example/" + endPoint + "x/k"},
         {Fault::withBody(201, R"({"url": "https://store.example/b/", "fields": {}})"), true, "https://store.example/b/"},
-        {Fault::withBody(200, R"({"fields": {"key": "only-key"}})"), true, "only-key"},
-        {Fault::withBody(200, R"({"url": 5, "fields": []})"), false, ""},      // no address at all
+        // No http or https address is left.
+        {Fault::withBody(200, R"({"fields": {"key": "only-key"}})"), false, ""},
+        {Fault::withBody(200, R"({"url": "ftp://store.example/", "fields": {"key": "k"}})"), false, ""},
+        {Fault::withBody(200, R"({"url": "/storage/", "fields": {"key": "k"}})"), false, ""},
+        {Fault::withBody(200, R"({"url": 5, "fields": []})"), false, ""},
         {Fault::withBody(403, R"({"url": "https://store.example/b/", "fields": {"key": "k"}})"), false, ""},
         {Fault::withBody(200, "[1]"), false, ""},
         {Fault::notJSON(), false, ""},

@@ -103,6 +103,23 @@ TEST_F(SubmissionPipelineTest, EachRouteUploadsItsFileAndTheRecordNamesIt) {
     }
 }
 
+TEST_F(SubmissionPipelineTest, APickedFileGoesToStorageOnTheEndPointsOwnOrigin) {
+    const std::string endPoint = manager->stringEndPoint;
+    const std::string reply = R"({"url": ")" + endPoint + R"(/storage/", "fields": {"key": "prod-1/Report.pdf"}})";
+    server.setFault(Route::signedAddress, Fault::withBody(200, reply));
+    const std::string path = writeFile("Report.pdf", "report bytes");
+    manager->submitFeedback(reportRecord(), "file", path, base::URL::fileURL(path));
+    ASSERT_TRUE(waitForRecordPostEnd());
+
+    const auto puts = server.requests(Route::storagePut);
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts[0].path, "/storage/prod-1/Report.pdf");
+    EXPECT_EQ(puts[0].body, "report bytes");
+    EXPECT_EQ(storedRecord()["feedbackMedia"]["file"], endPoint + "/storage/prod-1/Report.pdf");
+    loop.advance(0.1);
+    EXPECT_TRUE(thanksShown());
+}
+
 TEST_F(SubmissionPipelineTest, WithoutAnUploadRouteTheRecordIsPostedAsItCame) {
     std::size_t posts = 0;
     for (const std::string mediaType : {"", "none", "Video"}) {
@@ -152,7 +169,12 @@ TEST_F(SubmissionPipelineTest, EveryFailureEndsInTheAlertWithTheFormLeftAsItWas)
         {"upload token not JSON", "audio", Route::uploadToken, Fault::notJSON(), {}},
         {"multipart upload refused", "audio", Route::multipartUpload, Fault::withStatus(500), {}},
         {"signed address refused", "file", Route::signedAddress, Fault::withStatus(403), {}},
+        {"signed address names no http address", "file", Route::signedAddress,
+         Fault::withBody(200, R"({"url": "/storage/", "fields": {"key": "k.jpg"}})"), {}},
         {"PUT refused", "file", Route::storagePut, Fault::withStatus(500), {}},
+        {"upload stored nowhere", "image", Route::multipartUpload, Fault::withBody(200, R"({"s3Url": ""})"), {}},
+        {"upload stored at no http address", "audio", Route::multipartUpload,
+         Fault::withBody(200, R"({"s3Url": "/storage/a.mp3"})"), {}},
         {"PUT connection dropped", "file", Route::storagePut, Fault::dropped(), {}},
         {"record refused", "", Route::record, Fault::withBody(500, R"({"message":"down"})"), {}},
         {"record answered 3xx", "image", Route::record, Fault::withBody(304, ""), {}},

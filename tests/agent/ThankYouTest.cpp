@@ -3,6 +3,7 @@
 #include "SubmissionFixture.hpp"
 #include <velk/agent/ColorHex.hpp>
 #include <velk/agent/CustomButtonView.hpp>
+#include <velk/screens/FeedbackView.hpp>
 #include <velk/survey/SurveyViewController.hpp>
 #include <velk/ui/AnimationView.hpp>
 #include <velk/ui/Button.hpp>
@@ -84,6 +85,42 @@ TEST_F(ThankYouTest, WithSurveyTheTapsComeAliveAfterTwoSecondsAndSkipCloses) {
     EXPECT_FALSE(thanksShown());
     EXPECT_FALSE(manager->customButtonView->isHidden());
     EXPECT_EQ(presented(), nullptr);
+}
+
+TEST_F(ThankYouTest, TheChooserTheFormWasOpenedOverClosesWithTheForm) {
+    manager->showSurvey = false;
+    auto chooser = ui::View::loadFromNib<FeedbackView>();
+    chooser->setFrame(window->bounds());
+    chooser->delegate = manager;
+    window->addSubview(chooser);
+    chooser->addSubview(form);
+    manager->feedbackView = chooser;
+    const std::weak_ptr<FeedbackView> closed = chooser;
+    chooser.reset();
+
+    submitAndPost();
+    advanceTo(0.1);
+    ASSERT_TRUE(thanksShown());
+    EXPECT_TRUE(closed.expired());
+    EXPECT_EQ(manager->feedbackView, nullptr);
+    advanceTo(2);
+    EXPECT_FALSE(thanksShown());
+    EXPECT_TRUE(driver.findAllByClass("FeedbackView").empty());
+    EXPECT_FALSE(manager->customButtonView->isHidden());
+}
+
+TEST_F(ThankYouTest, ASecondReportsThanksTakeThePlaceOfTheFirstOnes) {
+    manager->showSurvey = true;  // the first thanks wait for a tap
+    submitAndPost();
+    advanceTo(0.1);
+    const auto first = manager->viewThanks;
+    ASSERT_TRUE(thanksShown());
+    submitAndPost();
+    advanceTo(0.1);
+    ASSERT_TRUE(thanksShown());
+    EXPECT_NE(manager->viewThanks, first);
+    EXPECT_FALSE(isInWindow(first));
+    EXPECT_EQ(driver.findAllByClass("ViewThanks").size(), 1u);
 }
 
 TEST_F(ThankYouTest, TheSurveyTapPresentsTheSurveyFullScreenAndClosesTheThanksASecondLater) {

@@ -14,6 +14,7 @@
 #include <velk/ui/ImageView.hpp>
 #include <velk/ui/ImagePickerController.hpp>
 #include <velk/ui/PickingService.hpp>
+#include <velk/ui/StackView.hpp>
 #include <velk/ui/ViewController.hpp>
 
 namespace velk::testing {
@@ -106,6 +107,30 @@ TEST_F(FeedbackFormAttachmentsTest, EachKindShowsItsTileAtTheTopAndItsDeleteClea
         EXPECT_EQ(tileCount(), 0);
         EXPECT_EQ(form->imageScreenshot->alpha(), 1.0);
     }
+}
+
+TEST_F(FeedbackFormAttachmentsTest, AFormOpenedWithAPictureShowsItsActionsDimmed) {
+    form->closeView();
+    form = build(FeedbackType::bug, sample);
+    form->viewModel.setScreenShotPath(base::URL::fileURL(writeFile("shot.jpg")).absoluteString());
+    loop.advance(FeedbackFormViewController::ContentStack::kAttachDelay);
+    const auto& row = form->actionHStack->arrangedSubviews();
+    ASSERT_FALSE(row.empty());
+    for (const auto& action : row) {
+        EXPECT_FALSE(action->isUserInteractionEnabled());
+        const auto container = std::dynamic_pointer_cast<ui::StackView>(action);
+        ASSERT_TRUE(container);
+        for (const auto& part : container->arrangedSubviews()) {
+            EXPECT_LT(part->alpha(), 1.0);
+        }
+    }
+    EXPECT_LT(form->imageScreenshot->alpha(), 1.0);
+
+    topTile()->deleteView();
+    for (const auto& action : row) {
+        EXPECT_TRUE(action->isUserInteractionEnabled());
+    }
+    EXPECT_EQ(form->imageScreenshot->alpha(), 1.0);
 }
 
 TEST_F(FeedbackFormAttachmentsTest, WhileAnAttachmentIsHeldNoActionDoesAnything) {

@@ -1,6 +1,7 @@
 #include <velk/screens/FeedbackFormViewController.hpp>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,20 @@ TEST_F(FeedbackFormCategoriesTest, TheDynamicVariantChoosesFromTheFullScreenList
     EXPECT_EQ(form->categoryTextField->textFieldMessage.lock()->text(), "Design");
     EXPECT_EQ(form->ratingHeadingLabel->text(), "Design  :  How would you rate your experience?");
     EXPECT_EQ(form->arrayOfSubList.size(), 4u);
+    window->layoutIfNeeded();
+    std::size_t headings = 0;
+    const std::function<void(const ui::View&)> count = [&](const ui::View& view) {
+        if (view.isHidden()) {
+            return;
+        }
+        const auto* label = dynamic_cast<const ui::Label*>(&view);
+        headings += label && label->text() == "What stood out?";
+        for (const auto& child : view.subviews()) {
+            count(*child);
+        }
+    };
+    count(*form->subCategoriesView);
+    EXPECT_EQ(headings, 1u) << "the heading over the chips is drawn once";
     form->closeView();
 
     auto plain = open(FeedbackType::feedback,

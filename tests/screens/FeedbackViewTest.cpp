@@ -3,7 +3,9 @@
 #include "screens/FormFixture.hpp"
 #include <velk/agent/FeedbackOpener.hpp>
 #include <velk/screens/FeedbackView.hpp>
+#include <velk/gfx/Bundle.hpp>
 #include <velk/ui/Button.hpp>
+#include <velk/ui/ImageView.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/StackView.hpp>
 
@@ -47,6 +49,24 @@ TEST_F(FeedbackViewTest, TheListedKindsGiveTheirCardsInListOrder) {
         EXPECT_EQ(listedCards(*chooser), c.cards);
         chooser->closeView();
     }
+}
+
+TEST_F(FeedbackViewTest, WithoutTheHostsIconsEachCardShowsItsKindsOwnAgentIcon) {
+    ASSERT_FALSE(gfx::Bundle::main().image("bug_icon", 1)) << "the host ships no card icons here";
+    auto chooser = openChooser(sample);
+    std::vector<base::Data> pictures;
+    for (const auto& icon :
+         {chooser->imageFeedback.lock(), chooser->imageReport.lock(), chooser->imageFeature.lock()}) {
+        ASSERT_TRUE(icon->image());
+        pictures.push_back(icon->image()->pngData().value_or(base::Data()));
+    }
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        EXPECT_FALSE(pictures[i].empty());
+        for (std::size_t j = i + 1; j < pictures.size(); ++j) {
+            EXPECT_NE(pictures[i], pictures[j]) << i << " and " << j;
+        }
+    }
+    chooser->closeView();
 }
 
 TEST_F(FeedbackViewTest, BrandingStylesTheCardsAndTheBannerLosesItsTags) {

@@ -103,8 +103,10 @@ TEST_F(ReportSubmissionTest, AnAttachmentAtTheLimitPassesAndOneByteMoreIsRefused
     const std::uintmax_t hundred = 100ull * 1024 * 1024;
     for (const Case& c : {Case{100, hundred, failureMessage()},
                           Case{100, hundred + 1, "Maximum allowed file size is 100MB"},
-                          Case{0, 1, "Maximum allowed file size is 0MB"},
-                          Case{-3, 1, "Maximum allowed file size is 0MB"},
+                          // No positive limit: 25 MB.
+                          Case{0, 25ull * 1024 * 1024, failureMessage()},
+                          Case{0, 25ull * 1024 * 1024 + 1, "Maximum allowed file size is 25MB"},
+                          Case{-3, 25ull * 1024 * 1024 + 1, "Maximum allowed file size is 25MB"},
                           Case{std::numeric_limits<long long>::max(), hundred + 1, failureMessage()}}) {
         SCOPED_TRACE(std::to_string(c.limitMB) + " MB, " + std::to_string(c.size) + " bytes");
         model.setScreenRecordingPath(sparseFile("recording.mp4", c.size));

@@ -254,6 +254,85 @@ static void attachmentIcon(cairo_t *cr) {
     outline(cr);
 }
 
+/* A five-pointed star centred on (cx, cy), filled. */
+static void smallStar(cairo_t *cr, double cx, double cy, double outer) {
+    const double inner = outer * 0.45;
+    for (int i = 0; i < 10; ++i) {
+        const double r = i % 2 ? inner : outer;
+        const double a = -M_PI / 2 + i * M_PI / 5;
+        if (i == 0)
+            cairo_move_to(cr, cx + r * cos(a), cy + r * sin(a));
+        else
+            cairo_line_to(cr, cx + r * cos(a), cy + r * sin(a));
+    }
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+/* A speech bubble holding a star, on a 32 x 32 grid: the chooser's feedback card. */
+static void feedbackCardIcon(cairo_t *cr) {
+    const double x = 4, y = 5, w = 24, h = 17, r = 5;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+    cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+    cairo_line_to(cr, x + 12, y + h);
+    cairo_line_to(cr, x + 6, y + h + 5);
+    cairo_line_to(cr, x + 7, y + h);
+    cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+    cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+    outline(cr);
+    smallStar(cr, 16, y + h / 2 + 0.5, 5.5);
+}
+
+/* A beetle with feelers and three legs a side, on a 32 x 32 grid: the chooser's bug card. */
+static void bugCardIcon(cairo_t *cr) {
+    cairo_save(cr);
+    cairo_translate(cr, 16, 18.5);
+    cairo_scale(cr, 6.5, 8.5);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+    outline(cr);
+    cairo_arc(cr, 16, 9.5, 3.2, M_PI, 2 * M_PI);
+    cairo_close_path(cr);
+    outline(cr);
+    cairo_move_to(cr, 16, 12);
+    cairo_line_to(cr, 16, 26.5);
+    outline(cr);
+    cairo_move_to(cr, 14, 7);
+    cairo_line_to(cr, 11.5, 3.5);
+    cairo_move_to(cr, 18, 7);
+    cairo_line_to(cr, 20.5, 3.5);
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_move_to(cr, 16 + side * 6.2, 15);
+        cairo_line_to(cr, 16 + side * 10.5, 12.5);
+        cairo_move_to(cr, 16 + side * 6.5, 19.5);
+        cairo_line_to(cr, 16 + side * 11, 19.5);
+        cairo_move_to(cr, 16 + side * 6, 24);
+        cairo_line_to(cr, 16 + side * 10.5, 27);
+    }
+    outline(cr);
+}
+
+/* A light bulb giving light, on a 32 x 32 grid: the chooser's feature-request card. */
+static void featureCardIcon(cairo_t *cr) {
+    cairo_arc(cr, 16, 14, 7, M_PI * 0.75, M_PI * 2.25);
+    cairo_line_to(cr, 19, 23);
+    cairo_line_to(cr, 13, 23);
+    cairo_close_path(cr);
+    outline(cr);
+    cairo_move_to(cr, 13.5, 26);
+    cairo_line_to(cr, 18.5, 26);
+    cairo_move_to(cr, 14.5, 29);
+    cairo_line_to(cr, 17.5, 29);
+    for (int i = 0; i < 5; ++i) {
+        const double a = M_PI + i * M_PI / 4;
+        cairo_move_to(cr, 16 + 9.5 * cos(a), 14 + 9.5 * sin(a));
+        cairo_line_to(cr, 16 + 12.5 * cos(a), 14 + 12.5 * sin(a));
+    }
+    outline(cr);
+}
+
 static void write(const char *name, double side, Draw draw) {
     for (int scale = 1; scale <= 3; ++scale) {
         cairo_surface_t *surface =
@@ -291,5 +370,8 @@ int main(void) {
     write("video_recording", 30, videoRecordingIcon);
     write("audio_recording", 30, audioRecordingIcon);
     write("attachment_Icon", 30, attachmentIcon);
+    write("feedback_icon", 32, feedbackCardIcon);
+    write("bug_icon", 32, bugCardIcon);
+    write("feature_Icon", 32, featureCardIcon);
     return 0;
 }

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "capture/MediaFiles.hpp"
+#include "screens/FormFixture.hpp"
+#include <velk/agent/ConfigurationDocument.hpp>
+#include <velk/agent/VelkAgentManager.hpp>
+#include <velk/base/FileManager.hpp>
+#include <velk/capture/PlayVideoView.hpp>
+#include <velk/capture/VLAttachmentView.hpp>
+#include <velk/media/Player.hpp>
+#include <velk/net/Reachability.hpp>
+#include <velk/screens/ViewSingleSelect.hpp>
+#include <velk/screens/ViewTextField.hpp>
+#include <velk/ui/AlertController.hpp>
+#include <velk/ui/Device.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/StarRatingView.hpp>
+#include <velk/ui/TextField.hpp>
+#include <velk/ui/ViewController.hpp>
+
+namespace velk::testing {
+namespace {
+
+// Keeps what the form hands over for sending instead of sending it.
+class RecordingManager : public VelkAgentManager {
+public:
+    struct Submission {
+        base::Value record;
+        std::string mediaType;
+        std::string filePath;
+    };
+    void submitFeedback(base::Value record, const std::string& mediaType, const std::string& filePath,
+                        const std::optional<base::URL>&) override {
+        submissions.push_back({std::move(record), mediaType, filePath});
+    }
+    std::vector<Submission> submissions;
+};
+
+class FeedbackFormSubmitTest : public FormFixture {
+protected:
+    static constexpr std::uintmax_t kMegabyte = 1024 * 1024;
+
+    void SetUp() override {
+        FormFixture::SetUp();
+        window->setRootViewController(std::make_shared<ui::ViewController>());
+        ui::Device::setCurrent(ui::Device("17.4", "Test Phone"));
+    }
+
+    void TearDown() override {
+        net::Reachability::setProvider(nullptr);
+        ui::Device::setCurrent(ui::Device());
+        FormFixture::TearDown();
+    }
+
+    // A file of that size that takes no room on disk, picked as the form's attachment.
+    void pickSparseFile(FeedbackFormViewController& form, std::uintmax_t size) {
+        const std::string path = dir.file("big.bin");
+        ASSERT_TRUE(base::FileManager::defaultManager().write(path, ""));
+        std::filesystem::resize_file(path, size);
+        form.viewModel.fileAttachmentPathURL = base::URL::fileURL(path);
+        form.viewModel.setFileAttachmentPath(base::URL::fileURL(path).absoluteString());
+    }
+
+    static MutableDictionary row(const std::string& name, const base::Value& selected) {
+        return std::make_shared<base::Value>(base::Value{{"name", name}, {"selected", selected}});
+    }
+
+    std::string text(const std::string& key) const {
+        return ConfigurationDocument::localizedText(AppManager::shared().localization, key);
+    }
+
+    std::shared_ptr<RecordingManager> manager = std::make_shared<RecordingManager>();
+};
+
+TEST_F(FeedbackFormSubmitTest, WhatTheSubmitButtonChecksAndHandsOver) {
+    struct Case {
+        const char* name;
+        base::Value patch;
+        bool online;
+        std::function<void(FeedbackFormViewController&)> arrange;
+        std::optional<std::string> alert;  // else one submission
+        std::function<void(const RecordingManager::Submission&)> check;
+    };
+    const Case cases[] = {
+        {"offline comes before validation", base::Value::object(), false,
+         [](FeedbackFormViewController& form) {
+             form.viewModel.isRatingRequired = true;
+             form.emailTextField->textFieldMessage.lock()->setText("not an address");
+         },
+         text("velk_api_exception_error"), nullptr},
+        {"online, the first failed check speaks", base::Value::object(), true,
+         [](FeedbackFormViewController& form) { form.viewModel.isRatingRequired = true; },
+         text("velk_feedback_rating_alert_error"), nullptr},
+        {"stars truncated, sub-categories in list order", base::Value::object(), true,
+         [](FeedbackFormViewController& form) {
+             form.starRatingView->setAllowsHalfStars(true);
+             form.starRatingView->setValue(2.5);
+             form.arrayOfSubList = {row("Crash", 0), row("Slow", 1), row("Login", true), nullptr,
+                                    std::make_shared<base::Value>("not a row"), row("Sync", 1)};
+         },
+         std::nullopt,
+         [](const RecordingManager::Submission& sent) {
+             EXPECT_EQ(sent.record["productRating"], 2);
+             EXPECT_EQ(sent.record["feedbackComments"]["standardFeedback"], (base::Value{"Slow", "Sync"}));
+             EXPECT_EQ(sent.mediaType, "");
+         }},
+        {"system details from the top level", {{"captureSystemDetails", true}}, true, nullptr, std::nullopt,
+         [](const RecordingManager::Submission& sent) { EXPECT_EQ(sent.record["platformVersion"], "17.4"); }},
+        {"system details in the kind's settings only",
+         {{"captureSystemDetails", nullptr}, {"feedbackSettings", {{"captureSystemDetails", true}}}}, true, nullptr,
+         std::nullopt, [](const RecordingManager::Submission& sent) {
+             EXPECT_FALSE(sent.record.contains("platformVersion"));
+         }},
+        {"a size limit given as text counts as none: 25 MB", {{"uploadFileMaxSize", "1"}}, true,
+         [this](FeedbackFormViewController& form) {
+             pickSparseFile(form, 25 * kMegabyte);
+         },
+         std::nullopt, [](const RecordingManager::Submission& sent) { EXPECT_EQ(sent.mediaType, "file"); }},
+        {"no size limit: 25 MB", {{"uploadFileMaxSize", nullptr}}, true,
+         [this](FeedbackFormViewController& form) {
+             pickSparseFile(form, 25 * kMegabyte + 1);
+         },
+         "Maximum allowed file size is 25MB", nullptr},
+        {"a size limit in megabytes", {{"uploadFileMaxSize", 1}}, true,
+         [this](FeedbackFormViewController& form) {
+             pickSparseFile(form, 2 * kMegabyte);
+         },
+         "Maximum allowed file size is 1MB", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        net::Reachability::setProvider([online = c.online] { return online; });
+        auto form = open(FeedbackType::feedback, configWith(c.patch));
+        form->delegate = manager;
+        manager->submissions.clear();
+        // Nothing is asked for unless the case says so.
+        form->viewModel.isRatingRequired = false;
+        form->viewModel.setEmailRequired(false);
+        form->viewModel.setCategoryRequired(false);
+        form->viewModel.setCommentRequired(false);
+        if (c.arrange) {
+            c.arrange(*form);
+        }
+        form->submitButtonTapped();
+        driver->runUntilIdle();
+        if (c.alert) {
+            ASSERT_TRUE(driver->presentedAlert());
+            EXPECT_EQ(driver->presentedAlert()->message(), c.alert);
+            EXPECT_TRUE(manager->submissions.empty());
+            driver->tapAlertAction(driver->alertActionTitles().front());
+            driver->advance(ui::ViewController::kTransitionDuration);
+        } else {
+            EXPECT_EQ(driver->presentedAlert(), nullptr);
+            ASSERT_EQ(manager->submissions.size(), 1u);
+            c.check(manager->submissions.front());
+        }
+        form->closeView();
+    }
+}
+
+TEST_F(FeedbackFormSubmitTest, SubmitAndCloseStopAPlayingPreview) {
+    const std::string movie = dir.file("movie.mp4");
+    writeMovie(movie, 20);
+    net::Reachability::setProvider([] { return false; });
+    struct Case {
+        const char* name;
+        std::function<void(FeedbackFormViewController&)> act;
+        bool released;  // a closed form lets its player go
+    };
+    const Case cases[] = {
+        {"submit", [](FeedbackFormViewController& form) { form.submitButtonTapped(); }, false},
+        {"dismiss", [](FeedbackFormViewController& form) { form.dismiss(); }, true},
+        {"close", [](FeedbackFormViewController& form) { form.closeView(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = open(FeedbackType::bug);
+        form->viewModel.setScreenRecordingPath(movie);
+        ASSERT_TRUE(form->recordingView && form->recordingView->playVideoView);
+        const auto preview = form->recordingView->playVideoView;
+        preview->didTapPlayAction();
+        const auto player = preview->player;
+        ASSERT_TRUE(player);
+        ASSERT_NE(player->rate(), 0);
+        c.act(*form);
+        EXPECT_EQ(player->rate(), 0);
+        EXPECT_EQ(preview->player == nullptr, c.released);
+        driver->runUntilIdle();
+        if (driver->presentedAlert()) {
+            driver->tapAlertAction(driver->alertActionTitles().front());
+            driver->advance(ui::ViewController::kTransitionDuration);
+        }
+        form->closeView();
+    }
+}
+
+}  // namespace
+}  // namespace velk::testing
