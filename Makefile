@@ -49,7 +49,9 @@ demo: configure
 	@$(BUILD)/examples/demo/velk-demo --out demo-out
 
 # Every benchmark in turn, then one table of all their rows (each appends its rows to the file it is given).
-bench: build
+# Builds the benchmarks and what they link, no test.
+bench: configure
+	$(call quiet-build,the benchmarks,build-bench,velk-benchmarks)
 	@rows=$(abspath $(BUILD))/bench-rows.txt; rm -f $$rows; \
 	for b in $(BUILD)/bench/velk-bench-*; do echo "== $$(basename $$b)"; VELK_BENCH_ROWS=$$rows $$b || exit 1; done; \
 	echo; echo "== all benchmarks"; \

@@ -1,13 +1,16 @@
 // Layout of a form-like tree (rows of a title, a field and a hint) at 50, 200 and 800 views, with the
 // allocator's defaults as a host has them, in a window the form fits (so no constraint is ever broken): from
-// scratch, and after one constant changes. No other program lays out these views, so the peer column holds
-// the goal: a full layout within 20 us a view (800 views inside one 16 ms display refresh) and a re-layout
-// within 4 us a view.
+// scratch, and after one constant changes. Figures: processor time of the laying-out thread (a busy machine
+// stretches wall time, not the work). Goals: a full layout within 20 us a view (800 views inside one 16 ms
+// display refresh) and a re-layout within 4 us a view; and, as a reference peer on the same constraints, never
+// slower than the kiwi solver (KiwiLayout.py, through Debian's python3).
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +19,11 @@
 #include <velk/ui/Window.hpp>
 #include <velk/ui/layout/LayoutConstraint.hpp>
 #include "support/BenchTable.hpp"
+#include "support/ProcessRun.hpp"
 
 using namespace velk;
 using bench::BenchTable;
+using bench::ProcessRun;
 using ui::LayoutConstraint;
 
 namespace {
@@ -109,10 +114,26 @@ struct Form {
     }
 };
 
+double threadMicroseconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
+}
+
 double microsecondsOf(const std::function<void()>& work) {
-    auto start = std::chrono::steady_clock::now();
+    const double start = threadMicroseconds();
     work();
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    return threadMicroseconds() - start;
+}
+
+// The kiwi solver's medians for the same form: full solve and re-solve, in microseconds; none when it failed.
+std::optional<std::pair<double, double>> kiwiMicroseconds(int viewCount) {
+    // Its re-solve after a change takes seconds at 800 views: fewer runs.
+    const int runs = std::max(3, 1000 / viewCount);
+    const ProcessRun run = ProcessRun::run({"/usr/bin/python3", VELK_KIWI_SCRIPT, std::to_string(viewCount), std::to_string(runs)});
+    double full = 0, change = 0;
+    if (run.exitCode != 0 || std::sscanf(run.output.c_str(), "%lf %lf", &full, &change) != 2) return std::nullopt;
+    return std::pair{full, change};
 }
 
 }  // namespace
@@ -122,7 +143,7 @@ int main() {
     base::console().setSink([&broken](std::string_view line) {
         broken += line.starts_with("Unable to simultaneously satisfy constraints");
     });
-    std::printf("Layout of a form that fits its window, allocator defaults; medians\n");
+    std::printf("Layout of a form that fits its window, allocator defaults; processor time, medians\n");
     for (int viewCount : kViewCounts) {
         const int runs = std::max(20, 8000 / viewCount);
         std::vector<double> scratch, incremental;
@@ -141,8 +162,20 @@ int main() {
             BenchTable::add({what + kind, BenchTable::seconds(microseconds / 1e6), BenchTable::seconds(goal / 1e6) + " goal",
                              ratio, "ratio <= 1.00, none broken", ratio <= 1 && broken == 0});
         };
-        row("layout", BenchTable::median(scratch), kFullMicrosecondsPerView * views);
-        row("re-layout", BenchTable::median(incremental), kChangeMicrosecondsPerView * views);
+        const double full = BenchTable::median(scratch), change = BenchTable::median(incremental);
+        row("layout", full, kFullMicrosecondsPerView * views);
+        row("re-layout", change, kChangeMicrosecondsPerView * views);
+        const auto kiwi = kiwiMicroseconds(viewCount);
+        if (!kiwi) {
+            std::printf("the kiwi solver did not run (python3-kiwisolver missing?)\n");
+            return 1;
+        }
+        const auto against = [&](const char* kind, double ours, double theirs) {
+            BenchTable::add({what + kind + " vs kiwi", BenchTable::seconds(ours / 1e6), BenchTable::seconds(theirs / 1e6),
+                             ours / theirs, "ratio <= 1.00", ours <= theirs});
+        };
+        against("layout", full, kiwi->first);
+        against("re-layout", change, kiwi->second);
     }
     if (broken > 0) std::printf("the solver broke %d constraints\n", broken);
     return 0;

@@ -1,35 +1,46 @@
-// velk-bench-media: the movie writer recording H.264 and AAC as the screen recorder feeds it (pooled pixel
-// buffers and microphone runs appended from the capture's own queue), against the ffmpeg command line encoding
-// the same frames and sound with the same settings, each in a process of its own on the same cores: one core,
-// then every core this process may use. Sizes: the screen recorder's own frames (the 390 x 844 point screen at
-// quality "good", 30 frames a second) and the window's pixels at scale 3 (1170 x 2532). Figures: whole-process
-// time and peak memory. Goals: at least 3 x real time at the recorder's size, never slower than ffmpeg, and
-// under 1.5 x ffmpeg's memory.
+// velk-bench-media: the agent's screen recorder recording a changing screen for 10 s (drawing every frame at its
+// real size and quality, encoding it and the microphone's sound as a user's recording does), against the ffmpeg
+// command line encoding the same drawn frames and sound with the same settings; then the movie writer alone, fed
+// as the recorder feeds it, against ffmpeg at two sizes: the recorder's frames (the 390 x 844 point screen at
+// quality "good", 30 frames a second) and the window's pixels at scale 3 (1170 x 2532), on one core and on every
+// core this process may use. Each run is a process of its own; pairs alternate which side runs first. Figures:
+// processor time, whole-process time and peak memory. Goals: the recorder keeps every frame of real time and,
+// drawing included, takes no more processor time than ffmpeg takes to encode; the writer records at least 3 x real
+// time at the recorder's size and is never slower than ffmpeg; each under 1.5 x ffmpeg's memory.
 //
-// `--writer WIDTH HEIGHT FPS FRAMES FRAMES_FILE LOOP AUDIO_FILE OUTPUT` is the writer's side of one run.
+// `--writer WIDTH HEIGHT FPS FRAMES FRAMES_FILE LOOP AUDIO_FILE OUTPUT` is the writer's side of one run;
+// `--recorder SECONDS FOLDER` is the recorder's, and prints the frames it appended.
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <velk/base/Console.hpp>
+#include <velk/base/FileManager.hpp>
+#include <velk/base/RunLoop.hpp>
 #include <velk/base/SerialQueue.hpp>
+#include <velk/capture/ScreenRecorder.hpp>
 #include <velk/gfx/Font.hpp>
 #include <velk/media/MovieWriter.hpp>
 #include <velk/media/PixelBufferPool.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/Renderer.hpp>
+#include <velk/ui/Screen.hpp>
 #include <velk/ui/ShapeLayer.hpp>
 #include <velk/ui/View.hpp>
+#include <velk/ui/Window.hpp>
 #include "support/BenchTable.hpp"
 #include "support/ProcessRun.hpp"
 
@@ -51,6 +62,8 @@ constexpr const char* kPreset = "veryfast";
 constexpr int kQuality = 23;
 constexpr int kKeyFrameSeconds = 2;
 constexpr int kAudioBitRate = 64000;
+constexpr double kRecorderSeconds = 10;
+constexpr int kRecorderLoop = 60;  // distinct frames of the recorded screen, repeated
 
 struct Case {
     const char* name;
@@ -61,7 +74,7 @@ struct Case {
 
 // The screen recorder's own frames, and the window's pixels at scale 3.
 constexpr Case kCases[] = {
-    {"recorder 390x844", 1, 10 * kFramesPerSecond, 60},
+    {"writer 390x844", 1, 10 * kFramesPerSecond, kRecorderLoop},
     {"window 1170x2532", 3, 3 * kFramesPerSecond, 20},
 };
 
@@ -108,11 +121,18 @@ public:
         button->layer().addSublayer(ring_);
     }
 
-    gfx::Image render(int frame, int frames, double scale) {
+    // The screen as it shows at frame `frame` of `frames` distinct ones.
+    void show(int frame, int frames) {
         list_->setFrame({0, 100 - std::fmod(frame * 6.0, 1200.0), kPointWidth, 2000});
         ring_->strokeEnd = static_cast<double>(frame) / frames;
+    }
+
+    gfx::Image render(int frame, int frames, double scale) {
+        show(frame, frames);
         return ui::Renderer::render(*root_, scale);
     }
+
+    const std::shared_ptr<ui::View>& root() const { return root_; }
 
 private:
     std::shared_ptr<ui::View> root_;
@@ -196,6 +216,45 @@ int recordWithWriter(int width, int height, int fps, int frames, const std::stri
     return 0;
 }
 
+// The recorder's side: the screen in a window, recorded by the agent's screen recorder at its defaults for
+// `seconds` of real time while it changes frame after frame; the movie goes into `folder`.
+int recordWithRecorder(double seconds, const std::string& folder) {
+    base::console().setSink([](std::string_view) {});  // the agent's console lines would mix with the figure
+    base::FileManager::defaultManager().setDocumentsDirectory(folder);
+    ui::Screen::main().setSize({kPointWidth, kPointHeight});
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, kPointWidth, kPointHeight});
+    AppScreen screen;
+    window->addSubview(screen.root());
+    window->makeKeyAndVisible();
+    auto recorder = std::make_shared<ScreenRecorder>();
+    auto& loop = base::RunLoop::main();
+    std::optional<std::optional<base::Error>> started, stopped;
+    recorder->startRecording([&](std::optional<base::Error> error) {
+        if (!started) started.emplace(std::move(error));
+    });
+    loop.runUntil([&] { return started.has_value(); }, 10);
+    if (!started || *started) {
+        std::fprintf(stderr, "recorder: %s\n", started ? (*started)->description.c_str() : "did not start");
+        return 1;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    while (elapsed() < seconds) {
+        // The frame due now, as the frames handed to ffmpeg were drawn.
+        screen.show(static_cast<int>(elapsed() * kFramesPerSecond) % kRecorderLoop, kRecorderLoop);
+        loop.runOnce(1.0 / kFramesPerSecond);
+    }
+    const std::size_t frames = recorder->appendedFrameCount();
+    recorder->stopRecording([&](std::optional<base::Error> error) { stopped.emplace(std::move(error)); });
+    loop.runUntil([&] { return stopped.has_value(); }, 60);
+    if (!stopped || *stopped) {
+        std::fprintf(stderr, "recorder: %s\n", stopped ? (*stopped)->description.c_str() : "did not finish");
+        return 1;
+    }
+    std::printf("%zu\n", frames);
+    return 0;
+}
+
 std::vector<std::string> ffmpegCommand(int width, int height, int frames, const std::string& framesFile,
                                        const std::string& audioFile, const std::string& output) {
     const std::string fps = std::to_string(kFramesPerSecond);
@@ -232,9 +291,62 @@ void writeSound(int frames, const std::string& path) {
         .write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
 }
 
+// Runs the two sides of a pair, the first one first on even rounds and last on odd ones: a machine that
+// slows down or speeds up over a run tilts neither side.
+std::pair<ProcessRun, ProcessRun> runPair(int round, const std::vector<std::string>& ours,
+                                          const std::vector<std::string>& theirs, int cores = 0) {
+    if (round % 2 == 0) {
+        ProcessRun first = ProcessRun::run(ours, cores);
+        return {first, ProcessRun::run(theirs, cores)};
+    }
+    ProcessRun second = ProcessRun::run(theirs, cores);
+    return {ProcessRun::run(ours, cores), second};
+}
+
+// The screen recorder against ffmpeg encoding the frames it draws; false when a side failed.
+bool compareRecorder(const std::string& self, const fs::path& folder) {
+    const int width = pixels(kPointWidth, 1), height = pixels(kPointHeight, 1);
+    const int frames = static_cast<int>(kRecorderSeconds * kFramesPerSecond);
+    const std::string framesFile = (folder / "frames.bgra").string(), soundFile = (folder / "sound.raw").string();
+    const std::string theirs = (folder / "ffmpeg.mp4").string(), movies = (folder / "recorder").string();
+    fs::create_directories(movies);
+    writeFrames({"recorder", 1, frames, kRecorderLoop}, framesFile);
+    writeSound(frames, soundFile);
+    std::vector<double> ourCpu, peerCpu, cpuRatios, kept, ourPeaks, peerPeaks;
+    for (int round = 0; round < kRounds; ++round) {
+        fs::remove(theirs);
+        const auto [recorder, ffmpeg] = runPair(round, {self, "--recorder", std::to_string(kRecorderSeconds), movies},
+                                                ffmpegCommand(width, height, frames, framesFile, soundFile, theirs));
+        std::size_t appended = 0;
+        if (recorder.exitCode != 0 || std::sscanf(recorder.output.c_str(), "%zu", &appended) != 1 || ffmpeg.exitCode != 0) {
+            std::printf("screen recorder: the %s failed\n", ffmpeg.exitCode != 0 ? "ffmpeg run" : "recorder");
+            return false;
+        }
+        ourCpu.push_back(recorder.cpuSeconds);
+        peerCpu.push_back(ffmpeg.cpuSeconds);
+        cpuRatios.push_back(recorder.cpuSeconds / ffmpeg.cpuSeconds);
+        kept.push_back(static_cast<double>(appended));
+        ourPeaks.push_back(recorder.peakMiB);
+        peerPeaks.push_back(ffmpeg.peakMiB);
+    }
+    const std::string what = "screen recorder, 10 s";
+    const double cpuRatio = BenchTable::median(cpuRatios);
+    BenchTable::add({what, BenchTable::seconds(BenchTable::median(ourCpu)) + " cpu",
+                     BenchTable::seconds(BenchTable::median(peerCpu)) + " cpu", cpuRatio, "ratio <= 1.00",
+                     cpuRatio <= 1.0});
+    const double keptFrames = BenchTable::median(kept), share = keptFrames / frames;
+    BenchTable::add({what + ", frames kept", std::to_string(static_cast<int>(keptFrames)) + " frames",
+                     std::to_string(frames) + " frames", share, "ratio >= 0.98", share >= 0.98});
+    const double ourPeak = BenchTable::median(ourPeaks), peerPeak = BenchTable::median(peerPeaks);
+    BenchTable::add({what + ", peak memory", BenchTable::mebibytes(ourPeak), BenchTable::mebibytes(peerPeak),
+                     ourPeak / peerPeak, "ratio <= 1.50", ourPeak <= 1.5 * peerPeak});
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--recorder") return recordWithRecorder(std::atof(argv[2]), argv[3]);
     if (argc == 10 && std::string(argv[1]) == "--writer") {
         return recordWithWriter(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                                 argv[6], std::atoi(argv[7]), argv[8], argv[9]);
@@ -250,9 +362,9 @@ int main(int argc, char** argv) {
     } cleanup{folder};
     const std::string self = fs::canonical("/proc/self/exe").string();
     const int allCores = ProcessRun::availableCores();
-    std::printf("Recording H.264 + AAC, whole-process time and peak memory, medians of %d interleaved pairs\n",
-                kRounds);
-    bool ran = true;
+    std::printf("Recording H.264 + AAC, processor and whole-process time and peak memory, medians of %d interleaved "
+                "pairs\n", kRounds);
+    bool ran = compareRecorder(self, folder);
     for (const Case& c : kCases) {
         const int width = pixels(kPointWidth, c.scale), height = pixels(kPointHeight, c.scale);
         const std::string framesFile = (folder / "frames.bgra").string(), soundFile = (folder / "sound.raw").string();
@@ -265,11 +377,11 @@ int main(int argc, char** argv) {
             for (int round = 0; round < kRounds && ran; ++round) {
                 fs::remove(ours);
                 fs::remove(theirs);
-                const ProcessRun writer = ProcessRun::run(
+                const auto [writer, ffmpeg] = runPair(
+                    round,
                     {self, "--writer", std::to_string(width), std::to_string(height), std::to_string(kFramesPerSecond),
                      std::to_string(c.frames), framesFile, std::to_string(c.loop), soundFile, ours},
-                    cores);
-                const ProcessRun ffmpeg = ProcessRun::run(ffmpegCommand(width, height, c.frames, framesFile, soundFile, theirs), cores);
+                    ffmpegCommand(width, height, c.frames, framesFile, soundFile, theirs), cores);
                 if (writer.exitCode != 0 || ffmpeg.exitCode != 0) {
                     std::printf("%s: the %s failed\n", c.name, writer.exitCode != 0 ? "writer" : "ffmpeg run");
                     ran = false;

@@ -1,7 +1,7 @@
 #include <velk/gfx/AttributedString.hpp>
 
 #include <velk/gfx/detail/HTMLImporter.hpp>
-#include <velk/gfx/detail/TextLayout.hpp>
+#include <velk/gfx/detail/TextLayoutCache.hpp>
 
 namespace velk::gfx {
 
@@ -36,10 +36,10 @@ void AttributedString::append(const AttributedString& other) {
     for (const auto& run : other.runs_) append(run.text, run.attributes);
 }
 
-Size AttributedString::size() const { return detail::TextLayout(*this, 0, 0, {}).size(); }
+Size AttributedString::size() const { return detail::TextLayoutCache::layout(*this, 0, 0, {})->size(); }
 
 Size AttributedString::boundingSize(double width, const TextOptions& options) const {
-    return detail::TextLayout(*this, width, 0, options).size();
+    return detail::TextLayoutCache::layout(*this, width, 0, options)->size();
 }
 
 }  // namespace velk::gfx

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
-#include <velk/gfx/detail/TextLayout.hpp>
+#include <velk/gfx/detail/ScaledImageCache.hpp>
+#include <velk/gfx/detail/TextLayoutCache.hpp>
 
 namespace velk::gfx {
 
@@ -31,6 +33,12 @@ struct Canvas::State {
     State(std::uint8_t* pixels, int width, int height, int stride, double pixelScale)
         : size{width / pixelScale, height / pixelScale}, scale(pixelScale) {
         attach(pixels, width, height, stride);
+    }
+    explicit State(Size recorded, double recordScale) : size(recorded), scale(recordScale) {
+        cairo_rectangle_t extents{0, 0, std::ceil(recorded.width * recordScale), std::ceil(recorded.height * recordScale)};
+        surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+        cairo_surface_set_device_scale(surface, scale, scale);
+        cr = cairo_create(surface);
     }
     ~State() { release(); }
 
@@ -68,6 +76,43 @@ struct Canvas::State {
         }
     }
 
+    // Draws an image whose pixels, or a kept scaled copy of them, fall on whole device pixels one to one: a copy
+    // of pixels instead of a resampling on every frame. False (nothing drawn) under a rotation or a mirroring,
+    // or when the copy would be too large to keep. The image moves by under half a pixel to land on the grid.
+    bool copyPixels(const Image& image, const Rect& placed, const Rect& visible) {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+        const auto deviceX = [&](double x) { return std::round(scale * (m.xx * x + m.x0)); };
+        const auto deviceY = [&](double y) { return std::round(scale * (m.yy * y + m.y0)); };
+        const double originX = deviceX(placed.x()), originY = deviceY(placed.y());
+        const long width = std::lround(scale * m.xx * placed.width()), height = std::lround(scale * m.yy * placed.height());
+        if (width < 1 || height < 1) return false;
+        std::optional<Image> copy;
+        if (width != image.pixelWidth() || height != image.pixelHeight()) {
+            copy = detail::ScaledImageCache::scaled(image, static_cast<int>(width), static_cast<int>(height));
+            if (!copy) return false;
+        }
+        const Image& pixels = copy ? *copy : image;
+        // Cairo only reads a source surface; the image stays untouched.
+        cairo_surface_t* source = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(pixels.bytes()),
+                                                                      CAIRO_FORMAT_ARGB32, pixels.pixelWidth(),
+                                                                      pixels.pixelHeight(), pixels.stride());
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_scale(cr, 1 / scale, 1 / scale);  // user space in device pixels
+        if (!(visible == placed)) {
+            const double x = deviceX(visible.x()), y = deviceY(visible.y());
+            cairo_rectangle(cr, x, y, deviceX(visible.maxX()) - x, deviceY(visible.maxY()) - y);
+            cairo_clip(cr);
+        }
+        cairo_set_source_surface(cr, source, originX, originY);
+        cairo_paint_with_alpha(cr, top().alpha);
+        cairo_restore(cr);
+        cairo_surface_destroy(source);
+        return true;
+    }
+
     void setColor(const Color& c) { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha * top().alpha); }
 
     void transform(const AffineTransform& t) {
@@ -96,6 +141,8 @@ Canvas::Canvas(Size size, double scale) : state_(std::make_unique<State>(blankIm
 Canvas::Canvas(const Image& image) : state_(std::make_unique<State>(image, image.size())) {}
 Canvas::Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale)
     : state_(std::make_unique<State>(pixels, pixelWidth, pixelHeight, stride, scale)) {}
+Canvas::Canvas(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Canvas Canvas::recording(Size size, double scale) { return Canvas(std::make_unique<State>(size, scale)); }
 Canvas::~Canvas() = default;
 Canvas::Canvas(Canvas&&) noexcept = default;
 Canvas& Canvas::operator=(Canvas&&) noexcept = default;
@@ -201,6 +248,7 @@ void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode) {
     Rect placed = placeContent(mode, image.size(), rect);
     Rect visible = placed.intersection(rect.standardized());
     if (visible.isEmpty()) return;
+    if (state_->copyPixels(image, placed, visible)) return;
     cairo_t* cr = state_->cr;
     // Cairo only reads a source surface; the image stays untouched.
     cairo_surface_t* source = cairo_image_surface_create_for_data(const_cast<std::uint8_t*>(image.bytes()),
@@ -222,8 +270,18 @@ void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode) {
 void Canvas::drawText(const AttributedString& text, const Rect& rect, const TextOptions& options) {
     if (!state_->drawable() || text.isEmpty()) return;
     Rect r = rect.standardized();
-    detail::TextLayout layout(state_->cr, text, r.width(), r.height(), options, state_->top().alpha);
-    layout.draw(state_->cr, r.origin);
+    detail::TextLayoutCache::layout(text, r.width(), r.height(), options, state_->top().alpha)->draw(state_->cr, r.origin);
+}
+
+void Canvas::drawRecording(const Canvas& recording) {
+    if (!state_->drawable() || !recording.state_->surface) return;
+    cairo_surface_flush(recording.state_->surface);
+    cairo_save(state_->cr);
+    // Replacing, cairo replays the operations straight onto the pixels instead of into an offscreen copy.
+    cairo_set_operator(state_->cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(state_->cr, recording.state_->surface, 0, 0);
+    cairo_paint(state_->cr);
+    cairo_restore(state_->cr);
 }
 
 Image Canvas::image() const {

@@ -24,6 +24,9 @@ public:
     // Draws straight into pixels the caller owns, in Image's layout (video frames), without copying;
     // they must outlive the canvas. image() and finish() give the empty image then.
     Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale);
+    // Keeps what is drawn as cairo's own operations instead of pixels, for drawRecording; image() and finish()
+    // give the empty image.
+    static Canvas recording(Size size, double scale);
     ~Canvas();
     Canvas(Canvas&&) noexcept;
     Canvas& operator=(Canvas&&) noexcept;
@@ -68,6 +71,10 @@ public:
     // Text laid out from the top-left of `rect`, wrapped to its width; truncating modes also stop at its height.
     void drawText(const AttributedString& text, const Rect& rect, const TextOptions& options = {});
 
+    // Replaces what this canvas shows with what a recording canvas holds (transparent where it drew nothing),
+    // playing its operations back one by one at this canvas's user origin.
+    void drawRecording(const Canvas& recording);
+
     // A copy of the pixels drawn so far.
     Image image() const;
     // Hands over the pixels without copying; the canvas draws nothing after it.
@@ -75,6 +82,7 @@ public:
 
 private:
     struct State;
+    explicit Canvas(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
 

@@ -9,6 +9,7 @@
 
 #include <velk/base/FileManager.hpp>
 #include <velk/gfx/detail/BitmapPool.hpp>
+#include <velk/gfx/detail/ScaledImageCache.hpp>
 
 namespace velk::gfx {
 namespace {
@@ -49,7 +50,11 @@ struct TurboHandle {
 Image::Bitmap::Bitmap(int w, int h, bool zeroed)
     : width(w), height(h), stride(w * 4), bytes(detail::BitmapPool::take(static_cast<std::size_t>(stride) * h, zeroed)) {}
 
-Image::Bitmap::~Bitmap() { detail::BitmapPool::give(std::move(bytes)); }
+Image::Bitmap::~Bitmap() {
+    // Before the buffer can serve another image under the same address.
+    detail::ScaledImageCache::drop(bytes.data());
+    detail::BitmapPool::give(std::move(bytes));
+}
 
 Image::Image(int pixelWidth, int pixelHeight, double scale) : scale_(scale > 0 ? scale : 1) {
     if (pixelWidth <= 0 || pixelHeight <= 0) return;
@@ -175,6 +180,8 @@ std::uint8_t* Image::mutableBytes() {
         auto own = std::make_shared<Bitmap>(bitmap_->width, bitmap_->height, false);
         std::copy(bitmap_->bytes.begin(), bitmap_->bytes.end(), own->bytes.begin());
         bitmap_ = std::move(own);
+    } else {
+        detail::ScaledImageCache::drop(bitmap_->bytes.data());  // written in place: its scaled copies go stale
     }
     return bitmap_->bytes.data();
 }

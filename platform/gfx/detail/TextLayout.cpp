@@ -94,17 +94,9 @@ PangoFontDescription* TextLayout::describe(const Font& font) {
     return description;
 }
 
-TextLayout::TextLayout(const AttributedString& text, double width, double height, const TextOptions& options) {
-    build(measuringContext(), text, width, height, options, 1);
-}
-
-TextLayout::TextLayout(cairo_t* cr, const AttributedString& text, double width, double height,
-                       const TextOptions& options, double alpha) {
-    PangoContext* context = pango_font_map_create_context(fontMap());
-    configure(context);
-    pango_cairo_update_context(cr, context);
-    build(context, text, width, height, options, alpha);
-    g_object_unref(context);
+TextLayout::TextLayout(const AttributedString& text, double width, double height, const TextOptions& options,
+                       double alpha) {
+    build(measuringContext(), text, width, height, options, alpha);
 }
 
 TextLayout::~TextLayout() {

@@ -11,17 +11,17 @@ namespace velk::gfx::detail {
 // A pango layout of attributed text in points, for measuring or drawing. Internal to gfx.
 class TextLayout {
 public:
-    // Measures on this thread's shared context. width <= 0: no wrapping; height <= 0: no height limit.
-    TextLayout(const AttributedString& text, double width, double height, const TextOptions& options);
-    // Lays out for drawing on `cr`; colours are multiplied by `alpha`.
-    TextLayout(cairo_t* cr, const AttributedString& text, double width, double height, const TextOptions& options,
-               double alpha);
+    // Lays out on this thread's shared context, for measuring and for drawing on any canvas of this thread
+    // (unhinted, the layout is the same at every scale). width <= 0: no wrapping; height <= 0: no height limit;
+    // colours are multiplied by `alpha`.
+    TextLayout(const AttributedString& text, double width, double height, const TextOptions& options,
+               double alpha = 1);
     ~TextLayout();
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
 
     Size size() const;
-    // Draws with the layout's top-left at `origin` on the context it was made for.
+    // Draws with the layout's top-left at `origin`.
     void draw(cairo_t* cr, Point origin) const;
 
     // A pango description of the font, sized in points through absolute sizes. Caller frees it.

@@ -1,0 +1,141 @@
+// Draws the agent's report form, each of its three kinds with all its images, on a 390 x 844 phone at scale 3,
+// frame after frame as an animation does; against raw cairo playing back the same frame's operations (the
+// same shapes, text and images, the images already at their drawn size). Figures: processor time of the
+// drawing thread, medians of interleaved pairs, and the ratio of the slowest kind. Goal: within 1.2 x raw cairo.
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "devserver/DevServer.hpp"
+#include "devserver/EmbeddedResources.hpp"
+#include <velk/agent/AppManager.hpp>
+#include <velk/base/RunLoop.hpp>
+#include <velk/gfx/Canvas.hpp>
+#include <velk/screens/FeedbackFormViewController.hpp>
+#include <velk/screens/VLNavigationbarView.hpp>
+#include <velk/ui/ImageView.hpp>
+#include <velk/ui/Renderer.hpp>
+#include <velk/ui/Window.hpp>
+#include <velk/base/Console.hpp>
+#include "support/BenchTable.hpp"
+
+using namespace velk;
+using bench::BenchTable;
+
+namespace {
+
+constexpr double kScale = 3;
+constexpr int kPairs = 41;
+constexpr double kGoal = 1.2;
+
+double threadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double secondsOf(const std::function<void()>& work) {
+    const double start = threadSeconds();
+    work();
+    return threadSeconds() - start;
+}
+
+int countImages(const ui::View& view) {
+    if (view.isHidden()) return 0;
+    int n = dynamic_cast<const ui::ImageView*>(&view) && static_cast<const ui::ImageView&>(view).image() ? 1 : 0;
+    for (const auto& sub : view.subviews()) n += countImages(*sub);
+    return n;
+}
+
+// The form as the agent opens it in the host's window, with the logo the server would send.
+std::shared_ptr<FeedbackFormViewController> openForm(const std::shared_ptr<ui::Window>& window, FeedbackType type) {
+    base::Value config = devserver::DevServer::sampleConfig();
+    config["logo"] = "";  // no fetch: the logo is set below
+    auto form = ui::View::loadFromNib<FeedbackFormViewController>();
+    form->setFrame(window->bounds());
+    window->addSubview(form);
+    form->feedbackType = type;
+    form->detailDictionay = config;
+    form->mainWindow = window;
+    form->updateFeedbackForm();
+    if (auto logo = devserver::embeddedResource("resources/assets/logo.png")) {
+        form->navigationView->logoImage->setImage(gfx::Image::decode(*logo, kScale));
+        form->navigationView->logoImage->setHidden(false);
+    }
+    base::RunLoop::main().runUntil([] { return false; }, FeedbackFormViewController::ContentStack::kAttachDelay * 2);
+    window->layoutIfNeeded();
+    return form;
+}
+
+double largestDifference(const gfx::Image& a, const gfx::Image& b) {
+    int largest = 0;
+    for (int y = 0; y < a.pixelHeight(); ++y) {
+        for (int x = 0; x < a.pixelWidth(); ++x) {
+            const std::uint32_t p = a.pixel(x, y), q = b.pixel(x, y);
+            for (int shift = 0; shift < 32; shift += 8) {
+                largest = std::max(largest, std::abs(int(p >> shift & 0xFF) - int(q >> shift & 0xFF)));
+            }
+        }
+    }
+    return largest;
+}
+
+}  // namespace
+
+int main() {
+    base::console().setSink([](std::string_view) {});  // the agent's console lines would mix with the table
+    AppManager& app = AppManager::shared();
+    app.localization = devserver::DevServer::sampleConfig()["localeString"];
+    app.fontName = "Inter";
+    std::printf("The report form at scale %g against raw cairo playing back its frame; thread processor time, "
+                "medians of %d interleaved pairs\n", kScale, kPairs);
+    double worst = 0, worstOurs = 0, worstPeer = 0;
+    for (FeedbackType type : {FeedbackType::feedback, FeedbackType::bug, FeedbackType::featureRequest}) {
+        auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 390, 844});
+        window->setSafeAreaInsets({47, 0, 34, 0});
+        window->makeKeyAndVisible();
+        auto form = openForm(window, type);
+        ui::Renderer::render(*window, kScale);  // fonts, glyphs and scaled images warm
+        // The frame's operations, recorded as the form draws them.
+        gfx::Canvas recording = gfx::Canvas::recording(window->bounds().size, kScale);
+        ui::Renderer::drawContents(recording, *window);
+        // Into a bitmap of its own, which cairo clears as the renderer's bitmap comes cleared.
+        gfx::Image target(static_cast<int>(std::ceil(window->bounds().width() * kScale)),
+                          static_cast<int>(std::ceil(window->bounds().height() * kScale)), kScale);
+        const auto playBack = [&] {
+            gfx::Canvas canvas(target.mutableBytes(), target.pixelWidth(), target.pixelHeight(), target.stride(), kScale);
+            canvas.drawRecording(recording);
+            return target;
+        };
+        const double difference = largestDifference(ui::Renderer::render(*window, kScale), playBack());
+        std::vector<double> ours, peer, ratios;
+        for (int pair = 0; pair < kPairs; ++pair) {
+            const double a = secondsOf([&] { ui::Renderer::render(*window, kScale); });
+            const double b = secondsOf([&] { playBack(); });
+            ours.push_back(a);
+            peer.push_back(b);
+            ratios.push_back(a / b);
+        }
+        const double ratio = BenchTable::median(ratios);
+        std::printf("  %-16s %2d images: ours %s, raw cairo %s, ratio %.2f (largest pixel difference %g)\n",
+                    std::string(rawValue(type)).c_str(), countImages(*window),
+                    BenchTable::seconds(BenchTable::median(ours)).c_str(), BenchTable::seconds(BenchTable::median(peer)).c_str(),
+                    ratio, difference);
+        if (ratio > worst) {
+            worst = ratio;
+            worstOurs = BenchTable::median(ours);
+            worstPeer = BenchTable::median(peer);
+        }
+        form->removeFromSuperview();
+    }
+    char goal[32];
+    std::snprintf(goal, sizeof goal, "ratio <= %.2f", kGoal);
+    BenchTable::add({"form frame, scale 3", BenchTable::seconds(worstOurs), BenchTable::seconds(worstPeer), worst, goal,
+                     worst <= kGoal});
+    return 0;
+}
