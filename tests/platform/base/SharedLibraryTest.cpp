@@ -14,19 +14,20 @@ using ::testing::HasSubstr;
 
 struct StringFunctions {
     decltype(&std::strlen) length = nullptr;
-    decltype(&std::strchr) find = nullptr;
+    decltype(&std::strcmp) compare = nullptr;
 };
 
 TEST(SharedLibraryTest, ATableIsFilledFromTheLibraryAndWorks) {
     const LibraryTable<StringFunctions> table("libc.so.6", "Measuring text",
                                               [](const SharedLibrary& library, StringFunctions& c, Error* error) {
                                                   return library.bind(c.length, "strlen", error) &&
-                                                         library.bind(c.find, "strchr", error);
+                                                         library.bind(c.compare, "strcmp", error);
                                               });
     Error error;
     const StringFunctions* c = table.get(&error);
     ASSERT_NE(c, nullptr) << error.description;
     EXPECT_EQ(c->length("seven c"), 7u);
+    EXPECT_EQ(c->compare("same", "same"), 0);
 }
 
 TEST(SharedLibraryTest, AMissingLibraryOrEntryPointIsAnErrorNamingTheFeatureAndTheLibrary) {
