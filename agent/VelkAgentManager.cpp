@@ -13,6 +13,7 @@
 #include <velk/base/RunLoop.hpp>
 #include <velk/capture/ScreenRecordCoordinator.hpp>
 #include <velk/gfx/Font.hpp>
+#include <velk/gfx/FontRegistry.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/ui/Application.hpp>
 #include <velk/ui/Button.hpp>
@@ -94,6 +95,8 @@ void VelkAgentManager::updateAgentDetail(std::shared_ptr<ui::Window> keyWindow, 
     app.languageCode = languageCode;
     app.fontName = fontName;
     base::console().print("fontName---------" + fontName);
+    // The fonts are read while the request is out, off the main thread, which places the button with them.
+    gfx::FontRegistry::shared().preload();
     app.fetchGetAgentInfo(requestAddress, ordId, prodId, apiKey, productVersion, languageCode,
                           [self, isCustomButton, keyWindow, isDarkTheme, completion](bool success, base::Value reply) {
                               self->handleConfigResponse(success, std::move(reply), isCustomButton, keyWindow,
@@ -115,6 +118,8 @@ void VelkAgentManager::handleConfigResponse(bool success, base::Value reply, boo
         return;
     }
     base::console().print("DetailDictionary ------ " + base::describeJSON(reply));
+    // Waits here, off the main thread, for fonts still being read.
+    gfx::FontRegistry::shared().systemFamily();
     auto self = std::static_pointer_cast<VelkAgentManager>(shared_from_this());
     loop.async([self, reply = std::move(reply), isCustomButton, keyWindow, isDarkTheme, finish]() mutable {
         finish(self->applyAgentConfiguration(std::move(reply), isCustomButton, keyWindow, isDarkTheme));

@@ -44,3 +44,17 @@ function(velk_tests name)
     ENVIRONMENT "VELK_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     TIMEOUT 600)
 endfunction()
+
+# velk_open_on_use(<target> <pkg-config prefix> <definition>)
+# A system library the target opens the first time it is needed (base::SharedLibrary) rather than links: the target
+# gets the library's headers, for its types and the signatures of its entry points, and its file name as the loader
+# knows it (its SONAME) in the definition, read from the library installed so the two never disagree.
+function(velk_open_on_use target prefix definition)
+  list(GET ${prefix}_LINK_LIBRARIES 0 library)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+  if(failed OR NOT dump MATCHES "SONAME +([^\n]+)")
+    message(FATAL_ERROR "No SONAME found in ${library}")
+  endif()
+  target_include_directories(${target} PRIVATE ${${prefix}_INCLUDE_DIRS})
+  target_compile_definitions(${target} PRIVATE ${definition}="${CMAKE_MATCH_1}")
+endfunction()

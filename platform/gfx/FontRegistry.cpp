@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <velk/base/SerialQueue.hpp>
+
 namespace velk::gfx {
 namespace {
 
@@ -116,6 +118,11 @@ std::string FontRegistry::systemFamily() const {
     std::lock_guard lock(mutex_);
     systemFamily_ = family;
     return family;
+}
+
+void FontRegistry::preload() const {
+    static base::SerialQueue queue("velk.fonts");
+    queue.async([this] { systemFamily(); });
 }
 
 }  // namespace velk::gfx

@@ -24,6 +24,10 @@ public:
     // The sans family behind the system font: Inter when installed, else DejaVu Sans, else "sans-serif".
     std::string systemFamily() const;
 
+    // Reads the installed fonts (fontconfig's configuration and caches: milliseconds, the first time) on a thread
+    // of its own, so the first font looked up afterwards, on the main thread say, finds them read.
+    void preload() const;
+
     // Bumped by every registration, so text engines on every thread reload their font lists.
     unsigned generation() const { return generation_.load(); }
 

@@ -1,7 +1,6 @@
 #include <velk/gfx/Image.hpp>
 
 #include <png.h>
-#include <turbojpeg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <velk/base/FileManager.hpp>
 #include <velk/gfx/detail/BitmapPool.hpp>
 #include <velk/gfx/detail/ScaledImageCache.hpp>
+#include <velk/gfx/detail/TurboJPEGLibrary.hpp>
 
 namespace velk::gfx {
 namespace {
@@ -38,10 +38,11 @@ std::uint8_t unpremultiplied(std::uint32_t channel, std::uint32_t alpha) {
 }
 
 struct TurboHandle {
+    const detail::TurboJPEGLibrary& turbo;
     tjhandle handle;
-    explicit TurboHandle(tjhandle h) : handle(h) {}
+    TurboHandle(const detail::TurboJPEGLibrary& library, tjhandle h) : turbo(library), handle(h) {}
     ~TurboHandle() {
-        if (handle) tjDestroy(handle);
+        if (handle) turbo.destroy(handle);
     }
 };
 
@@ -83,15 +84,17 @@ std::optional<Image> Image::decode(std::string_view bytes, double scale) {
         return image;
     }
     if (isJPEG(bytes)) {
-        TurboHandle turbo(tjInitDecompress());
+        const detail::TurboJPEGLibrary* library = detail::TurboJPEGLibrary::shared();
+        if (!library) return std::nullopt;
+        TurboHandle turbo(*library, library->initDecompress());
         if (!turbo.handle) return std::nullopt;
         int width = 0, height = 0, subsampling = 0, colorspace = 0;
         auto* source = reinterpret_cast<const unsigned char*>(bytes.data());
-        if (tjDecompressHeader3(turbo.handle, source, bytes.size(), &width, &height, &subsampling, &colorspace) != 0)
+        if (library->decompressHeader(turbo.handle, source, bytes.size(), &width, &height, &subsampling, &colorspace) != 0)
             return std::nullopt;
         if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels) return std::nullopt;
         Image image(width, height, scale);
-        if (tjDecompress2(turbo.handle, source, bytes.size(), image.bitmap_->bytes.data(), width, image.bitmap_->stride,
+        if (library->decompress(turbo.handle, source, bytes.size(), image.bitmap_->bytes.data(), width, image.bitmap_->stride,
                           height, kNativeAlpha, 0) != 0)
             return std::nullopt;
         return image;
@@ -134,19 +137,21 @@ std::optional<base::Data> Image::pngData() const {
 
 std::optional<base::Data> Image::jpegData(double quality) const {
     if (isEmpty()) return std::nullopt;
-    TurboHandle turbo(tjInitCompress());
+    const detail::TurboJPEGLibrary* library = detail::TurboJPEGLibrary::shared();
+    if (!library) return std::nullopt;
+    TurboHandle turbo(*library, library->initCompress());
     if (!turbo.handle) return std::nullopt;
     int percent = static_cast<int>(std::clamp(std::lround(quality * 100), 1L, 100L));
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     // Premultiplied channels with alpha dropped: transparent areas come out as over black.
-    if (tjCompress2(turbo.handle, bitmap_->bytes.data(), bitmap_->width, bitmap_->stride, bitmap_->height, kNativeOpaque,
+    if (library->compress(turbo.handle, bitmap_->bytes.data(), bitmap_->width, bitmap_->stride, bitmap_->height, kNativeOpaque,
                     &buffer, &size, TJSAMP_420, percent, 0) != 0) {
-        tjFree(buffer);
+        library->free(buffer);
         return std::nullopt;
     }
     base::Data data(reinterpret_cast<const char*>(buffer), size);
-    tjFree(buffer);
+    library->free(buffer);
     return data;
 }
 

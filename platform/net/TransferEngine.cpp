@@ -25,9 +25,13 @@ void initialiseCurlOnce() {
 }  // namespace
 
 TransferEngine::TransferEngine() {
-    initialiseCurlOnce();
-    multi_ = curl_multi_init();
-    worker_ = std::thread([this] { run(); });
+    // curl's set-up (TLS libraries and their configuration) takes milliseconds: the worker does it, not the
+    // thread that makes the first request. Only the worker touches curl before it first sleeps.
+    worker_ = std::thread([this] {
+        initialiseCurlOnce();
+        multi_ = curl_multi_init();
+        run();
+    });
 }
 
 TransferEngine::~TransferEngine() {
@@ -36,7 +40,10 @@ TransferEngine::~TransferEngine() {
         stopping_ = true;
         posted_ = true;
     }
-    curl_multi_wakeup(multi_);
+    // As in post(): a worker that is not asleep sees the flag before it sleeps.
+    if (asleep_) {
+        curl_multi_wakeup(multi_);
+    }
     worker_.join();
     curl_multi_cleanup(multi_);
 }

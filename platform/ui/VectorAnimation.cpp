@@ -1,18 +1,23 @@
 #include <velk/ui/VectorAnimation.hpp>
 
-#include <rlottie.h>
-
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
 #include <velk/base/RunLoop.hpp>
 #include <velk/net/URLSession.hpp>
+#include <velk/ui/detail/RlottieLibrary.hpp>
 
 namespace velk::ui {
 
 struct VectorAnimation::Impl {
-    std::unique_ptr<rlottie::Animation> animation;
+    Impl(const detail::RlottieLibrary& library, Lottie_Animation* document) : rlottie(library), animation(document) {}
+    ~Impl() { rlottie.destroy(animation); }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    const detail::RlottieLibrary& rlottie;
+    Lottie_Animation* animation;
     // rlottie keeps per-document render state.
     mutable std::mutex mutex;
 };
@@ -21,12 +26,14 @@ VectorAnimation::VectorAnimation(std::unique_ptr<Impl> impl) : impl_(std::move(i
 
 VectorAnimation::~VectorAnimation() = default;
 
-std::shared_ptr<VectorAnimation> VectorAnimation::fromJSON(const std::string& json, const std::string& cacheKey) {
-    // Caching inside rlottie stays off: our own cache decides what is kept.
-    auto animation = rlottie::Animation::loadFromData(json, cacheKey, "", false);
-    if (!animation || animation->totalFrame() == 0) return nullptr;
-    auto impl = std::make_unique<Impl>();
-    impl->animation = std::move(animation);
+std::shared_ptr<VectorAnimation> VectorAnimation::fromJSON(const std::string& json) {
+    const detail::RlottieLibrary* rlottie = detail::RlottieLibrary::shared();
+    if (!rlottie) return nullptr;
+    // No key: rlottie keeps nothing, our own cache decides what is kept.
+    Lottie_Animation* animation = rlottie->fromData(json.c_str(), "", "");
+    if (!animation) return nullptr;
+    auto impl = std::make_unique<Impl>(*rlottie, animation);
+    if (rlottie->getTotalFrame(animation) == 0) return nullptr;
     return std::shared_ptr<VectorAnimation>(new VectorAnimation(std::move(impl)));
 }
 
@@ -41,7 +48,7 @@ void VectorAnimation::loadedFrom(const base::URL& url, Completion completion, An
                                                                               std::optional<net::HTTPURLResponse> response,
                                                                               std::optional<base::Error> error) {
             std::shared_ptr<VectorAnimation> animation;
-            if (!error && data && response && response->isSuccess()) animation = fromJSON(*data, key);
+            if (!error && data && response && response->isSuccess()) animation = fromJSON(*data);
             if (animation) cache.setAnimation(animation, key);
             base::RunLoop::main().async([completion, animation] { completion(animation); });
         });
@@ -50,13 +57,15 @@ void VectorAnimation::loadedFrom(const base::URL& url, Completion completion, An
 
 gfx::Size VectorAnimation::size() const {
     std::size_t width = 0, height = 0;
-    impl_->animation->size(width, height);
+    impl_->rlottie.getSize(impl_->animation, &width, &height);
     return {static_cast<double>(width), static_cast<double>(height)};
 }
 
-double VectorAnimation::frameRate() const { return impl_->animation->frameRate(); }
+double VectorAnimation::frameRate() const { return impl_->rlottie.getFrameRate(impl_->animation); }
 
-double VectorAnimation::totalFrames() const { return static_cast<double>(impl_->animation->totalFrame()); }
+double VectorAnimation::totalFrames() const {
+    return static_cast<double>(impl_->rlottie.getTotalFrame(impl_->animation));
+}
 
 double VectorAnimation::duration() const {
     // Every frame shown for its whole frame time (rlottie's own figure stops at the last frame's start).
@@ -68,10 +77,10 @@ gfx::Image VectorAnimation::render(double frame, int pixelWidth, int pixelHeight
     auto last = static_cast<std::size_t>(std::max(0.0, totalFrames() - 1));
     auto index = std::min(last, static_cast<std::size_t>(std::max(0.0, std::floor(frame))));
     // Both sides speak premultiplied 32-bit ARGB in native order.
-    rlottie::Surface surface(reinterpret_cast<std::uint32_t*>(image.mutableBytes()), static_cast<std::size_t>(image.pixelWidth()),
-                             static_cast<std::size_t>(image.pixelHeight()), static_cast<std::size_t>(image.stride()));
     std::lock_guard lock(impl_->mutex);
-    impl_->animation->renderSync(index, surface, false);
+    impl_->rlottie.render(impl_->animation, index, reinterpret_cast<std::uint32_t*>(image.mutableBytes()),
+                          static_cast<std::size_t>(image.pixelWidth()), static_cast<std::size_t>(image.pixelHeight()),
+                          static_cast<std::size_t>(image.stride()));
     return image;
 }
 

@@ -16,8 +16,8 @@ class VectorAnimation {
 public:
     using Completion = std::function<void(std::shared_ptr<VectorAnimation>)>;
 
-    // None when the text is no animation document.
-    static std::shared_ptr<VectorAnimation> fromJSON(const std::string& json, const std::string& cacheKey = {});
+    // None when the text is no animation document, or the player's library cannot be loaded (the console says why).
+    static std::shared_ptr<VectorAnimation> fromJSON(const std::string& json);
     // Through the cache, keyed by the address's absolute text: a cached document is handed over at once,
     // inside this call; otherwise it is fetched with the shared URL session and handed over later on the
     // main queue, or none when the transfer fails, the server answers with an error or the body is no animation.

@@ -1,10 +1,9 @@
 #include <velk/gfx/detail/HTMLImporter.hpp>
 
-#include <gumbo.h>
-
 #include <cstddef>
 #include <cstdlib>
 
+#include <velk/gfx/detail/GumboLibrary.hpp>
 #include <velk/gfx/detail/HTMLNestingLimit.hpp>
 
 namespace velk::gfx::detail {
@@ -93,7 +92,7 @@ double headingScale(GumboTag tag) {
     }
 }
 
-TextAttributes styled(const GumboElement& element, TextAttributes attributes) {
+TextAttributes styled(const GumboLibrary& gumbo, const GumboElement& element, TextAttributes attributes) {
     switch (element.tag) {
         case GUMBO_TAG_B: case GUMBO_TAG_STRONG: case GUMBO_TAG_TH:
             attributes.bold = true;
@@ -105,7 +104,7 @@ TextAttributes styled(const GumboElement& element, TextAttributes attributes) {
             attributes.underline = true;
             break;
         case GUMBO_TAG_A:
-            if (const GumboAttribute* href = gumbo_get_attribute(&element.attributes, "href")) {
+            if (const GumboAttribute* href = gumbo.getAttribute(&element.attributes, "href")) {
                 attributes.link = href->value;
                 attributes.underline = true;
                 attributes.color = kLinkColor;
@@ -127,14 +126,16 @@ TextAttributes styled(const GumboElement& element, TextAttributes attributes) {
 HTMLImporter::HTMLImporter(TextAttributes base) : base_(std::move(base)) {}
 
 AttributedString HTMLImporter::import(std::string_view html) {
+    gumbo_ = GumboLibrary::shared();
+    if (!gumbo_) return withoutParser(html);
     ParserMemory memory;
-    GumboOptions options = kGumboDefaultOptions;
+    GumboOptions options = *gumbo_->defaultOptions;
     options.allocator = &ParserMemory::allocate;
     options.deallocator = &ParserMemory::deallocate;
     options.userdata = &memory;
     // The tree goes with `memory`; gumbo_destroy_output would recurse through it.
     const std::string limited = HTMLNestingLimit::apply(html, kMaxStyledDepth);
-    GumboOutput* output = gumbo_parse_with_options(&options, limited.data(), limited.size());
+    GumboOutput* output = gumbo_->parseWithOptions(&options, limited.data(), limited.size());
     walk(output->root, base_, 0);
     // A label would show a trailing break as an empty line.
     AttributedString result;
@@ -148,6 +149,18 @@ AttributedString HTMLImporter::import(std::string_view html) {
         offset += run.text.size();
     }
     return result;
+}
+
+AttributedString HTMLImporter::withoutParser(std::string_view html) {
+    std::string text;
+    bool inTag = false;
+    for (char c : html) {
+        if (c == '<') inTag = true;
+        else if (c == '>') inTag = false;
+        else if (!inTag) text += c;
+    }
+    addText(text, base_);
+    return out_;
 }
 
 void HTMLImporter::walkChildren(const GumboNode* node, const TextAttributes& attributes, std::size_t depth) {
@@ -223,7 +236,7 @@ void HTMLImporter::walk(const GumboNode* node, const TextAttributes& attributes,
         hardBreak(attributes);
         return;
     }
-    TextAttributes inner = styled(element, attributes);
+    TextAttributes inner = styled(*gumbo_, element, attributes);
     bool block = isBlock(element.tag);
     if (block) softBreak();
     switch (element.tag) {

@@ -9,6 +9,8 @@ struct GumboInternalNode;
 
 namespace velk::gfx::detail {
 
+struct GumboLibrary;
+
 // Turns HTML into attributed text the way a browser lays out flowing text. Internal to gfx; use AttributedString::fromHTML.
 class HTMLImporter {
 public:
@@ -21,6 +23,8 @@ private:
         int next = 1;
     };
 
+    // Without the parser's library (the console has said why): the text between the tags, as it stands.
+    AttributedString withoutParser(std::string_view html);
     void walk(const GumboInternalNode* node, const TextAttributes& attributes, std::size_t depth);
     void walkChildren(const GumboInternalNode* node, const TextAttributes& attributes, std::size_t depth);
     // Below the styling depth: the text and its line breaks only, without recursing.
@@ -34,6 +38,7 @@ private:
     void flushBreak(const TextAttributes& attributes);
 
     TextAttributes base_;
+    const GumboLibrary* gumbo_ = nullptr;
     AttributedString out_;
     std::vector<List> lists_;
     bool atLineStart_ = true;

@@ -1,11 +1,10 @@
 #include <velk/media/internal/DeviceAudioSource.hpp>
 
-#include <alsa/asoundlib.h>
-
 #include <vector>
 
 #include <velk/base/RunLoop.hpp>
 #include <velk/media/MediaError.hpp>
+#include <velk/media/internal/AlsaLibrary.hpp>
 
 namespace velk::media::internal {
 
@@ -21,28 +20,34 @@ void silent(const char*, int, const char*, int, const char*, ...) {}
 
 std::shared_ptr<DeviceAudioSource> DeviceAudioSource::open(const std::string& device, int sampleRate, int channels,
                                                            base::Error* error) {
-    snd_lib_error_set_handler(&silent);
+    base::Error missing;
+    const AlsaLibrary* alsa = AlsaLibrary::shared(&missing);
+    if (!alsa) {
+        if (error) *error = mediaError(MediaErrorCode::noDevice, missing.description);
+        return nullptr;
+    }
+    alsa->setErrorHandler(&silent);
     snd_pcm_t* pcm = nullptr;
-    int result = snd_pcm_open(&pcm, device.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
+    int result = alsa->open(&pcm, device.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
     if (result >= 0) {
-        result = snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
+        result = alsa->setParams(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
                                     static_cast<unsigned>(channels), static_cast<unsigned>(sampleRate), 1,
                                     kLatencyMicroseconds);
-        if (result < 0) snd_pcm_close(pcm);
+        if (result < 0) alsa->close(pcm);
     }
     if (result < 0) {
         if (error) {
             *error = mediaError(MediaErrorCode::noDevice,
-                                "No audio capture device \"" + device + "\": " + snd_strerror(result));
+                                "No audio capture device \"" + device + "\": " + alsa->errorText(result));
         }
         return nullptr;
     }
-    return std::shared_ptr<DeviceAudioSource>(new DeviceAudioSource(pcm, sampleRate, channels));
+    return std::shared_ptr<DeviceAudioSource>(new DeviceAudioSource(*alsa, pcm, sampleRate, channels));
 }
 
 DeviceAudioSource::~DeviceAudioSource() {
     stop();
-    snd_pcm_close(pcm_);
+    alsa_.close(pcm_);
 }
 
 bool DeviceAudioSource::start(Handler handler, base::Error* error) {
@@ -50,11 +55,11 @@ bool DeviceAudioSource::start(Handler handler, base::Error* error) {
         if (error) *error = mediaError(MediaErrorCode::invalidState, "The audio source is already running");
         return false;
     }
-    const int result = snd_pcm_prepare(pcm_);
+    const int result = alsa_.prepare(pcm_);
     if (result < 0) {
         if (error) {
             *error = mediaError(MediaErrorCode::noDevice, std::string("Could not start capturing sound: ") +
-                                                              snd_strerror(result));
+                                                              alsa_.errorText(result));
         }
         return false;
     }
@@ -66,20 +71,20 @@ bool DeviceAudioSource::start(Handler handler, base::Error* error) {
 void DeviceAudioSource::stop() {
     running_ = false;
     if (thread_.joinable()) thread_.join();
-    snd_pcm_drop(pcm_);
+    alsa_.drop(pcm_);
 }
 
 void DeviceAudioSource::capture(Handler handler) {
     const double start = base::RunLoop::main().clock().now();
     std::int64_t captured = 0;
     std::vector<std::int16_t> block(kPeriodFrames * static_cast<std::size_t>(channels()));
-    snd_pcm_start(pcm_);
+    alsa_.start(pcm_);
     while (running_) {
-        if (snd_pcm_wait(pcm_, 100) < 0) snd_pcm_prepare(pcm_);
-        const snd_pcm_sframes_t frames = snd_pcm_readi(pcm_, block.data(), kPeriodFrames);
+        if (alsa_.wait(pcm_, 100) < 0) alsa_.prepare(pcm_);
+        const snd_pcm_sframes_t frames = alsa_.read(pcm_, block.data(), kPeriodFrames);
         if (frames == -EAGAIN) continue;
         if (frames < 0) {
-            snd_pcm_recover(pcm_, static_cast<int>(frames), 1);  // an overrun: carry on from now
+            alsa_.recover(pcm_, static_cast<int>(frames), 1);  // an overrun: carry on from now
             continue;
         }
         std::vector<std::int16_t> samples(block.begin(), block.begin() + frames * channels());

@@ -10,6 +10,8 @@ struct _snd_pcm;
 
 namespace velk::media::internal {
 
+struct AlsaLibrary;
+
 // An ALSA capture device. Buffers arrive on the source's own capture thread.
 class DeviceAudioSource final : public AudioSource {
 public:
@@ -24,9 +26,11 @@ public:
     Kind kind() const override { return Kind::device; }
 
 private:
-    DeviceAudioSource(_snd_pcm* pcm, int sampleRate, int channels) : AudioSource(sampleRate, channels), pcm_(pcm) {}
+    DeviceAudioSource(const AlsaLibrary& alsa, _snd_pcm* pcm, int sampleRate, int channels)
+        : AudioSource(sampleRate, channels), alsa_(alsa), pcm_(pcm) {}
     void capture(Handler handler);
 
+    const AlsaLibrary& alsa_;
     _snd_pcm* pcm_;
     std::atomic<bool> running_{false};
     std::thread thread_;

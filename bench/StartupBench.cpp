@@ -1,0 +1,241 @@
+// velk-bench-startup: a host's start-up of the agent, from the start-up call (updateAgentDetail) until the floating
+// button is drawn in the window, in a fresh process linked with the shared library as a host links it, against a
+// local server that answers the configuration request at once.
+//
+// The goal row: the main thread's busy time during start-up (the start-up call, each turn of the run loop and each
+// redraw the window asks for; not the time it sleeps waiting for the reply) against the configuration request's own
+// time in the same process, from the agent's console line naming the request as it goes out to the one showing
+// its reply read (on the network's thread). Goal <= 2: start-up costs the host little more than the wait it cannot
+// avoid. A row without a goal sets the host's whole process (loading the library included) beside curl's, making
+// the same request in the same run. Medians of interleaved runs, so both sides see the same machine.
+//
+// Run without arguments. `--host URL` is the host's side: it starts the agent against URL, waits for the button
+// and prints "<busy seconds> <request seconds>".
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <velk/agent/VelkAgent.hpp>
+#include <velk/base/Console.hpp>
+#include "support/BenchTable.hpp"
+#include "support/DiscardServer.hpp"
+#include "support/ProcessRun.hpp"
+
+using namespace velk;
+using bench::BenchTable;
+using bench::ProcessRun;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 31;
+constexpr double kBusyGoal = 2;
+// The request the agent makes for these identifiers (see the host's call below).
+constexpr const char* kConfigPath = "/feedback/api/config?version=1.0&orgId=org&prodId=product&lang=en";
+constexpr const char* kApiKey = "bench-key";
+
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// A host's own event loop, as examples/host-package has it, that adds up the time the main thread spends working.
+class BusyLoop {
+public:
+    BusyLoop() {
+        base::RunLoop::main().setWakeUpHandler([this] {
+            std::lock_guard lock(mutex_);
+            woken_ = true;
+            wake_.notify_one();
+        });
+    }
+    ~BusyLoop() { base::RunLoop::main().setWakeUpHandler({}); }
+
+    // Runs `work` on this thread, counting its time as busy (once, when called inside other work: a redraw is
+    // asked for from within a turn).
+    void busy(const std::function<void()>& work) {
+        if (inside_) {
+            work();
+            return;
+        }
+        inside_ = true;
+        const auto start = Clock::now();
+        work();
+        busySeconds_ += since(start);
+        inside_ = false;
+    }
+
+    bool runUntil(const std::function<bool()>& condition, double seconds) {
+        auto& agentLoop = base::RunLoop::main();
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        while (!condition()) {
+            const double remaining = std::chrono::duration<double>(end - Clock::now()).count();
+            if (remaining <= 0) return false;
+            {
+                std::unique_lock lock(mutex_);
+                const double sleep = std::min(remaining, agentLoop.timeUntilNextWork().value_or(remaining));
+                wake_.wait_for(lock, std::chrono::duration<double>(sleep), [this] { return woken_; });
+                woken_ = false;
+            }
+            busy([&] { agentLoop.runOnce(); });
+        }
+        return true;
+    }
+
+    double busySeconds() const { return busySeconds_; }
+    void resetBusy() { busySeconds_ = 0; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool woken_ = false;
+    bool inside_ = false;
+    double busySeconds_ = 0;
+};
+
+// When the agent's console said that the request went out and that its reply was read (from any thread).
+class RequestTimes {
+public:
+    void heard(std::string_view line) {
+        const auto now = Clock::now();
+        std::lock_guard lock(mutex_);
+        if (line.find(kConfigPath) != std::string_view::npos) sent_ = now;
+        if (line.starts_with("DetailDictionary")) read_ = now;
+    }
+    std::optional<double> seconds() const {
+        std::lock_guard lock(mutex_);
+        if (!sent_ || !read_ || *read_ < *sent_) return std::nullopt;
+        return std::chrono::duration<double>(*read_ - *sent_).count();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::optional<Clock::time_point> sent_;
+    std::optional<Clock::time_point> read_;
+};
+
+int runHost(const std::string& endpoint) {
+    RequestTimes request;
+    base::console().setSink([&request](std::string_view line) { request.heard(line); });
+    BusyLoop loop;
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 390, 844});
+    window->setRootViewController(std::make_shared<ui::ViewController>());
+    window->makeKeyAndVisible();
+    bool drawnWithButton = false;
+    const auto redraw = base::NotificationCenter::defaultCenter().addObserver(
+        ui::Window::kNeedsDisplayNotification,
+        [&](const base::Notification&) {
+            loop.busy([&] {
+                const bool hasButton = window->viewWithTag(VelkAgentManager::kButtonTag) != nullptr;
+                const gfx::Image picture = window->snapshot();
+                drawnWithButton = drawnWithButton || (hasButton && picture.pixelWidth() > 0);
+            });
+        },
+        window);
+
+    // The host's screen is up before it starts the agent.
+    base::RunLoop::main().runOnce();
+    loop.resetBusy();
+
+    std::optional<bool> started;
+    loop.busy([&] {
+        Manager().updateAgentDetail(window, false, true, "org", "product", "1.0", endpoint, kApiKey, "Inter", "en",
+                                    [&started](bool ok) { started = ok; });
+    });
+    if (!loop.runUntil([&] { return drawnWithButton && started.has_value(); }, 30) || !*started) return 1;
+    const std::optional<double> requestSeconds = request.seconds();
+    if (!requestSeconds) return 1;
+    base::console().setSink({});
+    std::printf("%.6f %.6f\n", loop.busySeconds(), *requestSeconds);
+    return 0;
+}
+
+std::optional<std::string> readFile(const fs::path& path) {
+    std::ifstream in(path);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Sample {
+    double busy = 0;     // ours: the main thread's; curl: its own measure of the exchange
+    double request = 0;  // ours: the request's own time
+    double process = 0;
+};
+
+std::optional<Sample> runOurs(const std::string& self, const std::string& url) {
+    const ProcessRun run = ProcessRun::run({self, "--host", url});
+    Sample sample;
+    if (run.exitCode != 0 || std::sscanf(run.output.c_str(), "%lf %lf", &sample.busy, &sample.request) != 2) {
+        return std::nullopt;
+    }
+    sample.process = run.wallSeconds;
+    return sample;
+}
+
+// curl's whole process, and its own measure of the exchange.
+std::optional<Sample> runCurl(const std::string& url) {
+    const ProcessRun run = ProcessRun::run({"curl", "-sS", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
+                                            "-H", "Content-Type: application/json", "-H",
+                                            std::string("X-API-Key: ") + kApiKey, url + kConfigPath});
+    int status = 0;
+    Sample sample;
+    if (run.exitCode != 0 || std::sscanf(run.output.c_str(), "%d %lf", &status, &sample.busy) != 2 || status != 200) {
+        return std::nullopt;
+    }
+    sample.process = run.wallSeconds;
+    return sample;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--host") return runHost(argv[2]);
+    const auto configuration = readFile(VELK_BENCH_CONFIGURATION);
+    if (!configuration) {
+        std::fprintf(stderr, "velk-bench-startup: cannot read %s\n", VELK_BENCH_CONFIGURATION);
+        return 1;
+    }
+    bench::DiscardServer server(*configuration);
+    if (server.baseURL().empty()) {
+        std::fprintf(stderr, "velk-bench-startup: the local server did not start\n");
+        return 1;
+    }
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    std::vector<double> busy, request, process, curlProcess, curlExchange;
+    for (int round = 0; round < kRounds; ++round) {
+        const bool curlFirst = round % 2;
+        const std::optional<Sample> first = curlFirst ? runCurl(server.baseURL()) : runOurs(self, server.baseURL());
+        const std::optional<Sample> second = curlFirst ? runOurs(self, server.baseURL()) : runCurl(server.baseURL());
+        const std::optional<Sample>& ours = curlFirst ? second : first;
+        const std::optional<Sample>& theirs = curlFirst ? first : second;
+        if (!ours || !theirs) {
+            std::fprintf(stderr, "velk-bench-startup: a %s run failed\n", ours ? "curl" : "host");
+            return 1;
+        }
+        busy.push_back(ours->busy);
+        request.push_back(ours->request);
+        process.push_back(ours->process);
+        curlProcess.push_back(theirs->process);
+        curlExchange.push_back(theirs->busy);
+    }
+    std::printf("Start-up against a local server, medians of %d interleaved runs; the same request by curl: %s\n",
+                kRounds, BenchTable::seconds(BenchTable::median(curlExchange)).c_str());
+    const double busyRatio = BenchTable::median(busy) / BenchTable::median(request);
+    char goal[32];
+    std::snprintf(goal, sizeof goal, "ratio <= %.0f", kBusyGoal);
+    BenchTable::add({"start-up to button", BenchTable::seconds(BenchTable::median(busy)),
+                     BenchTable::seconds(BenchTable::median(request)), busyRatio, goal, busyRatio <= kBusyGoal});
+    BenchTable::add({"start-up to button, whole process", BenchTable::seconds(BenchTable::median(process)),
+                     BenchTable::seconds(BenchTable::median(curlProcess)),
+                     BenchTable::median(process) / BenchTable::median(curlProcess), "", false});
+    return 0;
+}
