@@ -31,6 +31,7 @@ std::shared_ptr<Screen> present(const FeedbackOpener::Context& context, bool ani
     auto screen = ui::View::loadFromNib<Screen>();
     const gfx::Rect window = context.window->frame();
     screen->setFrame({0, window.height(), window.width(), window.height()});
+    screen->setAutoresizingMask(ui::kFlexibleWidth | ui::kFlexibleHeight);  // follows the window's size
     context.window->addSubview(screen);
     screen->detailDictionay = context.detailDictionay;
     screen->mainWindow = context.window;

@@ -60,6 +60,12 @@ VelkAgentManager::VelkAgentManager() : screenRecord(std::make_shared<ScreenRecor
     // The token goes with the manager, so a manager the host drops leaves no callback behind.
     backgroundObserver_ = base::NotificationCenter::defaultCenter().addObserver(
         ui::Application::kDidEnterBackgroundNotification, [this](const base::Notification&) { appDidEnterBackground(); });
+    resizeObserver_ = base::NotificationCenter::defaultCenter().addObserver(
+        ui::Window::kDidResizeNotification, [this](const base::Notification& note) {
+            if (auto window = std::dynamic_pointer_cast<ui::Window>(note.object); window && window == mainWindow) {
+                windowDidResize(*window);
+            }
+        });
     registerAction("openFeedbackInfo", [this](const std::shared_ptr<base::Object>&) { openFeedbackInfo(); });
     registerAction("appDidEnterBackground", [this](const std::shared_ptr<base::Object>&) { appDidEnterBackground(); });
     registerAction("stopScreenRecordingTimer",
@@ -204,12 +210,8 @@ void VelkAgentManager::addButton(const ConfigurationDocument& document, const st
             button->titleLabel()->setFont(*font);
         }
     }
-    const gfx::Rect window = mainWindow->frame();
-    if (title.empty()) {
-        view->setFrame({kEdgeX, (window.height() - kUntitledSide) / 2, kUntitledSide, kUntitledSide});
-    } else {
-        view->setFrame({kEdgeX, (window.height() - kTitledHeight) / 2, kTitledWidth, kTitledHeight});
-    }
+    view->setFrame(title.empty() ? gfx::Rect{0, 0, kUntitledSide, kUntitledSide} : gfx::Rect{0, 0, kTitledWidth, kTitledHeight});
+    placeButton();
     view->setTransform(gfx::AffineTransform::rotation(std::numbers::pi / 2));
     view->delegate = shared_from_this();
     view->isDark = isDarkTheme;
@@ -228,6 +230,23 @@ void VelkAgentManager::addButton(const ConfigurationDocument& document, const st
     view->layer().mask = mask;
     if (auto icon = view->iconFeedback.lock()) {
         icon->setHidden(true);
+    }
+}
+
+void VelkAgentManager::placeButton() {
+    if (!customButtonView || !mainWindow) {
+        return;
+    }
+    // Its unturned frame starts at kEdgeX, centred vertically; the centre alone places the turned view.
+    const gfx::Size size = customButtonView->bounds().size;
+    customButtonView->setCenter({kEdgeX + size.width / 2, mainWindow->frame().height() / 2});
+}
+
+void VelkAgentManager::windowDidResize(const ui::Window& window) {
+    placeButton();
+    if (recorderView) {
+        const gfx::Rect box = recorderView->frame();
+        recorderView->setFrame({window.bounds().width() - 40, window.bounds().height() * 0.5 - 100, box.width(), box.height()});
     }
 }
 

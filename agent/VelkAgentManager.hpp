@@ -194,6 +194,10 @@ private:
     // The button's configured title, colours and configuration; a new button gets them the same way.
     void restyleButton(const ConfigurationDocument& document, const std::string& title);
     void addButton(const ConfigurationDocument& document, const std::string& title, bool isDarkTheme);
+    // The button's place by its rule, from the window's size: at the left edge, centred vertically.
+    void placeButton();
+    // The window changed size: the button takes its place again and the recorder overlay keeps to the right edge.
+    void windowDidResize(const ui::Window& window);
     // Re-attaches the floating button to the window the manager moved to.
     void attachButton(const std::shared_ptr<ui::Window>& window);
     void registerScreenshotActions();
@@ -222,6 +226,7 @@ private:
     void removeLoadingIndicator();
 
     std::shared_ptr<base::NotificationCenter::Token> backgroundObserver_;
+    std::shared_ptr<base::NotificationCenter::Token> resizeObserver_;
 };
 
 }  // namespace velk

@@ -52,11 +52,13 @@ void VelkAgentManager::showTakeScreenshotView() {
     }
     screenCaptureView = std::make_shared<ui::View>(area);
     screenCaptureView->setBackgroundColor(gfx::Color::clear());
+    screenCaptureView->setAutoresizingMask(ui::kFlexibleWidth | ui::kFlexibleHeight);
     mainWindow->addSubview(screenCaptureView);
     screenCaptureView->layer().cornerRadius = kOverlayCornerRadius;
 
     const ConfigurationDocument document(detailDictionay);
     prompt->setFrame(area);
+    prompt->setAutoresizingMask(ui::kFlexibleWidth | ui::kFlexibleHeight);
     prompt->setBackgroundColor(gfx::Color::rgba(0, 0, 0, kPromptDimming));
     const std::string takeTitle = ConfigurationDocument::localizedText(table, "velk_take_screenshot_title");
     auto buttonTake = prompt->buttonTake.lock();

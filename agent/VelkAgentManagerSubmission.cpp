@@ -92,6 +92,7 @@ std::shared_ptr<T> loadAgentView() {
 void coverWindow(ui::View& view, const std::shared_ptr<ui::Window>& window) {
     const gfx::Rect frame = window->frame();
     view.setFrame({0, 0, frame.width(), frame.height()});
+    view.setAutoresizingMask(ui::kFlexibleWidth | ui::kFlexibleHeight);
 }
 
 }  // namespace

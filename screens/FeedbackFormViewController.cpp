@@ -257,7 +257,7 @@ void FeedbackFormViewController::assemble() {
     // The scroll view fills the container down to the submit button and follows its height, so the last
     // fields are never cut off above an empty band.
     scrollViewMain->setFrame(container->bounds());
-    scrollViewMain->setAutoresizingMask(ui::kFlexibleHeight);
+    scrollViewMain->setAutoresizingMask(ui::kFlexibleWidth | ui::kFlexibleHeight);
 }
 
 void FeedbackFormViewController::wireTaps() {

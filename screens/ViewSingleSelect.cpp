@@ -54,6 +54,7 @@ void ViewSingleSelect::openPopupDetails() {
     popup->detailDictionay = detailDictionay;
     if (auto title = popup->labelTitle.lock()) title->setText(selectType);
     popup->setFrame({0, 0, window->frame().width(), window->frame().height()});
+    popup->setAutoresizingMask(ui::kFlexibleWidth | ui::kFlexibleHeight);
     popup->delegate = shared_from_this();
     popup->arrayOfList = arrayOfList;
     window->addSubview(popup);

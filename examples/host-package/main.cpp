@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
     auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 390, 844});
     window->setRootViewController(std::make_shared<ui::ViewController>());
     window->makeKeyAndVisible();
+    window->setHasPhysicalKeyboard(true);  // the simulated keyboard is never drawn
+    window->setClipboard({[](const std::string&) {}, [] { return std::optional<std::string>("pasted"); }});
     host::ui::Window screen(window);
 
     std::optional<bool> started;
@@ -94,5 +96,25 @@ int main(int argc, char** argv) {
     std::cout << "Redrawn on request: " << (framesBeforeTap > 0 && screen.frames() > framesBeforeTap ? "yes" : "no")
               << " (" << screen.frames() << " frames of " << screen.frame().pixelWidth() << "x"
               << screen.frame().pixelHeight() << ")\n";
+
+    // The bug form slides in: the window asks for a frame at each step of the slide, then stops asking.
+    VelkAgentManager::open(VelkAgentManager::VelkModule::BUGS);
+    const int framesBeforeSlide = screen.frames();
+    loop.runUntil([&] { return !window->isAnimating(); }, 10);
+    loop.runUntil([] { return false; }, 0.1);
+    std::cout << "Frames while the form slid in: " << (screen.frames() - framesBeforeSlide > 5 ? "several" : "few")
+              << "\n";
+
+    // Tab to the first field, type non-Latin text and paste.
+    screen.key(ui::Key::tab);
+    screen.text("Grüße, 日本");
+    screen.key(ui::Key::paste);
+    auto field = window->firstResponder();
+    std::cout << "Typed: " << (field ? field->accessibilityLabel() : std::string("(nothing editing)")) << "\n";
+
+    screen.wheel({195, 600}, 0, 80);
+    screen.resize(800, 600);
+    loop.runUntil([] { return false; }, 0.1);
+    std::cout << "Resized: " << screen.frame().pixelWidth() << "x" << screen.frame().pixelHeight() << "\n";
     return 0;
 }

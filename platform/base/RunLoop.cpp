@@ -26,6 +26,7 @@ struct RunLoop::Impl {
     std::map<TimedKey, Task> timed;
     std::unordered_map<std::uint64_t, double> deadlines;
     std::uint64_t nextId = 1;
+    std::optional<double> frameDue;  // a requested frame: a turn, though not work
     std::uint64_t generation = 0;  // bumped by every post, so a waiting turn sees it
     bool stopRequested = false;
     std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
@@ -49,9 +50,11 @@ struct RunLoop::Impl {
         if (maxWait <= 0 || stopRequested || dueLocked(clock->now())) return;
         double wait = maxWait;
         // A manual clock only moves when told, so its deadlines never end a wait.
-        if (!dynamic_cast<ManualClock*>(clock.get()) && !timed.empty()) {
-            wait = std::min(wait, timed.begin()->first.first - clock->now());
+        if (!dynamic_cast<ManualClock*>(clock.get())) {
+            if (!timed.empty()) wait = std::min(wait, timed.begin()->first.first - clock->now());
+            if (frameDue) wait = std::min(wait, *frameDue - clock->now());
         }
+        if (wait <= 0) return;
         const std::uint64_t seen = generation;
         auto until = std::chrono::steady_clock::now() +
                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -192,6 +195,7 @@ bool RunLoop::runOnce(double maxWait) {
     {
         std::unique_lock lock(impl_->mutex);
         impl_->waitForWork(lock, maxWait);
+        if (impl_->frameDue && *impl_->frameDue <= impl_->clock->now()) impl_->frameDue.reset();
     }
     const std::size_t ran = impl_->runQueued() + impl_->runTimed();
     impl_->workRun += ran;
@@ -261,8 +265,21 @@ void RunLoop::setWakeUpHandler(Task handler) {
 std::optional<double> RunLoop::timeUntilNextWork() const {
     std::lock_guard lock(impl_->mutex);
     if (!impl_->queue.empty()) return 0.0;
-    if (impl_->timed.empty()) return std::nullopt;
-    return std::max(impl_->timed.begin()->first.first - impl_->clock->now(), 0.0);
+    std::optional<double> next = impl_->frameDue;
+    if (!impl_->timed.empty()) next = std::min(next.value_or(impl_->timed.begin()->first.first), impl_->timed.begin()->first.first);
+    if (!next) return std::nullopt;
+    return std::max(*next - impl_->clock->now(), 0.0);
+}
+
+void RunLoop::requestFrame() {
+    // Asked on the main thread, before the host next asks how long to sleep: no wake-up needed.
+    std::lock_guard lock(impl_->mutex);
+    if (!impl_->frameDue) impl_->frameDue = impl_->clock->now() + kFrameInterval;
+}
+
+bool RunLoop::isFrameRequested() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->frameDue.has_value();
 }
 
 std::uint64_t RunLoop::workRun() const { return impl_->workRun; }
@@ -282,6 +299,7 @@ void RunLoop::reset() {
     timed.swap(impl_->timed);
     observers.swap(impl_->observers);
     impl_->deadlines.clear();
+    impl_->frameDue.reset();
     impl_->stopRequested = false;
 }
 

@@ -44,8 +44,15 @@ public:
     // (push an event, write to a pipe). Keep it short; it must not call back into the run loop's turns.
     void setWakeUpHandler(Task handler);
     // How long the host's loop may sleep before the next runOnce(): 0 with work queued, the time to the
-    // earliest deadline, none when nothing is pending (sleep until woken).
+    // earliest deadline or requested frame, none when nothing is pending (sleep until woken).
     std::optional<double> timeUntilNextWork() const;
+
+    // One display frame, in seconds.
+    static constexpr double kFrameInterval = 1.0 / 60;
+    // Asks for a turn one frame from now though no work falls due then, so what animates is drawn again.
+    // Asked anew each frame while anything moves; the turn that serves it clears it.
+    void requestFrame();
+    bool isFrameRequested() const;
     // Tasks and deadlines run so far; a turn that ran none changed nothing.
     std::uint64_t workRun() const;
 

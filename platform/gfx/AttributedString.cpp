@@ -1,5 +1,7 @@
 #include <velk/gfx/AttributedString.hpp>
 
+#include <algorithm>
+
 #include <velk/gfx/detail/HTMLImporter.hpp>
 #include <velk/gfx/detail/TextLayoutCache.hpp>
 
@@ -40,6 +42,10 @@ Size AttributedString::size() const { return detail::TextLayoutCache::layout(*th
 
 Size AttributedString::boundingSize(double width, const TextOptions& options) const {
     return detail::TextLayoutCache::layout(*this, width, 0, options)->size();
+}
+
+Rect AttributedString::caretRect(std::size_t index, double width, const TextOptions& options) const {
+    return detail::TextLayout(*this, width, 0, options).caret(std::min(index, length()));
 }
 
 }  // namespace velk::gfx

@@ -39,6 +39,9 @@ public:
     Size size() const;
     // Size when wrapped to `width` points with the given options; width <= 0 means no wrapping.
     Size boundingSize(double width, const TextOptions& options = {}) const;
+    // Where the caret stands before the byte at `index` when the text is drawn in a rectangle `width` points wide
+    // (a line-high rectangle of no width, from the rectangle's top-left). Not for empty text.
+    Rect caretRect(std::size_t index, double width, const TextOptions& options = {}) const;
 
     bool operator==(const AttributedString&) const = default;
 

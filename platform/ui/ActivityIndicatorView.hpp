@@ -16,6 +16,7 @@ public:
     void startAnimating();
     void stopAnimating();
     bool isAnimating() const { return animating_; }
+    bool isAnimatingContent() const override { return animating_; }
     bool hidesWhenStopped() const { return hidesWhenStopped_; }
     void setHidesWhenStopped(bool hides);
     Style style() const { return style_; }

@@ -36,6 +36,7 @@ public:
     // Back to the first frame.
     void stop();
     bool isAnimationPlaying() const;
+    bool isAnimatingContent() const override { return playing_ && animation_; }
     // The frame due now.
     double currentFrame() const;
 

@@ -19,9 +19,11 @@ void Application::layoutWindows() {
     const std::uint64_t workRun = base::RunLoop::main().workRun();
     const bool turnRanWork = workRun != workSeen_;
     workSeen_ = workRun;
+    // The turn that serves a frame has cleared it; the windows ask for the next one.
+    const bool frameDue = !base::RunLoop::main().isFrameRequested();
     for (const auto& window : windows()) {
         window->layoutIfNeeded();
-        window->displayIfNeeded(turnRanWork);
+        window->displayIfNeeded(turnRanWork, frameDue);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include <velk/ui/Key.hpp>
 #include <velk/ui/TextRange.hpp>
 
 namespace velk::ui {
@@ -23,6 +24,12 @@ public:
     bool replaceSelection(const std::string& replacement, const ShouldChange& shouldChange);
     // The selection, or the character before the caret; true when the text changed.
     bool deleteBackward(const ShouldChange& shouldChange);
+    // The selection, or the character after the caret; true when the text changed.
+    bool deleteForward(const ShouldChange& shouldChange);
+    // Moves the caret by a navigation key (arrows by whole characters and lines of the text, Home and End to the
+    // line's ends) or selects all; true for those keys, false for others.
+    bool moveCaret(Key key);
+    std::string selectedText() const;
 
 private:
     bool replace(TextRange range, const std::string& replacement, const ShouldChange& shouldChange);

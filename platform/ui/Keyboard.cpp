@@ -64,10 +64,16 @@ std::optional<double> Keyboard::animationDuration(const base::Value& userInfo) {
     return userInfo[kAnimationDurationUserInfoKey].get<double>();
 }
 
+void Keyboard::setPhysical(bool physical) {
+    if (physical == physical_) return;
+    physical_ = physical;
+    if (visible_) show();
+}
+
 gfx::Rect Keyboard::frame() const {
     gfx::Size size = window_.bounds().size;
     double accessory = accessory_ ? accessory_->frame().height() : 0;
-    double total = height_ + accessory;
+    double total = physical_ ? 0 : height_ + accessory;
     return {0, size.height - total, size.width, total};
 }
 
@@ -105,6 +111,7 @@ void Keyboard::hide() {
 }
 
 void Keyboard::placeViews() {
+    if (physical_) return removeViews();
     gfx::Size size = window_.bounds().size;
     if (!keys_) {
         keys_ = std::make_shared<View>();

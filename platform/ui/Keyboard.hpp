@@ -40,6 +40,10 @@ public:
     double animationDuration() const { return duration_; }
     void setAnimationDuration(double seconds) { duration_ = seconds; }
     bool isVisible() const { return visible_; }
+    // A host with a real keyboard: the keys and the bar above them are never drawn, and the notifications
+    // carry a frame of no height at the window's bottom, so screens still bring the edited input into sight.
+    bool isPhysical() const { return physical_; }
+    void setPhysical(bool physical);
     // In window coordinates, the input's accessory view included.
     gfx::Rect frame() const;
 
@@ -67,6 +71,7 @@ private:
     double height_ = kDefaultHeight;
     double duration_ = kDefaultAnimationDuration;
     bool visible_ = false;
+    bool physical_ = false;
     bool handingOver_ = false;
     std::shared_ptr<View> keys_;
     std::shared_ptr<View> accessory_;

@@ -30,7 +30,10 @@ void Label::setFont(const gfx::Font& font) {
     textDidChange();
 }
 
-void Label::setTextColor(const gfx::Color& color) { textColor_ = color; }
+void Label::setTextColor(const gfx::Color& color) {
+    textColor_ = color;
+    setNeedsDisplay();
+}
 
 void Label::setTextAlignment(gfx::TextAlignment alignment) { options_.alignment = alignment; }
 

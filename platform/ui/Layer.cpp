@@ -33,6 +33,11 @@ void Layer::removeFromSuperlayer() {
 
 void Layer::draw(gfx::Canvas&, const gfx::Rect&) const {}
 
+bool Layer::isAnimating() const {
+    if (mask && mask->isAnimating()) return true;
+    return std::any_of(sublayers_.begin(), sublayers_.end(), [](const auto& layer) { return layer->isAnimating(); });
+}
+
 gfx::CornerRadii Layer::cornerRadii() const {
     auto pick = [this](unsigned corner) { return (maskedCorners & corner) ? cornerRadius : 0.0; };
     return {pick(kMinXMinYCorner), pick(kMaxXMinYCorner), pick(kMaxXMaxYCorner), pick(kMinXMaxYCorner)};

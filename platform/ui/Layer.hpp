@@ -61,6 +61,9 @@ public:
     // The corner radius on the masked corners, zero on the others.
     gfx::CornerRadii cornerRadii() const;
 
+    // True while this layer, its mask or a sublayer changes with the clock.
+    virtual bool isAnimating() const;
+
     // A sublayer's own content (a video frame...), drawn over its background in (0, 0, frame size).
     virtual void draw(gfx::Canvas& canvas, const gfx::Rect& bounds) const;
 

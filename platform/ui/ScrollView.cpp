@@ -55,6 +55,21 @@ gfx::Point ScrollView::maximumContentOffset() const {
             std::max(low.y, contentSize_.height + contentInset_.bottom - bounds().height())};
 }
 
+bool ScrollView::scrollBy(double dx, double dy) {
+    if (!scrollEnabled_) return false;
+    const gfx::Point low = minimumContentOffset(), high = maximumContentOffset(), from = contentOffset();
+    // An offset already past the reachable range (content that shrank) is not pulled back by the wheel.
+    auto step = [](double at, double by, double lo, double hi) {
+        if (by > 0) return at >= hi ? at : std::min(at + by, hi);
+        if (by < 0) return at <= lo ? at : std::max(at + by, lo);
+        return at;
+    };
+    const gfx::Point to{step(from.x, dx, low.x, high.x), step(from.y, dy, low.y, high.y)};
+    if (to == from) return false;
+    setContentOffset(to);
+    return true;
+}
+
 void ScrollView::didScroll() {
     if (auto d = delegate()) d->scrollViewDidScroll(*this);
 }

@@ -44,6 +44,8 @@ public:
     void setScrollEnabled(bool enabled);
     bool isDragging() const { return dragging_; }
 
+    // Moves the offset by (dx, dy) within the reachable offsets, as a wheel does; true when it moved.
+    bool scrollBy(double dx, double dy);
     // The offsets a drag can reach, from the content size, the bounds and the insets.
     gfx::Point minimumContentOffset() const;
     gfx::Point maximumContentOffset() const;

@@ -87,6 +87,11 @@ double ShapeLayer::presentationStrokeEnd() const {
     return animationFrom_ + (strokeEnd - animationFrom_) * std::max(0.0, t);
 }
 
+bool ShapeLayer::isAnimating() const {
+    if (animationDuration_ > 0 && base::RunLoop::main().clock().now() < animationStart_ + animationDuration_) return true;
+    return Layer::isAnimating();
+}
+
 void ShapeLayer::animateStrokeEnd(double to, double duration) {
     animationFrom_ = presentationStrokeEnd();
     animationStart_ = base::RunLoop::main().clock().now();

@@ -23,6 +23,7 @@ public:
     // Animates strokeEnd linearly from its current value to `to` over `duration` seconds on the main run
     // loop's clock; the model value is `to` from now on.
     void animateStrokeEnd(double to, double duration);
+    bool isAnimating() const override;
     // The part of the path between the two fractions of its length.
     static gfx::Path trimmed(const gfx::Path& path, double start, double end);
 

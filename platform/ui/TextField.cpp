@@ -4,6 +4,7 @@
 
 #include <velk/gfx/Canvas.hpp>
 #include <velk/gfx/Path.hpp>
+#include <velk/ui/Caret.hpp>
 #include <velk/ui/Keyboard.hpp>
 #include <velk/ui/UTF16Text.hpp>
 #include <velk/ui/InterfaceClass.hpp>
@@ -71,6 +72,21 @@ void TextField::insertText(const std::string& text) {
 
 void TextField::deleteBackward() {
     if (editor_.deleteBackward(shouldChange())) textDidChange();
+}
+
+void TextField::deleteForward() {
+    if (editor_.deleteForward(shouldChange())) textDidChange();
+}
+
+bool TextField::moveCaret(Key key) {
+    if (!editor_.moveCaret(key)) return false;
+    setNeedsDisplay();
+    return true;
+}
+
+void TextField::setSelectedRange(TextRange range) {
+    editor_.setSelectedRange(range);
+    setNeedsDisplay();
 }
 
 void TextField::returnKeyPressed() {
@@ -142,15 +158,28 @@ void TextField::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
             attributes.color = kPlaceholderColor;
             canvas.drawText(gfx::AttributedString(placeholder_, attributes), textRect(), options);
         }
+        if (isFirstResponder()) Caret::draw(canvas, {}, 0, 0, textRect(), options, font_, tintColor());
         return;
     }
     attributes.color = isEnabled() ? textColor_ : textColor_.withAlpha(textColor_.alpha * 0.5);
     std::string shown = text();
+    // Where the selection falls in what is shown: bullets stand one for each character.
+    auto shownOffset = [this](std::size_t location) {
+        auto bytes = UTF16Text::byteRange(text(), {0, location});
+        std::size_t offset = bytes ? bytes->second : 0;
+        return secure_ ? UTF16Text::graphemeCount(std::string_view(text()).substr(0, offset)) * 3 : offset;
+    };
     if (secure_) {
         shown.clear();
         for (std::size_t i = UTF16Text::graphemeCount(text()); i > 0; --i) shown += "\u2022";
     }
-    canvas.drawText(gfx::AttributedString(shown, attributes), textRect(), options);
+    gfx::AttributedString drawn(shown, attributes);
+    canvas.drawText(drawn, textRect(), options);
+    if (isFirstResponder()) {
+        const TextRange selection = selectedRange();
+        Caret::draw(canvas, drawn, shownOffset(selection.location), shownOffset(selection.end()), textRect(), options,
+                    font_, tintColor());
+    }
 }
 
 void TextField::describe(InterfaceClass<TextField>& c) {

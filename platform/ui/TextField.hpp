@@ -43,7 +43,7 @@ public:
     bool isSecureTextEntry() const { return secure_; }
     void setSecureTextEntry(bool secure) { secure_ = secure; }
     TextRange selectedRange() const { return editor_.selectedRange(); }
-    void setSelectedRange(TextRange range) { editor_.setSelectedRange(range); }
+    void setSelectedRange(TextRange range);
     bool isEditing() const { return isFirstResponder(); }
 
     std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
@@ -53,7 +53,10 @@ public:
 
     void insertText(const std::string& text) override;
     void deleteBackward() override;
+    void deleteForward() override;
     void returnKeyPressed() override;
+    bool moveCaret(Key key) override;
+    std::string selectedText() const override { return editor_.selectedText(); }
 
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     bool becomeFirstResponder() override;

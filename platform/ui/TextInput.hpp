@@ -3,6 +3,7 @@
 #include <string>
 
 #include <velk/base/Export.hpp>
+#include <velk/ui/Key.hpp>
 
 namespace velk::ui {
 
@@ -18,8 +19,13 @@ public:
     virtual void insertText(const std::string& text) = 0;
     // Removes the character before the caret (or the selection), when the delegate agrees.
     virtual void deleteBackward() = 0;
+    // Removes the character after the caret (or the selection), when the delegate agrees.
+    virtual void deleteForward() = 0;
     // The return key.
     virtual void returnKeyPressed() = 0;
+    // Arrows, Home, End and select-all move the caret or the selection; false for other keys.
+    virtual bool moveCaret(Key key) = 0;
+    virtual std::string selectedText() const = 0;
     // Shown above the keyboard while this input edits.
     virtual std::shared_ptr<View> inputAccessoryView() const = 0;
 };

@@ -4,7 +4,9 @@
 
 #include <velk/gfx/AttributedString.hpp>
 #include <velk/gfx/Canvas.hpp>
+#include <velk/ui/Caret.hpp>
 #include <velk/ui/Keyboard.hpp>
+#include <velk/ui/UTF16Text.hpp>
 #include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
@@ -56,6 +58,21 @@ void TextView::deleteBackward() {
     if (editor_.deleteBackward(shouldChange())) textDidChange();
 }
 
+void TextView::deleteForward() {
+    if (editor_.deleteForward(shouldChange())) textDidChange();
+}
+
+bool TextView::moveCaret(Key key) {
+    if (!editor_.moveCaret(key)) return false;
+    setNeedsDisplay();
+    return true;
+}
+
+void TextView::setSelectedRange(TextRange range) {
+    editor_.setSelectedRange(range);
+    setNeedsDisplay();
+}
+
 void TextView::returnKeyPressed() { insertText("\n"); }
 
 bool TextView::becomeFirstResponder() {
@@ -104,14 +121,21 @@ void TextView::layoutSubviews() {
 }
 
 void TextView::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
-    if (editor_.text().empty()) return;
     gfx::TextAttributes attributes;
     attributes.font = font_;
     attributes.color = textColor_;
     gfx::TextOptions options;
     options.alignment = alignment_;
     gfx::Rect area{inset_.left, inset_.top, bounds().width() - inset_.left - inset_.right, textSize().height};
-    canvas.drawText(gfx::AttributedString(editor_.text(), attributes), area, options);
+    gfx::AttributedString drawn = editor_.text().empty() ? gfx::AttributedString() : gfx::AttributedString(editor_.text(), attributes);
+    canvas.drawText(drawn, area, options);
+    if (!isFirstResponder()) return;
+    auto offset = [this](std::size_t location) {
+        auto bytes = UTF16Text::byteRange(editor_.text(), {0, location});
+        return bytes ? bytes->second : 0;
+    };
+    const TextRange selection = selectedRange();
+    Caret::draw(canvas, drawn, offset(selection.location), offset(selection.end()), area, options, font_, tintColor());
 }
 
 void TextView::describe(InterfaceClass<TextView>& c) {

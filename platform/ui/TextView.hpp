@@ -36,7 +36,7 @@ public:
     bool isEditable() const { return editable_; }
     void setEditable(bool editable) { editable_ = editable; }
     TextRange selectedRange() const { return editor_.selectedRange(); }
-    void setSelectedRange(TextRange range) { editor_.setSelectedRange(range); }
+    void setSelectedRange(TextRange range);
 
     std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
     // Also the scroll view's delegate.
@@ -46,7 +46,10 @@ public:
 
     void insertText(const std::string& text) override;
     void deleteBackward() override;
+    void deleteForward() override;
     void returnKeyPressed() override;
+    bool moveCaret(Key key) override;
+    std::string selectedText() const override { return editor_.selectedText(); }
 
     bool canBecomeFirstResponder() const override { return editable_; }
     bool becomeFirstResponder() override;

@@ -251,6 +251,7 @@ void View::setHidden(bool hidden) {
     base::MainThreadChecker::check();
     if (hidden == hidden_) return;
     hidden_ = hidden;
+    setNeedsDisplay();
     if (superview_) superview_->setNeedsLayout();
 }
 
@@ -310,6 +311,7 @@ void View::sizeToFit() {
 
 void View::setNeedsLayout() {
     base::MainThreadChecker::check();
+    setNeedsDisplay();  // what is laid out anew is drawn anew
     needsLayout_ = true;
     markAncestorsForLayout();
 }
@@ -528,6 +530,7 @@ void View::performWithoutAnimation(const std::function<void()>& changes) {
 }
 
 void View::willChangeAnimatable(unsigned property) {
+    setNeedsDisplay();
     if (auto* transaction = AnimationTransaction::current()) transaction->willChange(*this, property);
 }
 

@@ -220,6 +220,8 @@ public:
     // The values on screen now, in-flight animations applied.
     AnimatableState presentationState() const;
     bool hasAnimations() const;
+    // True while the view's own drawing moves with the clock (a spinner, a playing vector animation).
+    virtual bool isAnimatingContent() const { return false; }
     void addAnimation(const ViewAnimation& animation);
     void removeAllAnimations();
 

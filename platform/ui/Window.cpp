@@ -2,6 +2,7 @@
 
 #include <velk/base/MainThreadChecker.hpp>
 #include <velk/base/NotificationCenter.hpp>
+#include <velk/base/RunLoop.hpp>
 #include <velk/ui/Application.hpp>
 #include <velk/ui/GestureRecognizer.hpp>
 #include <velk/ui/Renderer.hpp>
@@ -91,8 +92,26 @@ void Window::finishSequence() {
     tracking_ = {};
 }
 
-void Window::displayIfNeeded(bool turnRanWork) {
-    if (!turnRanWork && !needsDisplay_) return;
+namespace {
+bool animatesShown(const View& view) {
+    if (view.isHidden()) return false;
+    if (view.hasAnimations() || view.isAnimatingContent() || view.layer().isAnimating()) return true;
+    for (const auto& sub : view.subviews())
+        if (animatesShown(*sub)) return true;
+    return false;
+}
+}  // namespace
+
+bool Window::isAnimating() const { return animatesShown(*this); }
+
+void Window::displayIfNeeded(bool turnRanWork, bool frameDue) {
+    const bool animating = !isHidden() && isAnimating();
+    // Animations draw at frames (and at their first turn); their last frame is drawn too.
+    const bool due = turnRanWork || needsDisplay_ || (animating && (frameDue || !wasAnimating_)) ||
+                     (wasAnimating_ && !animating);
+    wasAnimating_ = animating;
+    if (animating) base::RunLoop::main().requestFrame();
+    if (!due) return;
     needsDisplay_ = false;
     base::NotificationCenter::defaultCenter().post(kNeedsDisplayNotification, sharedView());
 }

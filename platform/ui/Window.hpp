@@ -4,12 +4,15 @@
 
 #include <velk/base/Export.hpp>
 #include <velk/gfx/Image.hpp>
+#include <velk/ui/Clipboard.hpp>
 #include <velk/ui/Event.hpp>
+#include <velk/ui/Key.hpp>
 #include <velk/ui/View.hpp>
 
 namespace velk::ui {
 
 class GestureRecognizer;
+class TextInput;
 class ViewController;
 
 // The root of a view tree on screen: holds the root view controller, the first responder and the
@@ -24,11 +27,15 @@ public:
     std::string className() const override { return "Window"; }
 
     // Posted with the window as object at the end of a run-loop turn that may have changed what it shows (one
-    // that ran tasks or timers, delivered a touch, or had setNeedsDisplay called), so a host with its own event
-    // loop knows when to draw the window again with snapshot().
+    // that ran tasks or timers, delivered input, or changed a view), at every frame while anything in it
+    // animates and once when that ends, so a host with its own event loop knows when to draw the window again
+    // with snapshot(). An idle window posts nothing.
     static constexpr const char* kNeedsDisplayNotification = "WindowNeedsDisplayNotification";
-    // Called by the application at the end of each turn: posts kNeedsDisplayNotification when due.
-    void displayIfNeeded(bool turnRanWork);
+    // Called by the application at the end of each turn (`frameDue`: the turn serves a requested frame): posts
+    // kNeedsDisplayNotification when due, and asks the run loop for the next frame while anything animates.
+    void displayIfNeeded(bool turnRanWork, bool frameDue);
+    // True while a view, a layer or a view's drawing that is shown changes with the clock.
+    bool isAnimating() const;
 
     void makeKeyAndVisible();
     void makeKey();
@@ -46,6 +53,25 @@ public:
 
     // Delivers a touch: hit testing on began, then gesture recognisers and the touched view.
     void sendEvent(const Event& event);
+
+    // --- The host's input, on the main thread (coordinates in points)
+    // Text from the host's keyboard or input method, UTF-8 (SDL_TEXTINPUT, a GTK input-method commit), typed into
+    // the editing input one character (grapheme) at a time through its delegate, as a person types on the
+    // phone; a line break presses return, a tab moves on. False when no input is editing.
+    bool insertText(const std::string& utf8);
+    // An editing or navigation key; false when it did nothing (no input editing, no selection to copy...).
+    bool pressKey(Key key);
+    // Copy, cut and paste go through the host's clipboard; without one they do nothing.
+    void setClipboard(Clipboard clipboard) { clipboard_ = std::move(clipboard); }
+    // A wheel or trackpad turn over `point`: the innermost scroll view there that can move that way moves by
+    // (dx, dy) points, positive towards the content's end (down, right). False when nothing moved.
+    bool scroll(gfx::Point point, double dx, double dy);
+    // The host's window has a new size: views shown lay out again to it and kDidResizeNotification is posted.
+    void resize(gfx::Size size);
+    static constexpr const char* kDidResizeNotification = "WindowDidResizeNotification";
+    // Said once by a host with a real keyboard: the simulated one is never drawn.
+    void setHasPhysicalKeyboard(bool has);
+    bool hasPhysicalKeyboard() const;
 
     // The window drawn at `scale` pixels per point (the main screen's scale for 0), after a layout pass.
     gfx::Image snapshot(double scale = 0);
@@ -65,12 +91,16 @@ private:
     void resolveRecognizers(const Event& event);
     void deliver(void (View::*method)(const TouchSet&, const Event&), const Event& event);
     void finishSequence();
+    TextInput* editingInput() const;
+    bool focusNextInput(bool forward);
 
     std::shared_ptr<ViewController> rootViewController_;
     gfx::EdgeInsets safeAreaInsets_;
     std::weak_ptr<View> firstResponder_;
     Tracking tracking_;
+    Clipboard clipboard_;
     bool needsDisplay_ = true;  // a new window has never been drawn
+    bool wasAnimating_ = false;
 };
 
 }  // namespace velk::ui

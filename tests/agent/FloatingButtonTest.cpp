@@ -113,6 +113,35 @@ TEST_F(FloatingButtonTest, TheManagersOpenersAttachTheSnapshotWithTheButtonInIt)
     EXPECT_TRUE(snapshotWritten());
 }
 
+TEST_F(FloatingButtonTest, AResizeLaysShownScreensOutAgainAndPlacesTheButtonByItsRule) {
+    startShared({{"feedbackTypes", {"FEEDBACK", "BUGS"}}});
+    const auto view = shared().customButtonView;
+    EXPECT_EQ(view->frame(), (gfx::Rect{3, 380, 18, 84}));  // turned: x -30, centred on the height
+    ASSERT_TRUE(driver.tap(*view->buttonFeedback.lock()));
+    driver.advance(1);
+
+    window->resize({700, 500});
+    driver.runUntilIdle();
+    EXPECT_EQ(view->frame(), (gfx::Rect{3, 208, 18, 84}));
+    EXPECT_EQ(shared().feedbackView->frame(), (gfx::Rect{0, 0, 700, 500}));
+    const auto tile = driver.findByIdentifier("velk.chooser.bugs");
+    ASSERT_TRUE(tile);
+    const gfx::Rect inWindow = tile->convert(tile->bounds(), nullptr);
+    EXPECT_GT(inWindow.width(), 390 - 2 * inWindow.minX()) << "the tiles widen with the window";
+    EXPECT_LE(inWindow.maxX(), 700);
+    shared().feedbackView->closeView();
+
+    VelkAgentManager::open(VelkAgentManager::VelkModule::BUGS);
+    driver.advance(1);
+    window->resize({390, 844});
+    driver.runUntilIdle();
+    const auto form = shared().feedbackFormViewController;
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->frame(), (gfx::Rect{0, 0, 390, 844}));
+    EXPECT_EQ(form->scrollViewMain->frame().width(), 390);
+    EXPECT_EQ(view->frame(), (gfx::Rect{3, 380, 18, 84}));
+}
+
 TEST_F(FloatingButtonTest, OpeningAModuleNeedsItsSettings) {
     startShared();
     shared().detailDictionay.erase("featureReqSettings");

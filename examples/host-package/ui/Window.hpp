@@ -2,6 +2,7 @@
 // The host's own window (its name matches the agent's <velk/ui/Window.hpp>, which the agent's headers never confuse
 // with this one): it shows the agent's window on the host's screen and feeds it the user's taps.
 #include <memory>
+#include <string>
 
 #include <velk/agent/VelkAgent.hpp>
 
@@ -30,6 +31,12 @@ public:
         content_->sendEvent(velk::ui::Event(touch));
         return touch->view();
     }
+
+    // The keyboard, the wheel and the window's size, as the host's toolkit reports them.
+    void text(const std::string& utf8) { content_->insertText(utf8); }
+    void key(velk::ui::Key key) { content_->pressKey(key); }
+    void wheel(velk::gfx::Point at, double dx, double dy) { content_->scroll(at, dx, dy); }
+    void resize(double width, double height) { content_->resize({width, height}); }
 
     int frames() const { return frames_; }
     const velk::gfx::Image& frame() const { return frame_; }

@@ -171,6 +171,13 @@ Size TextLayout::size() const {
     return {static_cast<double>(widest) / PANGO_SCALE, static_cast<double>(bottom) / PANGO_SCALE};
 }
 
+Rect TextLayout::caret(std::size_t index) const {
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(layout_, static_cast<int>(index), &strong, nullptr);
+    return {static_cast<double>(strong.x) / PANGO_SCALE, static_cast<double>(strong.y) / PANGO_SCALE, 0,
+            static_cast<double>(strong.height) / PANGO_SCALE};
+}
+
 void TextLayout::draw(cairo_t* cr, Point origin) const {
     if (empty_) return;
     cairo_save(cr);

@@ -21,6 +21,8 @@ public:
     TextLayout& operator=(const TextLayout&) = delete;
 
     Size size() const;
+    // The caret before the byte at `index` of the text: a line-high rectangle of no width.
+    Rect caret(std::size_t index) const;
     // Draws with the layout's top-left at `origin`.
     void draw(cairo_t* cr, Point origin) const;
 

@@ -9,7 +9,6 @@
 #include <velk/ui/Event.hpp>
 #include <velk/ui/Keyboard.hpp>
 #include <velk/ui/TextInput.hpp>
-#include <velk/ui/UTF16Text.hpp>
 #include <velk/ui/Touch.hpp>
 
 namespace velk::ui::testing {
@@ -89,8 +88,6 @@ void Driver::swipe(const View& view, gfx::Point translation) {
     drag(from, {from.x + translation.x, from.y + translation.y});
 }
 
-TextInput* Driver::editingInput() const { return dynamic_cast<TextInput*>(window_->firstResponder().get()); }
-
 bool Driver::typeText(View& input, const std::string& text) {
     if (!dynamic_cast<TextInput*>(&input)) return false;
     if (!input.isFirstResponder()) tap(input);
@@ -99,32 +96,19 @@ bool Driver::typeText(View& input, const std::string& text) {
 }
 
 bool Driver::typeText(const std::string& text) {
-    TextInput* input = editingInput();
-    if (!input) return false;
-    // One key press per character a person sees: a flag or an accented letter lands whole.
-    for (const std::string& character : UTF16Text::graphemes(text)) {
-        if (character == "\n") {
-            input->returnKeyPressed();
-        } else {
-            input->insertText(character);
-        }
-        if (!(input = editingInput())) break;
-    }
+    // The host's text path: the same delegate questions as a person's typing.
+    if (!window_->insertText(text)) return false;
     runUntilIdle();
     return true;
 }
 
 void Driver::deleteBackward(int count) {
-    for (int i = 0; i < count; ++i) {
-        if (TextInput* input = editingInput()) input->deleteBackward();
-    }
+    for (int i = 0; i < count; ++i) window_->pressKey(Key::deleteBackward);
     runUntilIdle();
 }
 
 bool Driver::pressReturn() {
-    TextInput* input = editingInput();
-    if (!input) return false;
-    input->returnKeyPressed();
+    if (!window_->pressKey(Key::enter)) return false;
     runUntilIdle();
     return true;
 }

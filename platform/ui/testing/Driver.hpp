@@ -73,7 +73,6 @@ public:
 private:
     std::shared_ptr<View> findFirst(const std::function<bool(const View&)>& match) const;
     void send(const std::shared_ptr<Touch>& touch);
-    TextInput* editingInput() const;
 
     std::shared_ptr<Window> window_;
     base::ManualClock& clock_;

@@ -2,6 +2,9 @@
 
 #include <velk/base/NotificationCenter.hpp>
 #include <velk/base/RunLoop.hpp>
+#include <velk/ui/ActivityIndicatorView.hpp>
+#include <velk/ui/ShapeLayer.hpp>
+#include <velk/ui/TextField.hpp>
 #include <velk/ui/Window.hpp>
 #include <velk/ui/testing/Driver.hpp>
 #include "support/MainLoopFixture.hpp"
@@ -12,7 +15,7 @@ namespace {
 
 // A host with its own event loop redraws when the window says it may have changed, and not on idle turns.
 class WindowDisplay : public velk::testing::MainLoopFixture {
-protected:
+public:  // reached by the cases' set-up functions
     std::shared_ptr<ui::Window> window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 390, 844});
     std::shared_ptr<ui::View> box = std::make_shared<ui::View>(gfx::Rect{100, 100, 100, 100});
     ui::testing::Driver driver{window, loop.clock()};
@@ -59,6 +62,82 @@ TEST_F(WindowDisplay, IsAskedForAfterATouch) {
     driver.runUntilIdle();
     EXPECT_GT(posts, before);
     EXPECT_EQ(postsOverATurn(), 0);
+}
+
+TEST_F(WindowDisplay, IsAskedForAfterHostInputOutsideATurn) {
+    auto field = std::make_shared<ui::TextField>(gfx::Rect{10, 300, 200, 30});
+    window->addSubview(field);
+    driver.tap(*field);
+    postsOverATurn();
+    window->insertText("a");
+    EXPECT_EQ(postsOverATurn(), 1);
+    window->pressKey(ui::Key::left);
+    EXPECT_EQ(postsOverATurn(), 1);
+    window->resize({400, 700});
+    EXPECT_EQ(postsOverATurn(), 1);
+    EXPECT_EQ(postsOverATurn(), 0);
+}
+
+// Whatever moves with the clock: the host hears of every frame while it moves, then once more, then nothing.
+TEST_F(WindowDisplay, AnimationsAskForAFrameEachSixtiethOfASecondUntilTheyEnd) {
+    constexpr double kDuration = 0.5;
+    struct Case {
+        const char* name;
+        std::function<void(WindowDisplay&)> start;
+        std::function<void(WindowDisplay&)> stop;  // none: ends by itself after kDuration
+    };
+    const Case cases[] = {
+        {"view animation", [](WindowDisplay& t) { ui::View::animate(kDuration, [&] { t.box->setCenter({300, 600}); }); }, {}},
+        {"layer stroke",
+         [](WindowDisplay& t) {
+             auto ring = std::make_shared<ui::ShapeLayer>();
+             t.box->layer().addSublayer(ring);
+             ring->animateStrokeEnd(1, kDuration);
+         },
+         {}},
+        {"spinner",
+         [](WindowDisplay& t) {
+             auto spinner = std::make_shared<ui::ActivityIndicatorView>();
+             spinner->setTag(7);
+             t.box->addSubview(spinner);
+             spinner->startAnimating();
+         },
+         [](WindowDisplay& t) { static_cast<ui::ActivityIndicatorView&>(*t.box->viewWithTag(7)).stopAnimating(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        main.async([&] { c.start(*this); });
+        EXPECT_EQ(postsOverATurn(), 1);
+        ASSERT_TRUE(main.timeUntilNextWork());
+        EXPECT_NEAR(*main.timeUntilNextWork(), base::RunLoop::kFrameInterval, 1e-9);
+
+        // Turns between frames (pointer motion, say) draw nothing new.
+        EXPECT_EQ(postsOverATurn(), 0);
+        int frames = 0;
+        for (int i = 0; i < 10; ++i) {
+            const int before = posts;
+            loop.advance(base::RunLoop::kFrameInterval);
+            frames += posts - before;
+        }
+        EXPECT_EQ(frames, 10);
+
+        if (c.stop) main.async([&] { c.stop(*this); });
+        const int before = posts;
+        loop.advance(kDuration);
+        EXPECT_GE(posts - before, 1) << "the last frame";
+        EXPECT_FALSE(main.timeUntilNextWork());
+        EXPECT_FALSE(window->isAnimating());
+        EXPECT_EQ(postsOverATurn(), 0);
+        box->removeAllAnimations();
+        for (const auto& sub : std::vector(box->subviews())) sub->removeFromSuperview();
+    }
+}
+
+TEST_F(WindowDisplay, AnimationsOutOfSightAskForNoFrames) {
+    box->setHidden(true);
+    main.async([this] { ui::View::animate(1, [this] { box->setAlpha(0.2); }); });
+    postsOverATurn();
+    EXPECT_FALSE(main.timeUntilNextWork());
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+#include <velk/ui/Window.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+#include <velk/base/MainThreadChecker.hpp>
+#include <velk/base/NotificationCenter.hpp>
+#include <velk/ui/Keyboard.hpp>
+#include <velk/ui/ScrollView.hpp>
+#include <velk/ui/TextInput.hpp>
+#include <velk/ui/UTF16Text.hpp>
+
+namespace velk::ui {
+
+namespace {
+
+bool shownInWindow(const View& view) {
+    for (const View* v = &view; v; v = v->superviewPtr())
+        if (v->isHidden() || v->alpha() < 0.01) return false;
+    return true;
+}
+
+void collectInputs(View& view, std::vector<View*>& found) {
+    if (view.isHidden()) return;
+    if (dynamic_cast<TextInput*>(&view) && view.canBecomeFirstResponder() && shownInWindow(view)) found.push_back(&view);
+    for (const auto& sub : view.subviews()) collectInputs(*sub, found);
+}
+
+}  // namespace
+
+TextInput* Window::editingInput() const { return dynamic_cast<TextInput*>(firstResponder().get()); }
+
+bool Window::insertText(const std::string& utf8) {
+    base::MainThreadChecker::check();
+    auto keepAlive = sharedView();
+    if (!editingInput()) return false;
+    setNeedsDisplay();
+    // One key press per character a person sees: a flag or an accented letter lands whole.
+    for (const std::string& character : UTF16Text::graphemes(utf8)) {
+        if (character == "\n" || character == "\r" || character == "\r\n") {
+            pressKey(Key::enter);
+        } else if (character == "\t") {
+            pressKey(Key::tab);
+        } else if (TextInput* input = editingInput()) {
+            input->insertText(character);
+        }
+        if (!editingInput()) break;  // return ended editing: the rest has nowhere to go
+    }
+    return true;
+}
+
+bool Window::pressKey(Key key) {
+    base::MainThreadChecker::check();
+    auto keepAlive = sharedView();
+    setNeedsDisplay();
+    if (key == Key::tab || key == Key::backTab) return focusNextInput(key == Key::tab);
+    TextInput* input = editingInput();
+    if (!input) return false;
+    switch (key) {
+        case Key::deleteBackward: input->deleteBackward(); return true;
+        case Key::deleteForward: input->deleteForward(); return true;
+        case Key::enter: input->returnKeyPressed(); return true;
+        case Key::copy:
+        case Key::cut: {
+            const std::string selected = input->selectedText();
+            if (selected.empty() || !clipboard_.setText) return false;
+            clipboard_.setText(selected);
+            if (key == Key::cut) input->deleteBackward();
+            return true;
+        }
+        case Key::paste: {
+            auto text = clipboard_.text ? clipboard_.text() : std::nullopt;
+            if (!text || text->empty()) return false;
+            input->insertText(*text);  // one change: the delegate judges the whole paste
+            return true;
+        }
+        default: return input->moveCaret(key);
+    }
+}
+
+bool Window::focusNextInput(bool forward) {
+    std::vector<View*> inputs;
+    collectInputs(*this, inputs);
+    if (inputs.empty()) return false;
+    // Reading order: top to bottom, then left to right.
+    auto place = [this](const View* v) {
+        gfx::Rect r = v->convert(v->bounds(), this);
+        return std::pair{std::round(r.minY()), r.minX()};
+    };
+    std::stable_sort(inputs.begin(), inputs.end(), [&](View* a, View* b) { return place(a) < place(b); });
+    auto current = std::find(inputs.begin(), inputs.end(), firstResponder().get());
+    std::size_t at = current == inputs.end() ? (forward ? inputs.size() - 1 : 0) : current - inputs.begin();
+    // Inputs that refuse to begin editing are passed over.
+    for (std::size_t step = 1; step <= inputs.size(); ++step) {
+        std::size_t next = forward ? (at + step) % inputs.size() : (at + inputs.size() - step) % inputs.size();
+        if (inputs[next] == firstResponder().get()) return false;
+        if (inputs[next]->becomeFirstResponder()) return true;
+    }
+    return false;
+}
+
+bool Window::scroll(gfx::Point point, double dx, double dy) {
+    base::MainThreadChecker::check();
+    auto keepAlive = sharedView();
+    layoutIfNeeded();
+    // Hidden and disabled views take no wheel, as they take no touch; an outer scroll view moves when the inner
+    // one is at its end.
+    for (auto view = hitTest(point, nullptr); view; view = view->superview()) {
+        auto* scrollView = dynamic_cast<ScrollView*>(view.get());
+        if (scrollView && scrollView->scrollBy(dx, dy)) return true;
+    }
+    return false;
+}
+
+void Window::resize(gfx::Size size) {
+    base::MainThreadChecker::check();
+    auto keepAlive = sharedView();
+    if (size == bounds().size) return;
+    const gfx::Rect old = frame();
+    setFrame({old.origin, size});
+    Keyboard& keyboard = Keyboard::of(*this);
+    if (keyboard.isVisible()) keyboard.show();  // along the new bottom edge
+    setNeedsDisplay();
+    base::NotificationCenter::defaultCenter().post(kDidResizeNotification, keepAlive);
+    layoutIfNeeded();
+}
+
+void Window::setHasPhysicalKeyboard(bool has) { Keyboard::of(*this).setPhysical(has); }
+
+bool Window::hasPhysicalKeyboard() const { return Keyboard::of(const_cast<Window&>(*this)).isPhysical(); }
+
+}  // namespace velk::ui

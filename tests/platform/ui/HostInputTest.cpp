@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <velk/base/NotificationCenter.hpp>
+#include "platform/ui/GeometryPrinting.hpp"
+#include "support/MainLoopFixture.hpp"
+#include <velk/ui/Keyboard.hpp>
+#include <velk/ui/ScrollView.hpp>
+#include <velk/ui/TextField.hpp>
+#include <velk/ui/TextView.hpp>
+#include <velk/ui/Window.hpp>
+#include <velk/ui/testing/Driver.hpp>
+
+namespace velk::ui {
+namespace {
+
+// Refuses digits and anything past ten UTF-16 units, as the agent's fields limit what they take.
+class Limits : public TextFieldDelegate, public TextViewDelegate {
+public:
+    bool textFieldShouldChangeCharactersInRange(TextField& field, TextRange range, const std::string& text) override {
+        return allows(field.text(), range, text);
+    }
+    bool textViewShouldChangeTextInRange(TextView& view, TextRange range, const std::string& text) override {
+        return allows(view.text(), range, text);
+    }
+    std::vector<std::string> offered;
+
+private:
+    bool allows(const std::string& now, TextRange range, const std::string& text) {
+        offered.push_back(text);
+        if (text.find_first_of("0123456789") != std::string::npos) return false;
+        return UTF16Text::length(now) - range.length + UTF16Text::length(text) <= 10;
+    }
+};
+
+class HostInputTest : public velk::testing::MainLoopFixture {
+protected:
+    void SetUp() override {
+        window->makeKeyAndVisible();
+        for (const auto& field : {name, email}) {
+            field->setDelegate(limits);
+            window->addSubview(field);
+        }
+        notes->setDelegate(limits);
+        window->addSubview(notes);
+        window->setClipboard({[this](const std::string& text) { clipboard = text; }, [this] { return clipboard; }});
+    }
+
+    std::shared_ptr<Window> window = std::make_shared<Window>(gfx::Rect{0, 0, 390, 844});
+    // Added out of reading order: tab follows the screen, not the tree.
+    std::shared_ptr<TextField> email = std::make_shared<TextField>(gfx::Rect{20, 160, 350, 40});
+    std::shared_ptr<TextField> name = std::make_shared<TextField>(gfx::Rect{20, 100, 350, 40});
+    std::shared_ptr<TextView> notes = std::make_shared<TextView>(gfx::Rect{20, 220, 350, 120});
+    std::shared_ptr<Limits> limits = std::make_shared<Limits>();
+    std::optional<std::string> clipboard;
+    ui::testing::Driver driver{window, loop.clock()};
+};
+
+std::string caretText(const std::string& text, TextRange selection) {
+    auto bytes = UTF16Text::byteRange(text, selection);
+    if (!bytes) return "?";
+    std::string out = text;
+    if (selection.length == 0) return out.insert(bytes->first, "|");
+    out.insert(bytes->second, "]");
+    return out.insert(bytes->first, "[");
+}
+
+// Each row starts from an empty input, types the texts and presses the keys in turn ("k:" prefix), and shows
+// the text with the caret as "|" (or the selection in brackets).
+TEST_F(HostInputTest, TextAndEditingKeysGoThroughTheDelegate) {
+    const std::map<std::string, Key> keys = {
+        {"k:back", Key::deleteBackward}, {"k:del", Key::deleteForward}, {"k:left", Key::left},
+        {"k:right", Key::right},         {"k:up", Key::up},             {"k:down", Key::down},
+        {"k:home", Key::home},           {"k:end", Key::end},           {"k:all", Key::selectAll},
+        {"k:return", Key::enter},
+    };
+    struct Case {
+        bool multiline;
+        std::vector<std::string> steps;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {false, {"héllo"}, "héllo|"},
+        {false, {"Жук 日本"}, "Жук 日本|"},
+        {false, {"cafe\u0301", "k:back"}, "caf|"},                    // a composed letter goes whole
+        {false, {"a🇫🇷b", "k:left", "k:back"}, "a|b"},                // so does a flag
+        {false, {"ab", "k:home", "k:del", "x"}, "x|b"},
+        {false, {"abc", "k:left", "k:left", "k:right", "Z"}, "abZ|c"},
+        {false, {"abc", "k:home", "k:left", "k:end", "k:right"}, "abc|"},
+        {false, {"ab", "k:all"}, "[ab]"},
+        {false, {"ab", "k:all", "k:left"}, "|ab"},
+        {false, {"a1b2c"}, "abc|"},                                   // digits refused one by one
+        {false, {"abcdefghijklmn"}, "abcdefghij|"},                    // the limit holds
+        {true, {"one", "k:return", "three", "k:up"}, "one|\nthree"},
+        {true, {"one", "k:return", "xy", "k:up", "k:up", "k:down"}, "one\n|xy"},
+        {true, {"ab", "k:return", "cd", "k:home", "k:up", "k:end"}, "ab|\ncd"},
+        {true, {"ab\ncd", "k:down"}, "ab\ncd|"},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const auto& step : c.steps) trace += step + " ";
+        SCOPED_TRACE(trace);
+        View& input = c.multiline ? static_cast<View&>(*notes) : static_cast<View&>(*name);
+        name->setText("");
+        notes->setText("");
+        driver.tap(input);
+        ASSERT_TRUE(input.isFirstResponder());
+        for (const auto& step : c.steps) {
+            if (step.starts_with("k:")) {
+                window->pressKey(keys.at(step));
+            } else {
+                EXPECT_TRUE(window->insertText(step));
+            }
+        }
+        if (c.multiline) {
+            EXPECT_EQ(caretText(notes->text(), notes->selectedRange()), c.expected);
+        } else {
+            EXPECT_EQ(caretText(name->text(), name->selectedRange()), c.expected);
+        }
+    }
+}
+
+TEST_F(HostInputTest, TextWithNothingEditingGoesNowhere) {
+    EXPECT_FALSE(window->insertText("a"));
+    EXPECT_FALSE(window->pressKey(Key::deleteBackward));
+    EXPECT_TRUE(limits->offered.empty());
+}
+
+TEST_F(HostInputTest, TabMovesThroughTheInputsInReadingOrder) {
+    driver.tap(*name);
+    std::vector<View*> visited;
+    for (int i = 0; i < 4; ++i) {
+        window->pressKey(Key::tab);
+        visited.push_back(window->firstResponder().get());
+    }
+    EXPECT_EQ(visited, (std::vector<View*>{email.get(), notes.get(), name.get(), email.get()}));
+    window->pressKey(Key::backTab);
+    EXPECT_TRUE(name->isFirstResponder());
+
+    // A hidden input is passed over; a tab typed in text moves on too.
+    email->setHidden(true);
+    window->insertText("Al\tps");
+    EXPECT_EQ(name->text(), "Al");
+    EXPECT_EQ(notes->text(), "ps");
+}
+
+TEST_F(HostInputTest, CopyCutAndPasteGoThroughTheHostsClipboard) {
+    driver.typeText(*name, "hello");
+    EXPECT_FALSE(window->pressKey(Key::copy)) << "nothing selected";
+    window->pressKey(Key::selectAll);
+    EXPECT_TRUE(window->pressKey(Key::copy));
+    EXPECT_EQ(clipboard, "hello");
+    window->pressKey(Key::cut);
+    EXPECT_EQ(name->text(), "");
+
+    window->pressKey(Key::tab);
+    window->pressKey(Key::paste);
+    window->pressKey(Key::paste);
+    EXPECT_EQ(email->text(), "hellohello");
+    limits->offered.clear();
+    window->pressKey(Key::paste);  // past the limit: refused whole, as one change
+    EXPECT_EQ(email->text(), "hellohello");
+    EXPECT_EQ(limits->offered, std::vector<std::string>{"hello"});
+}
+
+TEST_F(HostInputTest, APhysicalKeyboardIsNeverDrawnButStillAnnounced) {
+    std::vector<gfx::Rect> frames;
+    auto token = base::NotificationCenter::defaultCenter().addObserver(
+        Keyboard::kWillShowNotification, [&](const base::Notification& n) { frames.push_back(*Keyboard::frameEnd(n.userInfo)); });
+    window->setHasPhysicalKeyboard(true);
+    EXPECT_TRUE(window->hasPhysicalKeyboard());
+    driver.typeText(*name, "x");
+    EXPECT_FALSE(driver.findByIdentifier("keyboard"));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0], (gfx::Rect{0, 844, 390, 0}));
+}
+
+TEST_F(HostInputTest, TheWheelScrollsTheScrollViewUnderThePointer) {
+    auto outer = std::make_shared<ScrollView>(gfx::Rect{0, 400, 390, 400});
+    outer->setContentSize({390, 1000});
+    auto inner = std::make_shared<ScrollView>(gfx::Rect{0, 0, 195, 200});
+    inner->setContentSize({195, 300});
+    outer->addSubview(inner);
+    window->addSubview(outer);
+    const gfx::Point overInner{50, 450}, overOuter{300, 450};
+
+    EXPECT_TRUE(window->scroll(overInner, 0, 60));
+    EXPECT_EQ(inner->contentOffset(), (gfx::Point{0, 60}));
+    EXPECT_EQ(outer->contentOffset(), (gfx::Point{0, 0}));
+
+    // The inner one stops at its end; the rest of the turn moves the outer one.
+    window->scroll(overInner, 0, 100);
+    EXPECT_EQ(inner->contentOffset(), (gfx::Point{0, 100}));
+    window->scroll(overInner, 0, 100);
+    EXPECT_EQ(outer->contentOffset(), (gfx::Point{0, 100}));
+
+    window->scroll(overOuter, 0, 10'000);
+    EXPECT_EQ(outer->contentOffset(), (gfx::Point{0, 600}));
+    EXPECT_FALSE(window->scroll(overOuter, 40, 0)) << "no room sideways";
+    window->scroll(overOuter, 0, -50);
+    EXPECT_EQ(outer->contentOffset(), (gfx::Point{0, 550}));
+    EXPECT_FALSE(window->scroll({10, 10}, 0, 50)) << "nothing scrolls there";
+}
+
+TEST_F(HostInputTest, AResizeLaysOutAgainAndMovesTheKeyboard) {
+    auto cover = std::make_shared<View>(window->bounds());
+    cover->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
+    window->addSubview(cover);
+    int resized = 0;
+    auto token = base::NotificationCenter::defaultCenter().addObserver(
+        Window::kDidResizeNotification, [&](const base::Notification&) { ++resized; }, window);
+    driver.tap(*name);
+
+    window->resize({800, 600});
+    EXPECT_EQ(window->bounds(), (gfx::Rect{0, 0, 800, 600}));
+    EXPECT_EQ(cover->frame(), (gfx::Rect{0, 0, 800, 600}));
+    EXPECT_EQ(Keyboard::of(*window).frame().maxY(), 600);
+    EXPECT_EQ(driver.findByIdentifier("keyboard")->frame().width(), 800);
+    window->resize({800, 600});
+    EXPECT_EQ(resized, 1);
+}
+
+}  // namespace
+}  // namespace velk::ui
