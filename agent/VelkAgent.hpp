@@ -11,6 +11,7 @@
 #include <velk/base/Value.hpp>
 #include <velk/capture/DocumentPicker.hpp>
 #include <velk/gfx/Bundle.hpp>
+#include <velk/media/AudioOutput.hpp>
 #include <velk/survey/SurveyViewConfiguration.hpp>
 #include <velk/ui/Application.hpp>
 #include <velk/ui/Event.hpp>

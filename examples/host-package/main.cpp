@@ -1,10 +1,12 @@
-// velk-host ENDPOINT [API_KEY]: a host with its own event loop starts the installed agent in its window, redraws
-// when the agent's window asks and taps the floating button.
+// velk-host ENDPOINT [API_KEY]: a host with its own event loop and sound output starts the installed agent in its
+// window, redraws when the agent's window asks and taps the floating button.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -52,6 +54,19 @@ private:
     bool woken_ = false;
 };
 
+// The host's own sound output in place of the ALSA device (SDL_QueueAudio in an SDL host).
+class HostSound final : public media::AudioOutput {
+public:
+    bool write(const std::int16_t*, std::int64_t frames) override {
+        played_ += frames;
+        return true;
+    }
+    void discard() override {}
+
+private:
+    std::int64_t played_ = 0;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +76,10 @@ int main(int argc, char** argv) {
     }
     std::cout << "Framework resources: " << gfx::Bundle::framework().path() << "\n";
     std::cout << "Application id: " << base::ProcessInfo::shared().applicationId() << "\n";
+
+    media::AudioOutput::setDefaultFactory([](int, int) { return std::make_shared<HostSound>(); });
+    const bool hostSound = std::dynamic_pointer_cast<HostSound>(media::AudioOutput::makeDefault(44100, 1)) != nullptr;
+    std::cout << "Players play through the host's sound output: " << (hostSound ? "yes" : "no") << "\n";
 
     HostLoop loop;
     auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 390, 844});

@@ -6,6 +6,8 @@
 #include <velk/base/NotificationCenter.hpp>
 #include <velk/base/RunLoop.hpp>
 #include <velk/base/Timer.hpp>
+#include <velk/media/DisplayLink.hpp>
+#include <velk/media/internal/SoundPlayback.hpp>
 
 namespace velk::media {
 
@@ -21,6 +23,9 @@ double now() {
     return base::RunLoop::main().clock().now();
 }
 
+// Refreshes per second for a movie that does not say its own rate.
+constexpr double kDefaultFramesPerSecond = 30;
+
 }  // namespace
 
 std::shared_ptr<Player> Player::create(std::shared_ptr<PlayerItem> item) {
@@ -31,9 +36,17 @@ std::shared_ptr<Player> Player::withURL(const base::URL& url) {
     return create(PlayerItem::withURL(url));
 }
 
+Player::Player(std::shared_ptr<PlayerItem> item) : item_(std::move(item)) {
+    if (item_ && item_->status() == PlayerItem::Status::readyToPlay && item_->sampleRate() > 0) {
+        sound_ = std::make_unique<internal::SoundPlayback>(item_->url().path(), item_->sampleRate(),
+                                                           std::min(item_->channels(), 2));
+    }
+}
+
 Player::~Player() {
     if (endTask_) base::RunLoop::main().cancel(endTask_);
     for (const auto& observer : observers_) observer->timer->invalidate();
+    if (refresh_) refresh_->invalidate();
 }
 
 double Player::position() const {
@@ -54,8 +67,38 @@ void Player::anchor() {
 
 void Player::setRate(float rate) {
     anchor();
+    const bool changed = rate != rate_;
     rate_ = rate;
     scheduleEnd();
+    if (changed) updatePlayback();
+}
+
+bool Player::isMoving() const {
+    if (rate_ <= 0 || !item_ || item_->status() != PlayerItem::Status::readyToPlay) return false;
+    const double end = item_->duration().seconds();
+    return !std::isfinite(end) || position() < end;
+}
+
+void Player::updatePlayback() {
+    const bool moving = isMoving();
+    if (sound_) {
+        if (moving && rate_ == 1) {
+            sound_->play(position());
+        } else {
+            sound_->stop();
+        }
+    }
+    if (moving && item_->width() > 0) {
+        if (!refresh_) {
+            const double rate = item_->framesPerSecond() > 0 ? item_->framesPerSecond() : kDefaultFramesPerSecond;
+            // Each refresh is a turn of the main loop, after which windows showing the movie draw its next picture.
+            refresh_ = DisplayLink::create([](DisplayLink&) {}, rate);
+            refresh_->start();
+        }
+    } else if (refresh_) {
+        refresh_->invalidate();
+        refresh_.reset();
+    }
 }
 
 void Player::seek(MediaTime time, std::function<void(bool finished)> completion) {
@@ -64,6 +107,7 @@ void Player::seek(MediaTime time, std::function<void(bool finished)> completion)
     anchorPosition_ = std::isfinite(end) ? std::min(target, end) : target;
     anchorClock_ = now();
     scheduleEnd();
+    updatePlayback();
     notifyObservers();
     if (completion) base::RunLoop::main().async([completion] { completion(true); });
 }
@@ -86,6 +130,11 @@ void Player::reachEnd() {
     anchorPosition_ = item_->duration().seconds();
     anchorClock_ = now();
     rate_ = 0;
+    // The sound plays out to its own end; only the refreshes stop.
+    if (refresh_) {
+        refresh_->invalidate();
+        refresh_.reset();
+    }
     base::NotificationCenter::defaultCenter().post(PlayerItem::kDidPlayToEndTimeNotification, item_);
 }
 

@@ -9,14 +9,19 @@
 #include <velk/media/MediaTime.hpp>
 #include <velk/media/PlayerItem.hpp>
 
-namespace velk::base {
-class Timer;
-}
-
 namespace velk::media {
 
+class DisplayLink;
+
+namespace internal {
+class SoundPlayback;
+}
+
 // Plays one item on the main run loop's clock: the position moves with the clock at the player's rate,
-// stops at the item's end and posts the item's played-to-end notification there. Main thread only.
+// stops at the item's end and posts the item's played-to-end notification there. At the normal rate the
+// item's sound goes to the default audio output (AudioOutput), decoded and written on a thread of the
+// player's own; without an output the clock alone moves. While a movie plays, the main loop turns at
+// each of its pictures, so windows showing it redraw. Main thread only.
 class Player : public base::Object {
 public:
     class TimeObserver;
@@ -44,8 +49,11 @@ public:
     void removeTimeObserver(const std::shared_ptr<TimeObserver>& observer);
 
 private:
-    explicit Player(std::shared_ptr<PlayerItem> item) : item_(std::move(item)) {}
+    explicit Player(std::shared_ptr<PlayerItem> item);
     double position() const;
+    bool isMoving() const;
+    // Starts or stops the sound and the picture refreshes after a change of rate or position.
+    void updatePlayback();
     void anchor();
     void scheduleEnd();
     void reachEnd();
@@ -57,6 +65,8 @@ private:
     double anchorClock_ = 0;
     std::uint64_t endTask_ = 0;
     std::vector<std::shared_ptr<TimeObserver>> observers_;
+    std::unique_ptr<internal::SoundPlayback> sound_;  // items with sound
+    std::shared_ptr<DisplayLink> refresh_;            // while a movie plays
 };
 
 }  // namespace velk::media

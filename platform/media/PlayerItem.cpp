@@ -22,6 +22,9 @@ std::shared_ptr<PlayerItem> PlayerItem::withURL(const base::URL& url) {
     if (std::isfinite(info.durationSeconds)) item->duration_ = MediaTime::withSeconds(info.durationSeconds, 1000);
     item->width_ = info.width;
     item->height_ = info.height;
+    item->framesPerSecond_ = info.framesPerSecond;
+    item->sampleRate_ = info.sampleRate;
+    item->channels_ = info.channels;
     item->status_ = Status::readyToPlay;
     return item;
 }

@@ -10,7 +10,7 @@
 
 namespace velk::media {
 
-// A movie or sound file to play: its length, read when the item is made, and its readiness.
+// A movie or sound file to play: its length and tracks, read when the item is made, and its readiness.
 class PlayerItem : public base::Object {
 public:
     // Posted on the main thread, with the item as its object, when playback reaches the item's end.
@@ -30,6 +30,11 @@ public:
     // Pixel size of the picture; zero for sound alone.
     int width() const { return width_; }
     int height() const { return height_; }
+    // Pictures per second; 0 when the file does not say or has no picture.
+    double framesPerSecond() const { return framesPerSecond_; }
+    // Of the sound; 0 without sound.
+    int sampleRate() const { return sampleRate_; }
+    int channels() const { return channels_; }
 
 private:
     explicit PlayerItem(base::URL url) : url_(std::move(url)) {}
@@ -40,6 +45,9 @@ private:
     MediaTime duration_ = MediaTime::indefiniteTime();
     int width_ = 0;
     int height_ = 0;
+    double framesPerSecond_ = 0;
+    int sampleRate_ = 0;
+    int channels_ = 0;
 };
 
 }  // namespace velk::media

@@ -1,9 +1,7 @@
 #include <velk/media/PlayerLayer.hpp>
 
-#include <cstddef>
-#include <cstring>
-
 #include <velk/gfx/Canvas.hpp>
+#include <velk/media/internal/FramePrefetch.hpp>
 #include <velk/media/internal/MediaBackend.hpp>
 
 namespace velk::media {
@@ -26,26 +24,13 @@ gfx::Image PlayerLayer::currentFrame() const {
     const auto& item = *player_->currentItem();
     if (item.status() != PlayerItem::Status::readyToPlay || item.width() == 0) return {};
     const std::string& path = item.url().path();
-    if (!reader_ || readerPath_ != path) {
+    if (picturesPath_ != path) {
         internal::MediaBackend* backend = internal::mediaBackend(nullptr);
-        reader_ = backend ? backend->openFrames(path, nullptr) : nullptr;
-        readerPath_ = path;
-        shown_ = {};
-        shownSerial_ = 0;
+        auto source = backend ? backend->openFrames(path, nullptr) : nullptr;
+        pictures_ = source ? std::make_unique<internal::FramePrefetch>(std::move(source)) : nullptr;
+        picturesPath_ = path;
     }
-    const internal::Picture* picture = reader_ ? reader_->frameAt(player_->currentTime().seconds()) : nullptr;
-    if (!picture) return {};
-    if (picture->serial != shownSerial_ || shown_.isEmpty()) {
-        shown_ = gfx::Image(picture->width, picture->height);
-        std::uint8_t* rows = shown_.mutableBytes();
-        for (int y = 0; y < picture->height; ++y) {
-            std::memcpy(rows + static_cast<std::ptrdiff_t>(y) * shown_.stride(),
-                        picture->pixels.data() + static_cast<std::ptrdiff_t>(y) * picture->bytesPerRow,
-                        static_cast<std::size_t>(picture->width) * 4);
-        }
-        shownSerial_ = picture->serial;
-    }
-    return shown_;
+    return pictures_ ? pictures_->pictureAt(player_->currentTime().seconds()) : gfx::Image();
 }
 
 void PlayerLayer::draw(gfx::Canvas& canvas, const gfx::Rect& bounds) const {

@@ -1,5 +1,4 @@
 #pragma once
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,11 +9,12 @@
 namespace velk::media {
 
 namespace internal {
-class FrameSource;
+class FramePrefetch;
 }
 
 // A layer that shows its player's movie at the player's current time, placed by its gravity inside
-// the layer's frame (letterboxed by default). Main thread only, as drawing is.
+// the layer's frame (letterboxed by default). Pictures are decoded ahead on a thread of the layer's own.
+// Main thread only, as drawing is.
 class PlayerLayer : public ui::Layer {
 public:
     enum class VideoGravity { resizeAspect, resizeAspectFill, resize };
@@ -33,10 +33,8 @@ public:
 
 private:
     std::shared_ptr<Player> player_;
-    mutable std::unique_ptr<internal::FrameSource> reader_;
-    mutable std::string readerPath_;
-    mutable gfx::Image shown_;
-    mutable std::uint64_t shownSerial_ = 0;
+    mutable std::unique_ptr<internal::FramePrefetch> pictures_;
+    mutable std::string picturesPath_;
 };
 
 }  // namespace velk::media

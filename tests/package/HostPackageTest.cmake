@@ -66,7 +66,7 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/host-package -B ${WORK_DIR}/host 
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/host)
 run(sh ${CMAKE_CURRENT_LIST_DIR}/WithDevServer.sh ${prefix} ${WORK_DIR} ${WORK_DIR}/host/velk-host)
 expect_in("${output}" "Framework resources: ${prefix}/share/velk/resources" "Application id: velk-host"
-          "Start-up completion: true" "The tap reached the floating button" "Redrawn on request: yes")
+          "Players play through the host's sound output: yes" "Start-up completion: true" "The tap reached the floating button" "Redrawn on request: yes")
 string(REGEX MATCH "Redrawn on request: [^\n]*" redrawn "${output}")
 message(STATUS "The host with its own loop: ${redrawn}")
 run(sh ${CMAKE_CURRENT_LIST_DIR}/WithDevServer.sh ${prefix} ${WORK_DIR} ${WORK_DIR}/host/velk-host-test)
@@ -83,7 +83,8 @@ separate_arguments(flags UNIX_COMMAND "${flags}")
 run(c++ -O1 -I${SOURCE_DIR}/examples/host-package ${SOURCE_DIR}/examples/host-package/main.cpp ${flags}
     -Wl,-rpath,${prefix}/lib -o ${WORK_DIR}/velk-host-pc)
 run(${WORK_DIR}/velk-host-pc http://127.0.0.1:9)
-expect_in("${output}" "Application id: velk-host-pc" "Start-up completion: false")
+expect_in("${output}" "Application id: velk-host-pc" "Players play through the host's sound output: yes"
+          "Start-up completion: false")
 
 message(STATUS "The installed package builds hosts (CMake and pkg-config) that start, redraw and take taps")
 file(REMOVE_RECURSE ${WORK_DIR})

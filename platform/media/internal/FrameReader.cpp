@@ -1,6 +1,7 @@
 #include <velk/media/internal/FrameReader.hpp>
 
 #include <cmath>
+#include <limits>
 
 namespace velk::media::internal {
 
@@ -30,7 +31,11 @@ std::unique_ptr<FrameReader> FrameReader::open(const std::string& path, base::Er
 const Picture* FrameReader::frameAt(double seconds) {
     const bool behind = seconds < shownTime_;
     const bool farAhead = hasNext_ && seconds > nextTime_ + kSeekAhead;
-    const auto current = [this] { return showing_ ? &shown_ : nullptr; };
+    const auto current = [this] {
+        shown_.start = shownTime_;
+        shown_.end = hasNext_ ? nextTime_ : std::numeric_limits<double>::infinity();
+        return showing_ ? &shown_ : nullptr;
+    };
     if ((behind || farAhead) && !seek(seconds)) return current();
     if (shownTime_ < 0 && !hasNext_ && !decodeNext()) return current();
     // Step forward while the following frame has started by `seconds` (or nothing is shown yet).
@@ -77,7 +82,6 @@ bool FrameReader::show(const AVFrame* frame) {
     // swscale writes whole SIMD blocks past a row's last pixel, so rows get room to spare.
     shown_.bytesPerRow = FFALIGN(frame->width * 4, 64);
     shown_.pixels.resize(static_cast<std::size_t>(shown_.bytesPerRow) * static_cast<std::size_t>(frame->height));
-    ++shown_.serial;
     std::uint8_t* planes[1] = {shown_.pixels.data()};
     const int strides[1] = {shown_.bytesPerRow};
     return scaler_.convert({frame->data, frame->linesize, frame->width, frame->height,

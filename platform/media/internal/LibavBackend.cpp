@@ -10,6 +10,7 @@
 #include <velk/media/internal/MediaBackend.hpp>
 #include <velk/media/internal/Muxer.hpp>
 #include <velk/media/internal/Scaler.hpp>
+#include <velk/media/internal/SoundReader.hpp>
 #include <velk/media/internal/Transcoder.hpp>
 #include <velk/media/internal/VideoEncoder.hpp>
 #include <velk/media/internal/WholeDecoder.hpp>
@@ -143,6 +144,13 @@ public:
         if (video >= 0) {
             info->width = file->stream(video)->codecpar->width;
             info->height = file->stream(video)->codecpar->height;
+            const AVRational rate = file->stream(video)->avg_frame_rate;
+            if (rate.num > 0 && rate.den > 0) info->framesPerSecond = av_q2d(rate);
+        }
+        const int audio = file->bestStream(AVMEDIA_TYPE_AUDIO);
+        if (audio >= 0) {
+            info->sampleRate = file->stream(audio)->codecpar->sample_rate;
+            info->channels = file->stream(audio)->codecpar->ch_layout.nb_channels;
         }
         return true;
     }
@@ -158,6 +166,11 @@ public:
     bool transcode(const std::string& input, const std::string& output, const ExportTarget& target,
                    bool indexAtFront, const std::function<bool()>& cancelled, base::Error* error) override {
         return Transcoder(input, output, target, indexAtFront).run(cancelled, error);
+    }
+
+    std::unique_ptr<SoundSource> openSound(const std::string& path, int sampleRate, int channels,
+                                           base::Error* error) override {
+        return SoundReader::open(path, sampleRate, channels, error);
     }
 };
 

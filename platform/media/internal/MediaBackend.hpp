@@ -49,7 +49,8 @@ struct Picture {
     int height = 0;
     int bytesPerRow = 0;
     std::vector<std::uint8_t> pixels;
-    std::uint64_t serial = 0;  // changes with each new picture
+    double start = 0;          // seconds from which it is on screen
+    double end = 0;            // and until which: the next picture's start, infinite for the last one
 };
 
 // The pictures of a movie by time, keeping its place so that moving forward bit by bit decodes only the
@@ -61,10 +62,23 @@ public:
     virtual const Picture* frameAt(double seconds) = 0;
 };
 
+// A file's sound, decoded into interleaved 16-bit samples at the rate and channel count it was opened with.
+class SoundSource {
+public:
+    virtual ~SoundSource() = default;
+    // Moves to `seconds` from the start; the next read begins exactly there.
+    virtual bool seek(double seconds) = 0;
+    // Up to `frames` frames into `samples`: fewer only at the end, 0 past it, -1 when the file is broken.
+    virtual std::int64_t read(std::int16_t* samples, std::int64_t frames) = 0;
+};
+
 struct MovieInfo {
     double durationSeconds = 0;  // not a number when the file does not say
     int width = 0;               // 0 without a picture
     int height = 0;
+    double framesPerSecond = 0;  // 0 when unknown or without a picture
+    int sampleRate = 0;          // 0 without sound
+    int channels = 0;
 };
 
 struct ExportTarget {
@@ -86,6 +100,8 @@ public:
     // Rewrites the movie's main picture and sound into a new MP4; false with the reason (cancelled included).
     virtual bool transcode(const std::string& input, const std::string& output, const ExportTarget& target,
                            bool indexAtFront, const std::function<bool()>& cancelled, base::Error* error) = 0;
+    virtual std::unique_ptr<SoundSource> openSound(const std::string& path, int sampleRate, int channels,
+                                                   base::Error* error) = 0;
 
 protected:
     ~MediaBackend() = default;

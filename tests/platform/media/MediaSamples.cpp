@@ -26,11 +26,11 @@ std::shared_ptr<media::PixelBuffer> makeFrame(media::PixelBufferPool& pool, int 
     return frame;
 }
 
-std::shared_ptr<media::SampleBuffer> makeTone(double seconds, int frames, int sampleRate) {
+std::shared_ptr<media::SampleBuffer> makeTone(double seconds, int frames, int sampleRate, double frequency) {
     std::vector<std::int16_t> samples(static_cast<std::size_t>(frames));
     const double start = seconds * sampleRate;
     for (int i = 0; i < frames; ++i) {
-        samples[i] = static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * 440 * (start + i) / sampleRate));
+        samples[i] = static_cast<std::int16_t>(8000 * std::sin(2 * std::numbers::pi * frequency * (start + i) / sampleRate));
     }
     return media::SampleBuffer::makeAudio(std::move(samples), sampleRate, 1,
                                           media::MediaTime::withSeconds(seconds, sampleRate));

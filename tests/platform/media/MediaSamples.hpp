@@ -10,7 +10,8 @@ namespace velk::testing {
 // gradient), so the encoder has real work.
 std::shared_ptr<media::PixelBuffer> makeFrame(media::PixelBufferPool& pool, int index);
 
-// `frames` samples of a 440 Hz tone, mono 16-bit at `sampleRate`, starting at `seconds`.
-std::shared_ptr<media::SampleBuffer> makeTone(double seconds, int frames, int sampleRate = 44100);
+// `frames` samples of a tone (440 Hz unless said), mono 16-bit at `sampleRate`, starting at `seconds`.
+std::shared_ptr<media::SampleBuffer> makeTone(double seconds, int frames, int sampleRate = 44100,
+                                              double frequency = 440);
 
 }  // namespace velk::testing

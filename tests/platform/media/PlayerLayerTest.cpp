@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <future>
 
+#include <velk/base/NotificationCenter.hpp>
+#include <velk/base/RunLoop.hpp>
 #include <velk/media/MovieWriter.hpp>
 #include <velk/media/PixelBufferPool.hpp>
 #include <velk/media/PlayerLayer.hpp>
@@ -10,32 +14,37 @@
 #include "support/TempDir.hpp"
 #include <velk/ui/Renderer.hpp>
 #include <velk/ui/View.hpp>
+#include <velk/ui/Window.hpp>
 
 namespace velk::media {
 namespace {
 
+// A 64 x 32 movie at 10 pictures per second, picture i filled with colourOf(i).
+void writeMovie(const std::string& path, int pictures, const std::function<std::uint32_t(int)>& colourOf) {
+    auto writer = MovieWriter::create(path, FileType::mp4);
+    auto input = MovieWriterInput::makeVideo({.width = 64, .height = 32});
+    writer->addInput(input);
+    writer->startWriting();
+    writer->startSession(MediaTime::zero());
+    auto pool = PixelBufferPool::create(64, 32);
+    for (int i = 0; i < pictures; ++i) {
+        auto frame = pool->createPixelBuffer();
+        for (int y = 0; y < 32; ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(frame->baseAddress() + y * frame->bytesPerRow());
+            std::fill(row, row + 64, colourOf(i));
+        }
+        input->append(SampleBuffer::makeVideo(frame, MediaTime::make(i, 10)));
+    }
+    std::promise<void> done;
+    writer->finishWriting([&] { done.set_value(); });
+    done.get_future().wait();
+}
+
 class PlayerLayerTest : public testing::MainLoopFixture {
 protected:
     PlayerLayerTest() {
-        // Two seconds of a 64 x 32 picture: red for the first second, blue for the second.
-        auto writer = MovieWriter::create(movie(), FileType::mp4);
-        auto input = MovieWriterInput::makeVideo({.width = 64, .height = 32});
-        writer->addInput(input);
-        writer->startWriting();
-        writer->startSession(MediaTime::zero());
-        auto pool = PixelBufferPool::create(64, 32);
-        for (int i = 0; i < 20; ++i) {
-            auto frame = pool->createPixelBuffer();
-            const std::uint32_t color = i < 10 ? 0xffff0000u : 0xff0000ffu;
-            for (int y = 0; y < 32; ++y) {
-                auto* row = reinterpret_cast<std::uint32_t*>(frame->baseAddress() + y * frame->bytesPerRow());
-                std::fill(row, row + 64, color);
-            }
-            input->append(SampleBuffer::makeVideo(frame, MediaTime::make(i, 10)));
-        }
-        std::promise<void> done;
-        writer->finishWriting([&] { done.set_value(); });
-        done.get_future().wait();
+        // Two seconds: red for the first second, blue for the second.
+        writeMovie(movie(), 20, [](int i) { return i < 10 ? 0xffff0000u : 0xff0000ffu; });
     }
 
     std::string movie() const { return dir.file("movie.mp4"); }
@@ -78,6 +87,46 @@ TEST_F(PlayerLayerTest, DrawsThePlayersCurrentFrameLetterboxedInItsFrame) {
     layer->setPlayer(Player::withURL(base::URL::fileURL(dir.file("missing.mp4"))));
     picture = ui::Renderer::render(*view, 1);
     EXPECT_TRUE(near(picture.colorAt(50, 50), gfx::Color::whiteColor())) << "nothing to show";
+}
+
+TEST_F(PlayerLayerTest, ShowsEachMomentsPictureWhilePlayingAndHasTheWindowRedrawn) {
+    // Picture i is a grey of its own, 12 levels from the next.
+    const auto grey = [](int i) { return 20 + 12 * i; };
+    writeMovie(dir.file("greys.mp4"), 20, [&](int i) {
+        const auto level = static_cast<std::uint32_t>(grey(i));
+        return 0xff000000u | level << 16 | level << 8 | level;
+    });
+    auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 64, 32});
+    window->makeKeyAndVisible();
+    auto player = Player::withURL(base::URL::fileURL(dir.file("greys.mp4")));
+    auto layer = PlayerLayer::create(player);
+    layer->frame = window->bounds();
+    window->layer().addSublayer(layer);
+    int redraws = 0;
+    auto token = base::NotificationCenter::defaultCenter().addObserver(
+        ui::Window::kNeedsDisplayNotification, [&](const base::Notification&) { ++redraws; }, window);
+    base::RunLoop::main().runOnce();
+
+    // The picture shown: the one whose grey is nearest.
+    const auto shown = [&] {
+        const double level = window->snapshot(1).colorAt(32, 16).green * 255;
+        return static_cast<int>(std::lround((level - 20) / 12));
+    };
+    player->play();
+    double now = 0;
+    for (double t : {0.05, 0.35, 0.45, 0.99, 1.25, 1.62, 1.95}) {
+        const int before = redraws;
+        const int pictures = static_cast<int>(std::floor(t * 10) - std::floor(now * 10));
+        loop.advance(t - now);
+        now = t;
+        EXPECT_EQ(shown(), static_cast<int>(std::floor(t * 10))) << "at " << t << " s";
+        EXPECT_GE(redraws - before, pictures) << "each new picture has the window redrawn, at " << t << " s";
+    }
+    player->pause();
+    const int paused = redraws;
+    loop.advance(1);
+    EXPECT_EQ(redraws, paused) << "a paused movie asks for nothing";
+    EXPECT_EQ(shown(), 19);
 }
 
 }  // namespace
