@@ -31,6 +31,11 @@ protected:
 };
 
 TEST_F(PutUploadExchangeTest, PutsTheFileBytesWithItsType) {
+    // The server stores a PUT only at an address it handed out.
+    testing::Calls<bool, std::string> signedAddress;
+    app().fetchPostAgentInfo("application/pdf", "velk_attachment_1.pdf", server.baseURL(), "org-1", "prod-1",
+                             devserver::kSampleAPIKey, "2.0", std::nullopt, signedAddress.callback());
+    target = std::get<1>(onlyCall(signedAddress));
     const auto [success, body] = put(base::URL::fileURL(path).absoluteString(), target);
 
     EXPECT_TRUE(success);

@@ -112,7 +112,9 @@ bool DevServer::start() {
     d.routes->fallback();
     // The library listens on an inner port; clients come in through the tap, which keeps the raw heads.
     int innerPort = d.server->bind_to_any_port("127.0.0.1");
-    if (innerPort <= 0 || !context.tap.start(context.options.port, innerPort, context.options.idleSeconds, &d.error)) {
+    if (innerPort <= 0 || !context.tap.start(context.options.port, innerPort,
+                                                    {context.options.headSeconds, context.options.maxConnections},
+                                                    &d.error)) {
         if (innerPort <= 0) {
             d.error = "Cannot listen on 127.0.0.1.";
         }

@@ -24,6 +24,8 @@ inline constexpr const char* kConfettiAnimationPath = "/animations/thanks-confet
 // A local feedback server on 127.0.0.1 (cpp-httplib), for tests, the demo and the velk-devserver tool.
 // Its routes are listed in Route.hpp; configuration, post-media, record and survey routes check "X-API-Key".
 // Texts of the configuration may hold "{{baseURL}}", answered as the address the client used.
+// Storage is written only at a key the server handed out (an upload token's, or a signed address, once) or with
+// the API key, and a stored file is served only with the API key or the upload token it was stored with.
 // Store layout: records/0001-<kind>/record.json and media/, uploads/<key>, logger/entries.jsonl,
 // survey/0001-answers.json. Several servers may share one store.
 class DevServer {
@@ -38,7 +40,8 @@ public:
         std::uint64_t maxKeptBody = 8 << 20;  // bodies larger than this are not kept in requests()
         std::uint64_t maxJSONBodySize = 8 << 20;  // a larger JSON body is answered 413 and not read into memory
         std::uint64_t maxUploadSize = 1ull << 30;  // a larger upload is answered 413
-        double idleSeconds = 10;                 // a connection that sends no request within this is closed
+        double headSeconds = 10;           // a connection whose whole request head has not come within this is closed
+        std::size_t maxConnections = 256;  // connections held at once; the next ones wait to be accepted
     };
 
     DevServer();

@@ -3,7 +3,6 @@
 #include <filesystem>
 
 #include <velk/base/Text.hpp>
-#include <velk/base/UUID.hpp>
 
 namespace velk::devserver {
 namespace {
@@ -32,6 +31,15 @@ void configuration(Exchange& exchange) {
     exchange.answer(200, withBaseURL(state.config, exchange.baseURL()));
 }
 
+// The storage key a token or a signed address is handed out for: "<prodId>/<version>/<fileName>".
+std::optional<std::string> storageKey(const base::Value& body) {
+    const std::string fileName = base::textOr(body, "fileName");
+    if (fileName.empty()) {
+        return std::nullopt;
+    }
+    return RecordStore::normalizeKey(base::textOr(body, "prodId") + "/" + base::textOr(body, "version") + "/" + fileName);
+}
+
 void uploadToken(Exchange& exchange) {
     auto body = exchange.objectBody();
     if (!body) {
@@ -43,12 +51,12 @@ void uploadToken(Exchange& exchange) {
             return;
         }
     }
-    std::string token = base::toLower(base::UUID().uuidString());
-    {
-        auto& state = exchange.context.state;
-        std::lock_guard lock(state.mutex);
-        state.tokens.insert(token);
+    auto key = storageKey(*body);
+    if (!key) {
+        exchange.answerMessage(400, "The file name is missing or cannot name a file.");
+        return;
     }
+    std::string token = exchange.context.grants.issueToken(*key);
     exchange.answer(200, {{"token", token}, {"url", exchange.baseURL() + "/storage/upload"}, {"expiresIn", 900}});
 }
 
@@ -57,13 +65,12 @@ void signedAddress(Exchange& exchange) {
     if (!body) {
         return;
     }
-    const std::string fileName = base::textOr(*body, "fileName");
-    auto key = RecordStore::normalizeKey(base::textOr(*body, "prodId") + "/" + base::textOr(*body, "version") + "/" +
-                                         fileName);
-    if (!key || fileName.empty()) {
+    auto key = storageKey(*body);
+    if (!key) {
         exchange.answerMessage(400, "The file name is missing or cannot name a file.");
         return;
     }
+    exchange.context.grants.issueAddress(*key);
     exchange.answer(200, {{"url", exchange.context.storageBaseFor(exchange.request) + "/storage/"},
                           {"fields", {{"key", RecordStore::encodedKey(*key)},
                                       {"Content-Type", base::textOr(*body, "fileType")}}}});

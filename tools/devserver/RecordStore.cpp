@@ -24,6 +24,8 @@ namespace {
 
 constexpr const char* kStoragePathPrefix = "/storage/";
 constexpr const char* kMediaFolder = "media";
+// The entries of "feedbackMedia" that name an upload; anything else in it is not read.
+constexpr const char* kMediaKinds[] = {"image", "video", "audio", "file"};
 
 // "BUG_REPORT" -> "bug_report": a folder-name word from the record's kind.
 std::string kindWord(const base::Value& record) {
@@ -60,6 +62,30 @@ std::string unusedName(const std::string& name, std::set<std::string>& taken) {
     }
     taken.insert(candidate);
     return candidate;
+}
+
+// The storage key of an upload's address ("http://host/storage/P1/2.0/a.jpg"); none for any other text.
+std::optional<std::string> uploadKeyOf(const std::string& text) {
+    auto address = base::URL::parse(text);
+    if (!address || !address->path().starts_with(kStoragePathPrefix)) {
+        return std::nullopt;
+    }
+    return RecordStore::keyFromEncodedPath(std::string_view(address->path()).substr(std::string_view(kStoragePathPrefix).size()));
+}
+
+// A hard link shares the upload's bytes (uploads are replaced by a rename, never rewritten, so the record keeps
+// what it named); a copy where the file system cannot link.
+bool linkOrCopy(const fs::path& from, const fs::path& to) {
+    std::error_code code;
+    fs::create_hard_link(from, to, code);
+    if (!code) {
+        return true;
+    }
+    if (!fs::copy_file(from, to, code)) {
+        return false;
+    }
+    sync(to);
+    return true;
 }
 
 }  // namespace
@@ -152,10 +178,10 @@ bool RecordStore::commitUpload(const std::string& incoming, const std::string& k
 std::optional<StoredRecord> RecordStore::saveRecord(const base::Value& record, std::string* error) {
     auto& files = base::FileManager::defaultManager();
     const fs::path draft = incomingPath() + ".record";
-    const fs::path media = draft / kMediaFolder;
+    const fs::path mediaFolder = draft / kMediaFolder;
     auto text = base::writeJSON(record, true);
     base::Error failure;
-    if (!text || !files.createDirectory(media.string(), true, &failure) ||
+    if (!text || !files.createDirectory(mediaFolder.string(), true, &failure) ||
         !files.write((draft / "record.json").string(), *text + "\n", &failure)) {
         files.removeItem(draft.string());
         *error = "Cannot write the record: " + (text ? failure.description : "it cannot be written as JSON");
@@ -163,23 +189,21 @@ std::optional<StoredRecord> RecordStore::saveRecord(const base::Value& record, s
     }
     std::vector<std::string> copied;
     std::set<std::string> taken;
-    for (const auto& value : base::dictOr(record, "feedbackMedia")) {
-        auto address = base::asText(value) ? base::URL::parse(*base::asText(value)) : std::nullopt;
-        if (!address || !address->path().starts_with(kStoragePathPrefix)) {
-            continue;
-        }
-        auto key = keyFromEncodedPath(std::string_view(address->path()).substr(std::string_view(kStoragePathPrefix).size()));
+    std::set<std::string> keys;
+    const base::Value media = base::dictOr(record, "feedbackMedia");
+    for (const char* kind : kMediaKinds) {
+        auto key = uploadKeyOf(base::textOr(media, kind));
         std::error_code code;
-        if (!key || !fs::is_regular_file(uploadPath(*key), code)) {
+        // Each upload once, however many times the record names it.
+        if (!key || !keys.insert(*key).second || !fs::is_regular_file(uploadPath(*key), code)) {
             continue;
         }
         const std::string name = unusedName(fs::path(*key).filename().string(), taken);
-        if (fs::copy_file(uploadPath(*key), media / name, code)) {
-            sync(media / name);
+        if (linkOrCopy(uploadPath(*key), mediaFolder / name)) {
             copied.push_back(name);
         }
     }
-    sync(media);
+    sync(mediaFolder);
     sync(draft);
     auto published = publish(draft.string(), "records", kindWord(record), "", error);
     if (!published) {

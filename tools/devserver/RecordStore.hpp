@@ -31,8 +31,8 @@ public:
     bool commitUpload(const std::string& incoming, const std::string& key, std::string* error);
     std::string uploadPath(const std::string& key) const;
 
-    // Writes record.json, with the uploads it names (by storage address) copied into its "media" folder,
-    // and then gives the folder its number.
+    // Writes record.json, with each upload that its "feedbackMedia" names under "image", "video", "audio" or
+    // "file" (by storage address) put once into its "media" folder, and then gives the folder its number.
     std::optional<StoredRecord> saveRecord(const base::Value& record, std::string* error);
     void appendLogEntries(const std::vector<base::Value>& entries);
     std::optional<std::string> saveSurveyAnswers(const base::Value& answers, std::string* error);

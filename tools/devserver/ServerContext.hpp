@@ -5,6 +5,7 @@
 #include "devserver/DevServer.hpp"
 #include "devserver/RecordStore.hpp"
 #include "devserver/ServerState.hpp"
+#include "devserver/StorageGrants.hpp"
 #include "devserver/WireTap.hpp"
 
 namespace httplib {
@@ -13,13 +14,14 @@ struct Request;
 
 namespace velk::devserver {
 
-// Everything a route reaches: the options, the store, the state and the connection tap.
+// Everything a route reaches: the options, the store, the state, the storage keys handed out and the tap.
 struct ServerContext {
     explicit ServerContext(DevServer::Options options) : options(std::move(options)) {}
 
     DevServer::Options options;
     ServerState state;
     RecordStore store;
+    StorageGrants grants;
     WireTap tap;
     int port = 0;
 

@@ -3,7 +3,6 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,6 @@ struct ServerState {
     base::Value config;
     base::Value questions;  // null: the built-in questions
     std::map<Route, Fault> faults;
-    std::set<std::string> tokens;
     std::vector<ReceivedRequest> received;
     std::vector<StoredRecord> records;
     std::vector<base::Value> logEntries;

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include <velk/base/FileManager.hpp>
+#include "devserver/StoredFile.hpp"
 
 namespace velk::devserver {
 namespace {
@@ -77,21 +77,19 @@ void StorageRoutes::receiveMultipart(Exchange& exchange) {
         request.bodySize += part.size;
     }
     auto fieldText = [&](const char* name) { return request.part(name) ? request.part(name)->content : std::string(); };
-    bool knownToken;
-    {
-        std::lock_guard lock(context.state.mutex);
-        knownToken = context.state.tokens.contains(fieldText("token"));
-    }
     auto key = RecordStore::normalizeKey(fieldText("key"));
+    auto tokenKey = context.grants.keyOfToken(fieldText("token"));
     std::string failure;
     if (!complete) {
         answerIncomplete(exchange, "The upload ended before its closing boundary; nothing was stored.");
     } else if (!sawFile || !file) {
         exchange.answerMessage(400, "The upload has no \"file\" part.");
-    } else if (!knownToken) {
-        exchange.answerMessage(403, "The upload token is missing or was not issued by this server.");
     } else if (!key) {
         exchange.answerMessage(400, "The \"key\" field is missing or cannot name a file.");
+    } else if (!tokenKey) {
+        exchange.answerMessage(403, "The upload token is missing or was not issued by this server.");
+    } else if (tokenKey != key) {
+        exchange.answerMessage(403, "The upload token was issued for \"" + *tokenKey + "\", not for \"" + *key + "\".");
     } else if (!context.store.commitUpload(incoming, *key, &failure)) {
         exchange.answerMessage(500, failure);
     } else {
@@ -113,6 +111,14 @@ void StorageRoutes::receivePut(Exchange& exchange) {
         exchange.answerMessage(400, "The address does not name a file that can be stored.");
         return;
     }
+    // The API key may write anywhere (it can ask for any address); without it, only a signed address, once.
+    const bool keyed = context.authorised(exchange.request);
+    if (!keyed && !context.grants.takeAddress(*key)) {
+        RouteTable::drain(exchange);
+        exchange.answerMessage(403, "This address was not handed out by the signed-address exchange, or its file is "
+                                    "already stored; ask for a new address.");
+        return;
+    }
     const std::string incoming = context.store.incomingPath();
     std::ofstream file(incoming, std::ios::binary | std::ios::trunc);
     std::uint64_t size = 0;
@@ -129,6 +135,9 @@ void StorageRoutes::receivePut(Exchange& exchange) {
         exchange.response.status = 200;
         return;
     }
+    if (!keyed) {
+        context.grants.issueAddress(*key);  // nothing was stored: the address may be tried again
+    }
     std::error_code ignored;
     std::filesystem::remove(incoming, ignored);
     if (!complete) {
@@ -139,14 +148,30 @@ void StorageRoutes::receivePut(Exchange& exchange) {
 }
 
 void StorageRoutes::serveStored(Exchange& exchange) {
+    auto& context = exchange.context;
     auto key = RecordStore::keyFromEncodedPath(exchange.request.matches[1].str());
-    auto bytes = key ? base::FileManager::defaultManager().contents(exchange.context.store.uploadPath(*key))
-                     : std::nullopt;
-    if (!bytes) {
+    const std::string token = exchange.request.get_param_value("token");
+    const bool allowed = context.authorised(exchange.request) ||
+                         (key && !token.empty() && context.grants.keyOfToken(token) == key);
+    if (!allowed) {
+        exchange.answerMessage(401, "A stored file is served with the X-API-Key header, or with \"?token=\" and the "
+                                    "upload token it was stored with.");
+        return;
+    }
+    auto file = key ? StoredFile::open(context.store.uploadPath(*key)) : nullptr;
+    if (!file) {
         exchange.answerMessage(404, "No stored file at this address.");
         return;
     }
-    exchange.response.set_content(*bytes, "application/octet-stream");
+    if (file->size() == 0) {
+        exchange.response.set_content("", "application/octet-stream");
+        return;
+    }
+    // Read from disk as the client takes it: memory stays flat whatever the size and the number of readers.
+    exchange.response.set_content_provider(file->size(), "application/octet-stream",
+                                           [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                               return file->send(offset, length, sink.write);
+                                           });
 }
 
 }  // namespace velk::devserver

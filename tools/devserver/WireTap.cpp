@@ -15,7 +15,9 @@
 namespace velk::devserver {
 namespace {
 
-constexpr std::size_t kMaxHead = 1 << 20;
+// Far above any real request head; bounds what a held connection can make the tap keep.
+constexpr std::size_t kMaxHead = 64 * 1024;
+constexpr std::size_t kHeadChunk = 16 * 1024;
 constexpr std::size_t kRelayBuffer = 256 * 1024;
 constexpr std::string_view kHeadEnd = "\r\n\r\n";
 constexpr int kFirstBackOffMilliseconds = 10;
@@ -69,16 +71,18 @@ WireTap::~WireTap() {
     stop();
 }
 
-bool WireTap::start(int publicPort, int innerPort, double idleSeconds, std::string* error) {
+bool WireTap::start(int publicPort, int innerPort, Limits limits, std::string* error) {
     innerPort_ = innerPort;
-    idleMilliseconds_ = static_cast<int>(std::clamp(idleSeconds, 0.001, 24.0 * 3600) * 1000);
+    limits_ = limits;
+    limits_.headSeconds = std::clamp(limits.headSeconds, 0.001, 24.0 * 3600);
+    limits_.maxConnections = std::max<std::size_t>(limits.maxConnections, 1);
     stopping_ = false;
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address = loopback(publicPort);
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 128) != 0) {
+        ::listen(listener_, SOMAXCONN) != 0) {
         *error = "Cannot listen on 127.0.0.1 port " + std::to_string(publicPort) + ": " + std::strerror(errno);
         if (listener_ >= 0) {
             ::close(listener_);
@@ -99,7 +103,7 @@ void WireTap::stop() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    stopped_.notify_all();
+    changed_.notify_all();
     ::shutdown(listener_, SHUT_RDWR);
     acceptor_.join();
     ::close(listener_);
@@ -123,7 +127,7 @@ void WireTap::stop() {
 
 void WireTap::acceptLoop() {
     int failures = 0;
-    while (!stopping_) {
+    while (waitForRoom()) {
         int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) {
             const int code = errno;
@@ -155,7 +159,16 @@ bool WireTap::backOff(int failures) {
     const int milliseconds = std::min(kFirstBackOffMilliseconds << std::min(failures - 1, 10), kLongestBackOffMilliseconds);
     std::unique_lock lock(mutex_);
     reapFinished();  // finished connections give their descriptors back
-    return !stopped_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return stopping_.load(); });
+    return !changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return stopping_.load(); });
+}
+
+bool WireTap::waitForRoom() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] {
+        reapFinished();
+        return stopping_ || connections_.size() < limits_.maxConnections;
+    });
+    return !stopping_;
 }
 
 void WireTap::reapFinished() {
@@ -168,29 +181,46 @@ void WireTap::reapFinished() {
     });
 }
 
-void WireTap::relay(Connection& connection) {
-    std::string buffer(kRelayBuffer, '\0');
+std::optional<std::string> WireTap::readHead(int client, std::size_t& headEnd) const {
+    using Clock = std::chrono::steady_clock;
+    // One deadline for the whole head: a byte now and then does not keep the connection.
+    const auto deadline = Clock::now() + std::chrono::duration<double>(limits_.headSeconds);
+    char chunk[kHeadChunk];
     std::string pending;
-    std::size_t headEnd = std::string::npos;
-    while (headEnd == std::string::npos && pending.size() < kMaxHead) {
-        pollfd waiting{connection.client, POLLIN, 0};
-        int ready;
-        do {
-            ready = ::poll(&waiting, 1, idleMilliseconds_);
-        } while (ready < 0 && errno == EINTR);
+    while (pending.size() < kMaxHead) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            return std::nullopt;
+        }
+        pollfd waiting{client, POLLIN, 0};
+        const int ready = ::poll(&waiting, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
         if (ready <= 0) {
-            break;  // idle for too long (or the socket failed): the connection is closed unanswered
+            return std::nullopt;
         }
-        ssize_t got = receive(connection.client, buffer.data(), buffer.size());
+        ssize_t got = receive(client, chunk, sizeof chunk);
         if (got <= 0) {
-            break;
+            return std::nullopt;
         }
-        pending.append(buffer.data(), static_cast<std::size_t>(got));
-        headEnd = pending.find(kHeadEnd);
+        // The end marker may straddle two reads.
+        const std::size_t from = pending.size() < kHeadEnd.size() ? 0 : pending.size() - (kHeadEnd.size() - 1);
+        pending.append(chunk, static_cast<std::size_t>(got));
+        headEnd = pending.find(kHeadEnd, from);
+        if (headEnd != std::string::npos) {
+            return pending;
+        }
     }
+    return std::nullopt;
+}
+
+void WireTap::relay(Connection& connection) {
+    std::size_t headEnd = std::string::npos;
+    const std::optional<std::string> pending = readHead(connection.client, headEnd);
 
     int inner = -1;
-    if (headEnd != std::string::npos) {
+    if (pending) {
         inner = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address = loopback(innerPort_);
         if (inner >= 0 && ::connect(inner, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
@@ -198,14 +228,15 @@ void WireTap::relay(Connection& connection) {
             std::lock_guard lock(mutex_);
             connection.inner = inner;
             connection.innerLocalPort = localPort(inner);
-            connection.head = pending.substr(0, headEnd);
+            connection.head = pending->substr(0, headEnd);
         } else if (inner >= 0) {
             ::close(inner);
             inner = -1;
         }
     }
 
-    if (inner >= 0 && sendAll(inner, pending.data(), pending.size())) {
+    if (inner >= 0 && sendAll(inner, pending->data(), pending->size())) {
+        std::string buffer(kRelayBuffer, '\0');
         pollfd fds[2] = {{connection.client, POLLIN, 0}, {inner, POLLIN, 0}};
         bool open = true;
         while (open) {
@@ -234,14 +265,17 @@ void WireTap::relay(Connection& connection) {
         }
     }
 
-    std::lock_guard lock(mutex_);
-    for (int* fd : {&connection.client, &connection.inner}) {
-        if (*fd >= 0) {
-            ::close(*fd);
-            *fd = -1;
+    {
+        std::lock_guard lock(mutex_);
+        for (int* fd : {&connection.client, &connection.inner}) {
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
         }
+        connection.finished = true;
     }
-    connection.finished = true;
+    changed_.notify_all();  // room for the next connection
 }
 
 std::optional<std::string> WireTap::head(int innerLocalPort) const {

@@ -13,7 +13,8 @@ namespace velk::devserver {
 
 // Passes each connection on the public port through to the HTTP library, keeping the raw request head
 // (header order, empty values), which the library's parser drops; known by its inner side's local port.
-// A connection that sends no whole request head within the idle time is closed.
+// A connection that has not sent its whole request head by its deadline is closed, and at most so many
+// connections are held at once: the next ones wait in the listening queue until one ends.
 class WireTap {
 public:
     WireTap() = default;
@@ -21,8 +22,13 @@ public:
     WireTap(const WireTap&) = delete;
     WireTap& operator=(const WireTap&) = delete;
 
+    struct Limits {
+        double headSeconds = 10;          // from being accepted to the end of the request head
+        std::size_t maxConnections = 256;  // held at once, from being accepted to being closed
+    };
+
     // Listens on 127.0.0.1:publicPort (0 picks one) and passes connections to 127.0.0.1:innerPort.
-    bool start(int publicPort, int innerPort, double idleSeconds, std::string* error);
+    bool start(int publicPort, int innerPort, Limits limits, std::string* error);
     void stop();
     int port() const { return port_; }
 
@@ -42,6 +48,10 @@ private:
     };
 
     void acceptLoop();
+    // Waits until fewer than the limit of connections are held; false when stopping.
+    bool waitForRoom();
+    // The request head (and whatever followed it) by the deadline; none when it did not come whole.
+    std::optional<std::string> readHead(int client, std::size_t& headEnd) const;
     // After a failed accept (out of descriptors): waits, longer each time, unless stopping. False when stopping.
     bool backOff(int failures);
     void relay(Connection& connection);
@@ -50,9 +60,9 @@ private:
     int listener_ = -1;
     int port_ = 0;
     int innerPort_ = 0;
-    int idleMilliseconds_ = 0;
+    Limits limits_;
     std::atomic<bool> stopping_{false};
-    std::condition_variable stopped_;
+    std::condition_variable changed_;  // stopping, or a connection finished
     std::thread acceptor_;
     mutable std::mutex mutex_;
     std::vector<std::unique_ptr<Connection>> connections_;

@@ -2,12 +2,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -60,13 +62,25 @@ public:
     // Reads until the server closes the connection; none when it did not within the guard time.
     std::optional<std::string> readToEnd() {
         std::string got;
-        char buffer[4096];
+        if (!readToEnd([&](std::string_view piece) { got += piece; })) return std::nullopt;
+        return got;
+    }
+    // The same, a piece at a time, for a reply too large to keep.
+    bool readToEnd(const std::function<void(std::string_view)>& take) {
+        char buffer[65536];
         for (;;) {
             ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n == 0) return got;
-            if (n < 0) return std::nullopt;
-            got.append(buffer, static_cast<std::size_t>(n));
+            if (n == 0) return true;
+            if (n < 0) return false;
+            take(std::string_view(buffer, static_cast<std::size_t>(n)));
         }
+    }
+    // True once the server has closed the connection (or cut it); waits at most `milliseconds` for that.
+    bool closedWithin(int milliseconds) {
+        pollfd waiting{fd_, POLLIN, 0};
+        if (::poll(&waiting, 1, milliseconds) <= 0) return false;
+        char byte;
+        return ::recv(fd_, &byte, 1, MSG_DONTWAIT) <= 0;
     }
 
 private:
@@ -114,23 +128,31 @@ protected:
         return body;
     }
 
-    // Asks for a token, then uploads the bytes as the agent's multipart form does; returns the reply.
-    base::Value uploadMultipart(const std::string& key, const std::string& bytes, int expectedStatus = 200,
-                                std::optional<std::string> token = std::nullopt) {
-        auto tokenReply = sendJSON(request("POST", "/feedback/api/temptoken",
-                                           R"({"fileType":"image/jpg","fileName":"velk_image_A.jpg","orgId":"o1",)"
-                                           R"("prodId":"P1","version":"2.0","agentType":"IOS_FEEDBACK_AGENT"})"));
+    // The upload token for "<prodId>/<version>/<fileName>", as the agent asks for it.
+    std::string issueToken(const std::string& prodId, const std::string& version, const std::string& fileName) {
+        base::Value ask{{"fileType", "image/jpg"}, {"fileName", fileName}, {"orgId", "o1"},
+                        {"prodId", prodId},        {"version", version},   {"agentType", "IOS_FEEDBACK_AGENT"}};
+        return base::textOr(sendJSON(request("POST", "/feedback/api/temptoken", *base::writeJSON(ask), "")), "token");
+    }
+
+    // Uploads the bytes under the key as the agent's multipart form does; returns the reply.
+    base::Value uploadMultipart(const std::string& key, const std::string& token, const std::string& bytes,
+                                int expectedStatus = 200) {
         std::string boundary = "B0UNDARY-1234";
-        URLRequest upload(base::textOr(tokenReply, "url"));
+        URLRequest upload(server.baseURL() + "/storage/upload");
         upload.httpMethod = "POST";
         upload.setValue("multipart/form-data; boundary=" + boundary, "Content-Type");
-        upload.httpBody = multipartBody(boundary,
-                                        {{"orgId", "o1"},
-                                         {"key", key},
-                                         {"token", token.value_or(base::textOr(tokenReply, "token"))},
-                                         {"fileType", "image/jpg"}},
+        upload.httpBody = multipartBody(boundary, {{"orgId", "o1"}, {"key", key}, {"token", token}, {"fileType", "image/jpg"}},
                                         "velk_image_A.jpg", bytes);
         return sendJSON(upload, expectedStatus);
+    }
+
+    // Stores the bytes under the key with the API key; the file's address.
+    std::string put(const std::string& key, const std::string& bytes) {
+        URLRequest put = request("PUT", "/storage/" + key);
+        put.httpBody = bytes;
+        EXPECT_EQ(send(put).first, 200) << key;
+        return server.baseURL() + "/storage/" + key;
     }
 
     DevServer server;
@@ -139,7 +161,7 @@ protected:
 
 TEST_F(DevServerTest, StoresAPostedRecordAsAFolderWithItsMedia) {
     std::string picture("\xFF\xD8\xFF\xE0 jpeg bytes \r\n--not-a-boundary\r\n", 35);
-    auto uploaded = uploadMultipart("P1/2.0/velk_image_A.jpg", picture);
+    auto uploaded = uploadMultipart("P1/2.0/velk_image_A.jpg", issueToken("P1", "2.0", "velk_image_A.jpg"), picture);
     std::string imageAddress = base::textOr(uploaded, "s3Url");
     EXPECT_EQ(imageAddress, server.baseURL() + "/storage/P1/2.0/velk_image_A.jpg");
 
@@ -229,10 +251,11 @@ TEST(DevServerOptionsTest, ConfigurationFileAndKeyComeFromTheOptions) {
 }
 
 TEST_F(DevServerTest, RefusesUploadsItCannotPlaceSafelyOrDidNotIssue) {
-    uploadMultipart("P1/2.0/a.jpg", "x", 403, "not-a-token");
+    const std::string token = issueToken("P1", "2.0", "a.jpg");
+    uploadMultipart("P1/2.0/a.jpg", "not-a-token", "x", 403);
     for (std::string key : {"../../outside.jpg", "P1/../../outside.jpg", "", "a\\b.jpg"}) {
         SCOPED_TRACE(key);
-        uploadMultipart(key, "x", 400);
+        uploadMultipart(key, token, "x", 400);
     }
     for (std::string path : {"/storage/..%2F..%2Foutside.bin", "/storage/P1/%2E%2E/%2E%2E/outside.bin"}) {
         SCOPED_TRACE(path);
@@ -246,7 +269,8 @@ TEST_F(DevServerTest, RefusesUploadsItCannotPlaceSafelyOrDidNotIssue) {
     EXPECT_FALSE(fs::exists(fs::path(server.storeDir()).parent_path() / "outside.bin"));
 
     // An empty product id makes a key that starts with "/": it still names a file.
-    EXPECT_EQ(base::textOr(uploadMultipart("/2.0/b.jpg", "y"), "s3Url"), server.baseURL() + "/storage/2.0/b.jpg");
+    EXPECT_EQ(base::textOr(uploadMultipart("/2.0/b.jpg", issueToken("", "2.0", "b.jpg"), "y"), "s3Url"),
+              server.baseURL() + "/storage/2.0/b.jpg");
 }
 
 TEST_F(DevServerTest, FaultsApplyToTheirRouteForTheirCount) {
@@ -356,7 +380,8 @@ TEST(DevServerLimitsTest, OversizedBodiesAre413AndTooDeepJSONIs400WithNothingSto
 
 TEST_F(DevServerTest, AnUploadCutShortIsNotStored) {
     const std::string heads[] = {
-        "PUT /storage/P1/2.0/cut.bin HTTP/1.1\r\nHost: h\r\nContent-Length: 1000\r\n\r\n" + std::string(10, 'c'),
+        "PUT /storage/P1/2.0/cut.bin HTTP/1.1\r\nHost: h\r\nX-API-Key: " + std::string(kSampleAPIKey) +
+            "\r\nContent-Length: 1000\r\n\r\n" + std::string(10, 'c'),
         "POST /storage/upload HTTP/1.1\r\nHost: h\r\nContent-Type: multipart/form-data; boundary=B\r\n"
         "Content-Length: 1000\r\n\r\n--B\r\nContent-Disposition: form-data; name=\"file\"; filename=\"a.jpg\"\r\n\r\nabc",
     };
@@ -377,12 +402,8 @@ TEST_F(DevServerTest, AnUploadCutShortIsNotStored) {
 }
 
 TEST_F(DevServerTest, AnUploadNamedLikeTheRecordFileStaysApartFromIt) {
-    URLRequest put(server.baseURL() + "/storage/P1/2.0/record.json");
-    put.httpMethod = "PUT";
-    put.httpBody = std::string(R"({"not":"the record"})");
-    EXPECT_EQ(send(put).first, 200);
-    base::Value record = {{"feedbackType", "FEEDBACK"},
-                          {"feedbackMedia", {{"file", server.baseURL() + "/storage/P1/2.0/record.json"}}}};
+    const std::string address = put("P1/2.0/record.json", R"({"not":"the record"})");
+    base::Value record = {{"feedbackType", "FEEDBACK"}, {"feedbackMedia", {{"file", address}}}};
     sendJSON(request("POST", "/feedback/api/db", *base::writeJSON(record)));
     auto records = server.records();
     ASSERT_EQ(records.size(), 1u);
@@ -460,7 +481,7 @@ TEST(DevServerStoreTest, WhatADeadWriterLeftHalfDoneIsRemovedAndNeverNumbered) {
 
 TEST(DevServerConnectionsTest, AnIdleConnectionIsClosed) {
     DevServer::Options options;
-    options.idleSeconds = 0.1;
+    options.headSeconds = 0.1;
     DevServer server(options);
     ASSERT_TRUE(server.start()) << server.errorMessage();
     RawConnection idle(server.port());
@@ -487,6 +508,182 @@ TEST(DevServerStoreTest, ARestartedServerNumbersAfterWhatIsStored) {
         EXPECT_EQ(fs::path(server.records()[0].folder).filename(), expected);
     }
     EXPECT_TRUE(fs::exists(dir.path())) << "a given store stays";
+}
+
+TEST_F(DevServerTest, StorageIsWrittenOnlyWhereAKeyWasHandedOutAndServedOnlyWithAKey) {
+    const std::string token = issueToken("P1", "2.0", "shot.jpg");
+    uploadMultipart("P1/2.0/shot.jpg", token, "picture");
+    uploadMultipart("P1/2.0/other.jpg", token, "not its key", 403);
+    auto signedReply = sendJSON(request("POST", "/feedback/api/post-media",
+                                        R"({"fileType":"application/pdf","fileName":"doc.pdf","orgId":"o1",)"
+                                        R"("prodId":"P1","version":"2.0"})"));
+    const std::string signedAddress = base::textOr(signedReply, "url") +
+                                      base::textOr(base::dictOr(signedReply, "fields"), "key");
+
+    struct Write {
+        const char* name;
+        std::string address;
+        std::string apiKey;
+        int status;
+    };
+    const Write writes[] = {
+        {"at a signed address", signedAddress, "", 200},
+        {"at that address again", signedAddress, "", 403},
+        {"over an upload, at an address never handed out", server.baseURL() + "/storage/P1/2.0/shot.jpg", "", 403},
+        {"anywhere with the API key", server.baseURL() + "/storage/P1/2.0/own.bin", kSampleAPIKey, 200},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.name);
+        URLRequest put = request("PUT", write.address, {}, write.apiKey);
+        put.httpBody = std::string(write.name);
+        EXPECT_EQ(send(put).first, write.status);
+    }
+    const std::string uploads = server.storeDir() + "/uploads/P1/2.0/";
+    EXPECT_EQ(filesUnder(uploads), (std::vector<std::string>{"doc.pdf", "own.bin", "shot.jpg"}));
+    EXPECT_EQ(readFile(uploads + "doc.pdf"), "at a signed address");
+    EXPECT_EQ(readFile(uploads + "shot.jpg"), "picture");
+
+    struct Read {
+        std::string path;
+        std::string apiKey;
+        int status;
+        std::string body;
+    };
+    const Read reads[] = {
+        {"/storage/P1/2.0/shot.jpg", "", 401, ""},
+        {"/storage/P1/2.0/shot.jpg", "wrong", 401, ""},
+        {"/storage/P1/2.0/shot.jpg?token=forged", "", 401, ""},
+        {"/storage/P1/2.0/doc.pdf?token=" + token, "", 401, ""},  // a token reads only its own file
+        {"/storage/P1/2.0/shot.jpg?token=" + token, "", 200, "picture"},
+        {"/storage/P1/2.0/doc.pdf", kSampleAPIKey, 200, "at a signed address"},
+        {"/storage/P1/2.0/missing.bin", kSampleAPIKey, 404, ""},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.path + " key " + read.apiKey);
+        auto [status, body] = send(request("GET", read.path, {}, read.apiKey));
+        EXPECT_EQ(status, read.status) << body;
+        if (status == 200) {
+            EXPECT_EQ(body, read.body);
+        } else {
+            EXPECT_FALSE(base::textOr(base::parseJSON(body).value_or(base::Value()), "message").empty()) << body;
+        }
+    }
+}
+
+TEST_F(DevServerTest, ARecordKeepsEachUploadItNamesOnceAndOnlyUnderTheMediaKinds) {
+    const std::string clipBytes(1 << 20, 'v');
+    const std::string clip = put("P1/2.0/clip.mp4", clipBytes);
+    const std::string voice = put("P1/2.0/voice.m4a", "voice");
+    const std::string other = put("P1/2.0/other.bin", "named under no media kind");
+    base::Value media = {{"video", clip},
+                         {"image", server.baseURL() + "/storage/P1//2.0/%63lip.mp4"},  // the same file, spelt apart
+                         {"file", clip + "?again=1"},
+                         {"audio", voice},
+                         {"thumbnail", other}};
+    for (int copy = 0; copy < 300; ++copy) {
+        media["copy" + std::to_string(copy)] = clip;
+    }
+    sendJSON(request("POST", "/feedback/api/db", *base::writeJSON({{"feedbackType", "FEEDBACK"}, {"feedbackMedia", media}})));
+
+    auto records = server.records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(filesUnder(records[0].folder),
+              (std::vector<std::string>{"media/clip.mp4", "media/voice.m4a", "record.json"}));
+    EXPECT_EQ(readFile(records[0].folder + "/media/clip.mp4"), clipBytes);
+    EXPECT_EQ(records[0].mediaFiles.size(), 2u);
+}
+
+// The process's peak resident memory, in bytes, since the last resetPeakMemory().
+std::uint64_t peakMemory() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) {
+            return std::stoull(line.substr(6)) * 1024;
+        }
+    }
+    return 0;
+}
+
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+TEST_F(DevServerTest, AStoredFileIsSentFromDiskWithFlatMemory) {
+    constexpr std::uint64_t kSize = 512ull << 20;
+    const fs::path path = fs::path(server.storeDir()) / "uploads" / "P1" / "2.0" / "huge.bin";
+    fs::create_directories(path.parent_path());
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "head";
+        file.seekp(static_cast<std::streamoff>(kSize - 4));
+        file << "tail";  // the rest is a hole: a large file that costs no disk
+    }
+    ASSERT_EQ(fs::file_size(path), kSize);
+
+    resetPeakMemory();
+    const std::uint64_t before = peakMemory();
+    RawConnection reader(server.port());
+    ASSERT_TRUE(reader.connected());
+    reader.send("GET /storage/P1/2.0/huge.bin HTTP/1.1\r\nHost: h\r\nX-API-Key: " + std::string(kSampleAPIKey) + "\r\n\r\n");
+    std::string head;
+    std::string last;
+    std::uint64_t total = 0;
+    ASSERT_TRUE(reader.readToEnd([&](std::string_view piece) {
+        if (head.size() < 4096) {
+            head += piece.substr(0, 4096);
+        }
+        total += piece.size();
+        last.append(piece.substr(piece.size() - std::min<std::size_t>(piece.size(), 4)));
+        last.erase(0, last.size() - std::min<std::size_t>(last.size(), 4));
+    }));
+    const std::uint64_t grown = peakMemory() - before;
+
+    ASSERT_TRUE(head.starts_with("HTTP/1.1 200")) << head.substr(0, 200);
+    EXPECT_NE(head.find("Content-Length: " + std::to_string(kSize)), std::string::npos);
+    const std::size_t bodyStart = head.find("\r\n\r\n") + 4;
+    EXPECT_EQ(head.substr(bodyStart, 4), "head");
+    EXPECT_EQ(total - bodyStart, kSize);
+    EXPECT_EQ(last, "tail");
+    EXPECT_LT(grown, 64ull << 20) << "the file was held in memory";
+}
+
+TEST(DevServerConnectionsTest, AHeadDripFedPastItsDeadlineIsCut) {
+    DevServer::Options options;
+    options.headSeconds = 0.5;
+    DevServer server(options);
+    ASSERT_TRUE(server.start()) << server.errorMessage();
+    RawConnection drip(server.port());
+    ASSERT_TRUE(drip.connected());
+    drip.send("GET /feedback/api/config HTTP/1.1\r\nX-Slow: ");
+    // A byte whenever the server has stayed quiet for a moment, far more often than the deadline: only a deadline
+    // on the whole head cuts it. The bound is there so that a server that never cuts fails instead of hanging.
+    bool cut = false;
+    for (int bytes = 0; bytes < 2000 && !cut; ++bytes) {
+        drip.send("x");
+        cut = drip.closedWithin(20);
+    }
+    EXPECT_TRUE(cut);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST(DevServerConnectionsTest, AConnectionBeyondTheLimitWaitsUntilAHeldOneEnds) {
+    DevServer::Options options;
+    options.maxConnections = 1;
+    options.headSeconds = 1;
+    DevServer server(options);
+    ASSERT_TRUE(server.start()) << server.errorMessage();
+    RawConnection holding(server.port());
+    ASSERT_TRUE(holding.connected());
+    holding.send("GET /feedback/api/config HTTP/1.1\r\n");  // a head that never ends
+    RawConnection waiting(server.port());
+    ASSERT_TRUE(waiting.connected());
+    waiting.send(std::string("GET ") + kCheckAnimationPath + " HTTP/1.1\r\nHost: h\r\n\r\n");
+
+    auto reply = waiting.readToEnd();
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->starts_with("HTTP/1.1 200")) << reply->substr(0, 100);
+    EXPECT_TRUE(holding.closedWithin(0)) << "answered while the one connection allowed was still held";
+    EXPECT_EQ(server.requests().size(), 1u);
 }
 
 }  // namespace
