@@ -136,7 +136,7 @@ void RemoteLog::send() {
         return;
     }
     if (!base::URL::parse(loggerAddress)) {
-        console.print("Invalid logger address: " + loggerAddress);
+        console.error("Invalid logger address: " + loggerAddress);
         return;
     }
     base::Value body = base::Value::array();
@@ -170,7 +170,7 @@ void RemoteLog::send() {
             }
             console.print("status code--" + std::to_string(response->statusCode) + "-----------");
             if (response->statusCode != 200) {
-                console.print("log api failed-------------");
+                console.error("log api failed-------------");
                 return;
             }
             {

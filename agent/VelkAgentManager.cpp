@@ -153,11 +153,11 @@ bool VelkAgentManager::applyAgentConfiguration(base::Value reply, bool isCustomB
     }
     std::optional<base::Value> table = document.localeString();
     if (!table) {
-        console.print("The configuration has no \"localeString\" text table; the agent stays unconfigured");
+        console.error("The configuration has no \"localeString\" text table; the agent stays unconfigured");
         return false;
     }
     if (!keyWindow) {
-        console.print("No key window was given; the agent stays unconfigured");
+        console.error("No key window was given; the agent stays unconfigured");
         return false;
     }
     AppManager::shared().localization = *table;
@@ -182,7 +182,7 @@ bool VelkAgentManager::applyAgentConfiguration(base::Value reply, bool isCustomB
     try {
         addButton(document, title, isDarkTheme);
     } catch (const ui::InterfaceFileError& error) {
-        console.print(std::string("The feedback button could not be built: ") + error.what());
+        console.error(std::string("The feedback button could not be built: ") + error.what());
         return false;
     }
     return true;
