@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include <velk/gfx/detail/ScaledImageCache.hpp>
@@ -16,6 +17,7 @@ struct Canvas::State {
     struct Graphics {
         double alpha = 1;
         bool collapsed = false;  // a singular transform: nothing can show until restore
+        bool clipped = false;
     };
 
     Image image;
@@ -25,6 +27,8 @@ struct Canvas::State {
     cairo_t* cr = nullptr;
     std::vector<Graphics> stack{Graphics{}};
     std::vector<double> layerAlphas;
+    // The bitmap's pixels are not cleared yet: the first fill may cover them all, making the clearing wasted.
+    bool uncleared = false;
 
     State(Image target, Size asked) : image(std::move(target)), size(asked), scale(image.scale()) {
         if (image.isEmpty()) return;
@@ -56,6 +60,29 @@ struct Canvas::State {
         }
         cr = nullptr;
         surface = nullptr;
+    }
+
+    // Clears the pixels if they still wait for it; before anything but a covering fill touches them.
+    void settle() {
+        if (!uncleared) return;
+        uncleared = false;
+        cairo_surface_flush(surface);
+        std::memset(cairo_image_surface_get_data(surface), 0,
+                    static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * cairo_image_surface_get_height(surface));
+        cairo_surface_mark_dirty(surface);
+    }
+
+    // Whether filling the path with the colour paints every pixel of the bitmap opaque.
+    bool covers(const Path& path, const Color& color) {
+        if (color.alpha * top().alpha < 1 || top().clipped || !layerAlphas.empty()) return false;
+        const Rect r = path.bounds();
+        if (!(path == Path::rect(r))) return false;
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
+        return scale * (m.xx * r.x() + m.x0) <= 0 && scale * (m.yy * r.y() + m.y0) <= 0 &&
+               scale * (m.xx * r.maxX() + m.x0) >= cairo_image_surface_get_width(surface) &&
+               scale * (m.yy * r.maxY() + m.y0) >= cairo_image_surface_get_height(surface);
     }
 
     Graphics& top() { return stack.back(); }
@@ -130,14 +157,15 @@ struct Canvas::State {
 
 namespace {
 
-Image blankImage(Size size, double scale) {
-    auto pixels = [scale](double points) { return static_cast<int>(std::ceil(points * scale - 1e-6)); };
-    return Image(pixels(size.width), pixels(size.height), scale);
-}
+int pixelsFor(double points, double scale) { return static_cast<int>(std::ceil(points * scale - 1e-6)); }
 
 }  // namespace
 
-Canvas::Canvas(Size size, double scale) : state_(std::make_unique<State>(blankImage(size, scale), size)) {}
+Canvas::Canvas(Size size, double scale)
+    : state_(std::make_unique<State>(Image(pixelsFor(size.width, scale), pixelsFor(size.height, scale), scale, false),
+                                     size)) {
+    state_->uncleared = state_->surface != nullptr;
+}
 Canvas::Canvas(const Image& image) : state_(std::make_unique<State>(image, image.size())) {}
 Canvas::Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale)
     : state_(std::make_unique<State>(pixels, pixelWidth, pixelHeight, stride, scale)) {}
@@ -179,6 +207,7 @@ double Canvas::alpha() const { return state_->top().alpha; }
 
 void Canvas::beginTransparencyLayer() {
     if (!state_->cr) return;
+    state_->settle();
     state_->layerAlphas.push_back(alpha());
     cairo_push_group(state_->cr);
     state_->stack.push_back(state_->top());
@@ -196,6 +225,13 @@ void Canvas::endTransparencyLayer() {
 
 void Canvas::fill(const Path& path, const Color& color) {
     if (!state_->drawable()) return;
+    if (state_->uncleared) {
+        if (state_->covers(path, color)) {
+            state_->uncleared = false;
+        } else {
+            state_->settle();
+        }
+    }
     state_->setPath(path);
     state_->setColor(color);
     cairo_fill(state_->cr);
@@ -206,6 +242,7 @@ void Canvas::fillRect(const Rect& rect, const Color& color) { fill(Path::rect(re
 void Canvas::fillLinearGradient(const Path& path, const std::vector<Color>& colors,
                                 const std::vector<double>& locations, Point start, Point end) {
     if (!state_->drawable() || colors.empty()) return;
+    state_->settle();
     if (colors.size() == 1) {
         fill(path, colors.front());
         return;
@@ -225,6 +262,7 @@ void Canvas::fillLinearGradient(const Path& path, const std::vector<Color>& colo
 
 void Canvas::stroke(const Path& path, const Color& color, double width, const std::vector<double>& dashes) {
     if (!state_->drawable() || width <= 0) return;
+    state_->settle();
     cairo_t* cr = state_->cr;
     state_->setPath(path);
     state_->setColor(color);
@@ -237,6 +275,7 @@ void Canvas::stroke(const Path& path, const Color& color, double width, const st
 
 void Canvas::clip(const Path& path) {
     if (!state_->drawable()) return;
+    state_->top().clipped = true;
     state_->setPath(path);
     cairo_clip(state_->cr);
 }
@@ -248,6 +287,7 @@ void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode) {
     Rect placed = placeContent(mode, image.size(), rect);
     Rect visible = placed.intersection(rect.standardized());
     if (visible.isEmpty()) return;
+    state_->settle();
     if (state_->copyPixels(image, placed, visible)) return;
     cairo_t* cr = state_->cr;
     // Cairo only reads a source surface; the image stays untouched.
@@ -269,12 +309,14 @@ void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode) {
 
 void Canvas::drawText(const AttributedString& text, const Rect& rect, const TextOptions& options) {
     if (!state_->drawable() || text.isEmpty()) return;
+    state_->settle();
     Rect r = rect.standardized();
     detail::TextLayoutCache::layout(text, r.width(), r.height(), options, state_->top().alpha)->draw(state_->cr, r.origin);
 }
 
 void Canvas::drawRecording(const Canvas& recording) {
     if (!state_->drawable() || !recording.state_->surface) return;
+    state_->settle();
     cairo_surface_flush(recording.state_->surface);
     cairo_save(state_->cr);
     // Replacing, cairo replays the operations straight onto the pixels instead of into an offscreen copy.
@@ -285,6 +327,7 @@ void Canvas::drawRecording(const Canvas& recording) {
 }
 
 Image Canvas::image() const {
+    state_->settle();
     if (state_->surface) cairo_surface_flush(state_->surface);
     Image copy = state_->image;
     copy.mutableBytes();  // its own pixels, untouched by later drawing
@@ -292,6 +335,7 @@ Image Canvas::image() const {
 }
 
 Image Canvas::finish() {
+    state_->settle();
     state_->release();
     state_->stack.assign(1, State::Graphics{});
     return std::move(state_->image);

@@ -57,9 +57,11 @@ Image::Bitmap::~Bitmap() {
     detail::BitmapPool::give(std::move(bytes));
 }
 
-Image::Image(int pixelWidth, int pixelHeight, double scale) : scale_(scale > 0 ? scale : 1) {
+Image::Image(int pixelWidth, int pixelHeight, double scale) : Image(pixelWidth, pixelHeight, scale, true) {}
+
+Image::Image(int pixelWidth, int pixelHeight, double scale, bool zeroed) : scale_(scale > 0 ? scale : 1) {
     if (pixelWidth <= 0 || pixelHeight <= 0) return;
-    bitmap_ = std::make_shared<Bitmap>(pixelWidth, pixelHeight, true);
+    bitmap_ = std::make_shared<Bitmap>(pixelWidth, pixelHeight, zeroed);
 }
 
 std::optional<Image> Image::decode(std::string_view bytes, double scale) {

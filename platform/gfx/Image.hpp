@@ -51,6 +51,9 @@ public:
     Color colorAt(int x, int y) const;
 
 private:
+    friend class Canvas;  // paints over every pixel itself when it can, so takes a bitmap not yet cleared
+    Image(int pixelWidth, int pixelHeight, double scale, bool zeroed);
+
     struct Bitmap {
         int width = 0, height = 0, stride = 0;
         std::vector<std::uint8_t> bytes;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numbers>
 
 #include <velk/gfx/Canvas.hpp>
@@ -203,4 +204,37 @@ TEST(CanvasTest, TextLayoutIsTheSameAtEveryScale) {
     };
     double width = text.size().width;
     for (double scale : {1.0, 2.0, 3.0}) EXPECT_NEAR(rightmostInk(scale), width, 1.0) << "scale " << scale;
+}
+
+TEST(CanvasTest, AFreshCanvasShowsNothingOfTheBitmapsBeforeIt) {
+    // Large enough that freed pixels are handed to the next canvas of the size; they were red.
+    const Size size{600, 600};
+    struct Case {
+        const char* name;
+        std::function<void(Canvas&)> draw;
+    } cases[] = {
+        {"nothing drawn", [](Canvas&) {}},
+        {"a fill of part", [](Canvas& c) { c.fillRect({0, 0, 10, 10}, Color::rgba(0, 0, 1)); }},
+        {"a see-through fill of all", [](Canvas& c) { c.fillRect({0, 0, 600, 600}, Color::rgba(0, 0, 1, 0.5)); }},
+        {"a clipped fill of all",
+         [](Canvas& c) {
+             c.clipToRect({0, 0, 10, 10});
+             c.fillRect({0, 0, 600, 600}, Color::rgba(0, 0, 1));
+         }},
+        {"a stroke", [](Canvas& c) { c.stroke(Path::rect({0, 0, 10, 10}), Color::black(), 1); }},
+        {"an opaque fill of all", [](Canvas& c) { c.fillRect({-1, -1, 602, 602}, Color::rgba(0, 0, 1)); }},
+    };
+    for (const auto& c : cases) {
+        {
+            Canvas before(size, 1);
+            before.fillRect({0, 0, 600, 600}, Color::rgba(1, 0, 0));
+            before.finish();
+        }
+        Canvas canvas(size, 1);
+        c.draw(canvas);
+        Image image = canvas.finish();
+        for (Point probe : {Point{300, 300}, Point{599, 599}, Point{0, 599}}) {
+            EXPECT_EQ(at(image, probe.x, probe.y) >> 16 & 0xFF, 0u) << c.name << " at " << probe.x << "," << probe.y;
+        }
+    }
 }
