@@ -145,7 +145,9 @@ TEST_F(FloatingButtonTest, AResizeLaysShownScreensOutAgainAndPlacesTheButtonByIt
     const auto form = shared().feedbackFormViewController;
     ASSERT_TRUE(form);
     EXPECT_EQ(form->frame(), (gfx::Rect{0, 0, 390, 844}));
-    EXPECT_EQ(form->scrollViewMain->frame().width(), 390);
+    // Opened at 700 wide, its fields now fill the narrower container.
+    EXPECT_EQ(form->scrollViewMain->frame().width(), form->scrollViewMain->superview()->bounds().width());
+    EXPECT_LE(form->scrollViewMain->convert(form->scrollViewMain->bounds(), nullptr).maxX(), 390);
     EXPECT_EQ(box(), (gfx::Rect{3, 380, 18, 84}));
 }
 
