@@ -1,3 +1,4 @@
+#include <cmath>
 #include <filesystem>
 
 #include "AgentFixture.hpp"
@@ -7,6 +8,7 @@
 #include <velk/gfx/Image.hpp>
 #include <velk/screens/FeedbackView.hpp>
 #include <velk/ui/Button.hpp>
+#include <velk/ui/ScrollView.hpp>
 #include <velk/ui/testing/Driver.hpp>
 
 namespace velk {
@@ -116,13 +118,18 @@ TEST_F(FloatingButtonTest, TheManagersOpenersAttachTheSnapshotWithTheButtonInIt)
 TEST_F(FloatingButtonTest, AResizeLaysShownScreensOutAgainAndPlacesTheButtonByItsRule) {
     startShared({{"feedbackTypes", {"FEEDBACK", "BUGS"}}});
     const auto view = shared().customButtonView;
-    EXPECT_EQ(view->frame(), (gfx::Rect{3, 380, 18, 84}));  // turned: x -30, centred on the height
+    // The turned button's box, to the point: x -30 before the turn, centred on the window's height.
+    auto box = [&view] {
+        const gfx::Rect f = view->frame();
+        return gfx::Rect{std::round(f.x()), std::round(f.y()), std::round(f.width()), std::round(f.height())};
+    };
+    EXPECT_EQ(box(), (gfx::Rect{3, 380, 18, 84}));
     ASSERT_TRUE(driver.tap(*view->buttonFeedback.lock()));
     driver.advance(1);
 
     window->resize({700, 500});
     driver.runUntilIdle();
-    EXPECT_EQ(view->frame(), (gfx::Rect{3, 208, 18, 84}));
+    EXPECT_EQ(box(), (gfx::Rect{3, 208, 18, 84}));
     EXPECT_EQ(shared().feedbackView->frame(), (gfx::Rect{0, 0, 700, 500}));
     const auto tile = driver.findByIdentifier("velk.chooser.bugs");
     ASSERT_TRUE(tile);
@@ -138,8 +145,10 @@ TEST_F(FloatingButtonTest, AResizeLaysShownScreensOutAgainAndPlacesTheButtonByIt
     const auto form = shared().feedbackFormViewController;
     ASSERT_TRUE(form);
     EXPECT_EQ(form->frame(), (gfx::Rect{0, 0, 390, 844}));
-    EXPECT_EQ(form->scrollViewMain->frame().width(), 390);
-    EXPECT_EQ(view->frame(), (gfx::Rect{3, 380, 18, 84}));
+    // Opened at 700 wide, its fields now fill the narrower container.
+    EXPECT_EQ(form->scrollViewMain->frame().width(), form->scrollViewMain->superview()->bounds().width());
+    EXPECT_LE(form->scrollViewMain->convert(form->scrollViewMain->bounds(), nullptr).maxX(), 390);
+    EXPECT_EQ(box(), (gfx::Rect{3, 380, 18, 84}));
 }
 
 TEST_F(FloatingButtonTest, OpeningAModuleNeedsItsSettings) {

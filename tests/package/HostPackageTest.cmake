@@ -66,7 +66,9 @@ run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/host-package -B ${WORK_DIR}/host 
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/host)
 run(sh ${CMAKE_CURRENT_LIST_DIR}/WithDevServer.sh ${prefix} ${WORK_DIR} ${WORK_DIR}/host/velk-host)
 expect_in("${output}" "Framework resources: ${prefix}/share/velk/resources" "Application id: velk-host"
-          "Players play through the host's sound output: yes" "Start-up completion: true" "The tap reached the floating button" "Redrawn on request: yes")
+          "Players play through the host's sound output: yes" "Start-up completion: true"
+          "The tap reached the floating button" "Redrawn on request: yes"
+          "Frames while the form slid in: several" "Typed: Grüße, 日本pasted" "Resized: 800x600")
 string(REGEX MATCH "Redrawn on request: [^\n]*" redrawn "${output}")
 message(STATUS "The host with its own loop: ${redrawn}")
 run(sh ${CMAKE_CURRENT_LIST_DIR}/WithDevServer.sh ${prefix} ${WORK_DIR} ${WORK_DIR}/host/velk-host-test)

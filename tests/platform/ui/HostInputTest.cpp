@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <velk/ui/ScrollView.hpp>
 #include <velk/ui/TextField.hpp>
 #include <velk/ui/TextView.hpp>
+#include <velk/ui/UTF16Text.hpp>
 #include <velk/ui/Window.hpp>
 #include <velk/ui/testing/Driver.hpp>
 
@@ -209,17 +211,20 @@ TEST_F(HostInputTest, TheWheelScrollsTheScrollViewUnderThePointer) {
 TEST_F(HostInputTest, AResizeLaysOutAgainAndMovesTheKeyboard) {
     auto cover = std::make_shared<View>(window->bounds());
     cover->setAutoresizingMask(kFlexibleWidth | kFlexibleHeight);
-    window->addSubview(cover);
+    window->insertSubview(cover, 0);
     int resized = 0;
     auto token = base::NotificationCenter::defaultCenter().addObserver(
         Window::kDidResizeNotification, [&](const base::Notification&) { ++resized; }, window);
     driver.tap(*name);
+    ASSERT_TRUE(Keyboard::of(*window).isVisible());
 
     window->resize({800, 600});
     EXPECT_EQ(window->bounds(), (gfx::Rect{0, 0, 800, 600}));
     EXPECT_EQ(cover->frame(), (gfx::Rect{0, 0, 800, 600}));
     EXPECT_EQ(Keyboard::of(*window).frame().maxY(), 600);
-    EXPECT_EQ(driver.findByIdentifier("keyboard")->frame().width(), 800);
+    auto keys = driver.findByIdentifier("keyboard");
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(keys->frame().width(), 800);
     window->resize({800, 600});
     EXPECT_EQ(resized, 1);
 }
