@@ -4,13 +4,14 @@
 #include <string_view>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/base/Value.hpp>
 
 namespace velk {
 
 // The feedback server's configuration reply, read key by key. Every reader gives a default for a
 // missing or mistyped value; the screens keep their own copy of the whole document.
-class ConfigurationDocument {
+class VELK_EXPORT ConfigurationDocument {
 public:
     // Top-level keys.
     static constexpr std::string_view kEnabledTechnology = "enabledTechnology";

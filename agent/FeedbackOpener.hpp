@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include <velk/agent/ConfigurationDocument.hpp>
+#include <velk/base/Export.hpp>
 #include <velk/base/Object.hpp>
 #include <velk/base/URL.hpp>
 #include <velk/base/Value.hpp>
@@ -17,7 +18,7 @@ namespace velk {
 
 // Where the floating button's tap and the manager's openers meet the feedback screens: which screen a
 // configuration opens, and opening the report form or the kind chooser in a window.
-class FeedbackOpener {
+class VELK_EXPORT FeedbackOpener {
 public:
     // What a screen is opened with.
     struct Context {

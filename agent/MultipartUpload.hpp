@@ -7,11 +7,12 @@
 #include <vector>
 
 #include <velk/base/Data.hpp>
+#include <velk/base/Export.hpp>
 
 namespace velk {
 
 // Posts a captured file (screenshot, recording, audio) as a multipart form to the upload-token address.
-class MultipartUpload {
+class VELK_EXPORT MultipartUpload {
 public:
     // The uploaded file's address, "Success"/"Failed", and the success flag; called exactly once,
     // on the network's callback queue.

@@ -4,6 +4,7 @@
 #include <velk/agent/Manager.hpp>
 #include <velk/agent/MimeType.hpp>
 #include <velk/agent/VelkAgentManager.hpp>
+#include <velk/base/Console.hpp>
 #include <velk/base/FileManager.hpp>
 #include <velk/base/NotificationCenter.hpp>
 #include <velk/base/ProcessInfo.hpp>
@@ -15,6 +16,7 @@
 #include <velk/survey/SurveyViewConfiguration.hpp>
 #include <velk/ui/Application.hpp>
 #include <velk/ui/Event.hpp>
+#include <velk/ui/PickingService.hpp>
 #include <velk/ui/Screen.hpp>
 #include <velk/ui/Touch.hpp>
 #include <velk/ui/ViewController.hpp>

@@ -3,6 +3,7 @@
 # (VelkAgent::Testing) for a host's tests; the public headers under include/velk; the framework's resources beside
 # the library; the local feedback server; a package for find_package(VelkAgent) and pkg-config files.
 include(CMakePackageConfigHelpers)
+include(GNUInstallDirs)
 
 set(velk_package_layers velk_base velk_net velk_gfx velk_ui velk_media velk_agent)
 add_library(VelkAgent SHARED)
@@ -13,7 +14,9 @@ endforeach()
 # The layers' own libraries come through the agent's link interface; its archives add nothing the objects lack.
 find_package(nlohmann_json REQUIRED)
 target_link_libraries(VelkAgent PUBLIC nlohmann_json::nlohmann_json Threads::Threads PRIVATE $<BUILD_INTERFACE:velk_agent>)
-target_include_directories(VelkAgent INTERFACE $<BUILD_INTERFACE:${VELK_INCLUDE_ROOT}> $<INSTALL_INTERFACE:include>)
+target_include_directories(VelkAgent INTERFACE $<BUILD_INTERFACE:${VELK_INCLUDE_ROOT}>
+                                               $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+# The headers need C++20 or later: a usage requirement, so a C++23 host stays at C++23.
 target_compile_features(VelkAgent INTERFACE cxx_std_20)
 set_target_properties(VelkAgent PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 
@@ -34,29 +37,34 @@ if(NOT VELK_INSTALL)
   return()
 endif()
 
-# The framework bundle is found at <prefix>/share/velk/resources from the library in <prefix>/lib.
-install(TARGETS VelkAgent VelkAgentTesting EXPORT VelkAgentTargets LIBRARY DESTINATION lib)
+# The framework bundle is found at <prefix>/share/velk/resources from the library in <prefix>/lib (or lib/<arch>).
+install(TARGETS VelkAgent VelkAgentTesting EXPORT VelkAgentTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 # The media module, loaded by the library on first use from its own folder.
-install(TARGETS VelkAgentMedia LIBRARY DESTINATION lib)
+install(TARGETS VelkAgentMedia LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(CODE "
   set(INCLUDE_ROOT \"${VELK_INCLUDE_ROOT}\")
   set(ROOTS velk/agent/VelkAgent.hpp velk/ui/testing/Driver.hpp)
-  set(DESTINATION \"\${CMAKE_INSTALL_PREFIX}/include\")
+  set(DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_INCLUDEDIR}\")
   include(\"${PROJECT_SOURCE_DIR}/cmake/VelkInstallHeaders.cmake\")")
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION share/velk/resources
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/velk/resources
         PATTERN "src" EXCLUDE PATTERN "README.md" EXCLUDE)
 if(TARGET velk-devserver)
-  install(TARGETS velk-devserver RUNTIME DESTINATION bin)
+  install(TARGETS velk-devserver RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-install(EXPORT VelkAgentTargets NAMESPACE VelkAgent:: DESTINATION lib/cmake/VelkAgent)
+set(velk_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/VelkAgent)
+install(EXPORT VelkAgentTargets NAMESPACE VelkAgent:: DESTINATION ${velk_cmake_dir})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/VelkAgentConfig.cmake.in
-  ${CMAKE_CURRENT_BINARY_DIR}/VelkAgentConfig.cmake INSTALL_DESTINATION lib/cmake/VelkAgent)
+  ${CMAKE_CURRENT_BINARY_DIR}/VelkAgentConfig.cmake INSTALL_DESTINATION ${velk_cmake_dir})
+# While the version is 0.x, a minor release may change the interface.
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/VelkAgentConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+  COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/VelkAgentConfig.cmake ${CMAKE_CURRENT_BINARY_DIR}/VelkAgentConfigVersion.cmake
-  DESTINATION lib/cmake/VelkAgent)
+  DESTINATION ${velk_cmake_dir})
+# The .pc files find the prefix from their own folder, so the installed tree can move.
+file(RELATIVE_PATH VELK_PC_PREFIX /root/${CMAKE_INSTALL_LIBDIR}/pkgconfig /root)
+set(VELK_PC_PREFIX "\${pcfiledir}/${VELK_PC_PREFIX}")
 foreach(pc VelkAgent VelkAgentTesting)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/${pc}.pc.in ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc @ONLY)
-  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc DESTINATION lib/pkgconfig)
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()

@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 
+#include <velk/base/Export.hpp>
+
 namespace velk::ui {
 class ViewController;
 }
@@ -9,7 +11,7 @@ class ViewController;
 namespace velk {
 
 // The survey's public entry.
-struct SurveyViewConfiguration {
+struct VELK_EXPORT SurveyViewConfiguration {
     // A survey screen for the six texts, ready to present; the questions are asked for when its view loads.
     static std::shared_ptr<ui::ViewController> setup(const std::string& apiKey, const std::string& productID,
                                                      const std::string& email, const std::string& endPoint,

@@ -1,5 +1,6 @@
 // velk-host ENDPOINT [API_KEY]: a host with its own event loop and sound output starts the installed agent in its
-// window, redraws when the agent's window asks and taps the floating button.
+// window, redraws when the agent's window asks and taps the floating button; it routes the agent's console, draws
+// its own screen under the agent's views and answers the file picker with its own dialog.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -9,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <velk/agent/VelkAgent.hpp>
 #include <ui/Window.hpp>  // the host's own
@@ -67,6 +70,15 @@ private:
     std::int64_t played_ = 0;
 };
 
+// Receives what the host's document picker picked.
+class PickedDocument : public DocumentDelegate {
+public:
+    void didPickDocument(std::shared_ptr<Document> document) override {
+        name = document ? document->fileURL().lastPathComponent() : "(cancelled)";
+    }
+    std::optional<std::string> name;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +86,16 @@ int main(int argc, char** argv) {
         std::cerr << "usage: " << argv[0] << " ENDPOINT [API_KEY]\n";
         return 2;
     }
+    // The agent's console, routed: failures to stderr, the rest counted (a real host logs them at debug level).
+    int debugLines = 0;
+    base::console().setHandler([&debugLines](base::Console::Level level, std::string_view line) {
+        if (level == base::Console::Level::error) {
+            std::cerr << "agent: " << line << "\n";
+        } else {
+            ++debugLines;
+        }
+    });
+    std::cout << "C++ standard: " << __cplusplus << "\n";
     std::cout << "Framework resources: " << gfx::Bundle::framework().path() << "\n";
     std::cout << "Application id: " << base::ProcessInfo::shared().applicationId() << "\n";
 
@@ -88,6 +110,7 @@ int main(int argc, char** argv) {
     window->setHasPhysicalKeyboard(true);  // the simulated keyboard is never drawn
     window->setClipboard({[](const std::string&) {}, [] { return std::optional<std::string>("pasted"); }});
     host::ui::Window screen(window);
+    screen.drawOwnScreen(0xff2060c0);
 
     std::optional<bool> started;
     Manager().updateAgentDetail(window, false, true, "org", "product", "1.0", argv[1], argc == 3 ? argv[2] : "",
@@ -97,7 +120,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "Start-up completion: " << (*started ? "true" : "false") << "\n";
+    std::cout << "Console lines routed: " << (debugLines > 0 ? "yes" : "no") << "\n";
     if (!*started) return 0;
+
+    const gfx::Color own = window->snapshot(1).colorAt(195, 300);
+    std::cout << "Own screen under the agent's views: " << (own.blue > 0.7 && own.red < 0.2 ? "yes" : "no") << "\n";
+
+    // The host's file dialog answers the picker when the user has chosen (here, a moment later, the program itself).
+    ui::PickingService::shared().setHandler([&](const ui::PickingService::Request&, ui::PickingService::Answer answer) {
+        base::RunLoop::main().asyncAfter(0.1, [answer, path = std::string(argv[0])] {
+            answer(std::vector<base::URL>{base::URL::fileURL(path)});
+        });
+    });
+    auto picked = std::make_shared<PickedDocument>();
+    DocumentPicker picker(window->rootViewController(), picked);  // a plain member or local is fine
+    picker.displayPicker();
+    loop.runUntil([&] { return picked->name && !window->rootViewController()->presentedViewController(); }, 10);
+    std::cout << "Picked through the host's dialog: " << picked->name.value_or("nothing") << "\n";
 
     auto button = window->viewWithTag(VelkAgentManager::kButtonTag);
     if (!button) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <velk/base/Export.hpp>
 #include <velk/gfx/AffineTransform.hpp>
 #include <velk/gfx/Color.hpp>
 #include <velk/gfx/Geometry.hpp>
@@ -15,7 +16,7 @@ enum AnimatableProperty : unsigned {
 };
 
 // The values of a view's animatable properties at one moment.
-struct AnimatableState {
+struct VELK_EXPORT AnimatableState {
     gfx::Point center;
     gfx::Rect bounds;
     gfx::AffineTransform transform;

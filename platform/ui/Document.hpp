@@ -5,6 +5,7 @@
 
 #include <velk/base/Data.hpp>
 #include <velk/base/Error.hpp>
+#include <velk/base/Export.hpp>
 #include <velk/base/Object.hpp>
 #include <velk/base/URL.hpp>
 
@@ -12,7 +13,7 @@ namespace velk::ui {
 
 // A document kept in a file: opening reads the file and hands its bytes to load(); saving writes what
 // contents() gives. Completions run on the main queue. Main thread only.
-class Document : public base::Object {
+class VELK_EXPORT Document : public base::Object {
 public:
     explicit Document(base::URL fileURL);
     std::string className() const override { return "Document"; }

@@ -15,6 +15,14 @@ function(run)
   set(output "${out}" PARENT_SCOPE)
 endfunction()
 
+# The host's own C++ standard (23) survives the package's usage requirements, which only ask for 20.
+function(expect_later_standard text)
+  string(REGEX MATCH "C\\+\\+ standard: ([0-9]+)" standard "${text}")
+  if(NOT CMAKE_MATCH_1 OR CMAKE_MATCH_1 LESS_EQUAL 202002)
+    message(FATAL_ERROR "The host was compiled as ${CMAKE_MATCH_1}, not C++23:\n${text}")
+  endif()
+endfunction()
+
 function(expect_in text)
   foreach(expected ${ARGN})
     string(FIND "${text}" "${expected}" at)
@@ -51,6 +59,39 @@ if(build_paths)
 endif()
 message(STATUS "Installed ${header_count} public headers; libVelkAgent.so exports ${symbol_count} symbols")
 
+# Installed headers and exported symbols agree: a class an installed header defines, whose members are built into
+# the library (its own .cpp), exports them, or a host that uses it fails to link.
+set(unexported)
+foreach(header ${headers})
+  if(NOT header MATCHES "^velk/([a-z]+)/(.*/)?([A-Za-z0-9]+)\\.hpp$")
+    continue()
+  endif()
+  set(folder ${CMAKE_MATCH_1})
+  set(class ${CMAKE_MATCH_3})
+  if(folder MATCHES "^(base|net|gfx|ui|media)$")
+    set(source ${SOURCE_DIR}/platform/${folder}/${CMAKE_MATCH_2}${class}.cpp)
+    set(scope "velk::${folder}::${class}::")
+  else()
+    set(source ${SOURCE_DIR}/${folder}/${CMAKE_MATCH_2}${class}.cpp)
+    set(scope "velk::${class}::")
+  endif()
+  file(STRINGS ${prefix}/include/${header} definition REGEX "^(class|struct) (VELK_EXPORT )?${class}( final)?( :[^;]*)? {")
+  if(NOT definition OR NOT EXISTS ${source} OR header MATCHES "/testing/")
+    continue()
+  endif()
+  # A member, or the class's own type information for one whose members are all inline or pure.
+  string(FIND "${output}" "${scope}" at)
+  string(REGEX REPLACE "::$" "\n" typeinfo "for ${scope}")
+  string(FIND "${output}" "${typeinfo}" typeinfo_at)
+  if(at EQUAL -1 AND typeinfo_at EQUAL -1)
+    list(APPEND unexported ${header})
+  endif()
+endforeach()
+if(unexported)
+  list(JOIN unexported "\n  " unexported)
+  message(FATAL_ERROR "Installed classes whose members libVelkAgent.so does not export (VELK_EXPORT):\n  ${unexported}")
+endif()
+
 # Media encoding and decoding: a module beside the library, loaded on first use, so the library itself needs no libav.
 if(NOT EXISTS ${prefix}/lib/libVelkAgentMedia.so)
   message(FATAL_ERROR "The media module libVelkAgentMedia.so is not installed beside the library")
@@ -68,7 +109,10 @@ run(sh ${CMAKE_CURRENT_LIST_DIR}/WithDevServer.sh ${prefix} ${WORK_DIR} ${WORK_D
 expect_in("${output}" "Framework resources: ${prefix}/share/velk/resources" "Application id: velk-host"
           "Players play through the host's sound output: yes" "Start-up completion: true"
           "The tap reached the floating button" "Redrawn on request: yes"
-          "Frames while the form slid in: several" "Typed: Grüße, 日本pasted" "Resized: 800x600")
+          "Frames while the form slid in: several" "Typed: Grüße, 日本pasted" "Resized: 800x600"
+          "Console lines routed: yes" "Own screen under the agent's views: yes"
+          "Picked through the host's dialog: velk-host")
+expect_later_standard("${output}")
 string(REGEX MATCH "Redrawn on request: [^\n]*" redrawn "${output}")
 message(STATUS "The host with its own loop: ${redrawn}")
 run(sh ${CMAKE_CURRENT_LIST_DIR}/WithDevServer.sh ${prefix} ${WORK_DIR} ${WORK_DIR}/host/velk-host-test)
@@ -82,11 +126,15 @@ set(ENV{PKG_CONFIG_PATH} ${prefix}/lib/pkgconfig)
 run(pkg-config --cflags --libs VelkAgent)
 string(STRIP "${output}" flags)
 separate_arguments(flags UNIX_COMMAND "${flags}")
-run(c++ -O1 -I${SOURCE_DIR}/examples/host-package ${SOURCE_DIR}/examples/host-package/main.cpp ${flags}
+if(flags MATCHES "-std=")
+  message(FATAL_ERROR "The .pc file sets the host's language standard: ${flags}")
+endif()
+run(c++ -std=c++23 -O1 -I${SOURCE_DIR}/examples/host-package ${SOURCE_DIR}/examples/host-package/main.cpp ${flags}
     -Wl,-rpath,${prefix}/lib -o ${WORK_DIR}/velk-host-pc)
 run(${WORK_DIR}/velk-host-pc http://127.0.0.1:9)
 expect_in("${output}" "Application id: velk-host-pc" "Players play through the host's sound output: yes"
           "Start-up completion: false")
+expect_later_standard("${output}")
 
 message(STATUS "The installed package builds hosts (CMake and pkg-config) that start, redraw and take taps")
 file(REMOVE_RECURSE ${WORK_DIR})

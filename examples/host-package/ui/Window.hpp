@@ -1,6 +1,9 @@
 #pragma once
 // The host's own window (its name matches the agent's <velk/ui/Window.hpp>, which the agent's headers never confuse
 // with this one): it shows the agent's window on the host's screen and feeds it the user's taps.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,6 +18,22 @@ public:
           redraw_(velk::base::NotificationCenter::defaultCenter().addObserver(
               velk::ui::Window::kNeedsDisplayNotification, [this](const velk::base::Notification&) { draw(); },
               content_)) {}
+
+    // The host's own screen, which it draws itself (here one colour; SDL_RenderReadPixels or a GTK widget drawn
+    // into a cairo surface elsewhere): the agent's window asks for it whenever it is drawn, so snapshots and
+    // recordings show it under the agent's views.
+    void drawOwnScreen(std::uint32_t argb) {
+        content_->setHostContentProvider([this, argb] {
+            const double scale = velk::ui::Screen::main().scale();
+            velk::gfx::Image screen(int(std::ceil(content_->bounds().width() * scale)),
+                                    int(std::ceil(content_->bounds().height() * scale)), scale);
+            std::uint8_t* row = screen.mutableBytes();
+            for (int y = 0; y < screen.pixelHeight(); ++y, row += screen.stride()) {
+                std::fill_n(reinterpret_cast<std::uint32_t*>(row), screen.pixelWidth(), argb);
+            }
+            return screen;
+        });
+    }
 
     // A real host hands the picture to its toolkit (an SDL texture, a GTK drawing area...).
     void draw() {
