@@ -6,10 +6,10 @@
 #include <velk/agent/ServerReply.hpp>
 #include <velk/agent/VelkAgentManager.hpp>
 #include <velk/base/Console.hpp>
+#include <velk/base/FileManager.hpp>
 #include <velk/base/RunLoop.hpp>
 #include <velk/base/Text.hpp>
 #include <velk/base/UTF8.hpp>
-#include <velk/net/BodySource.hpp>
 #include <velk/net/URLSession.hpp>
 #include <velk/ui/AlertController.hpp>
 #include <velk/ui/Application.hpp>
@@ -34,7 +34,7 @@ std::string storageAddress(std::string url, const std::string& endPoint) {
     return url;
 }
 
-std::string byteCount(std::size_t count) { return std::to_string(count) + " bytes"; }
+std::string byteCount(std::uint64_t count) { return std::to_string(count) + " bytes"; }
 
 net::URLRequest jsonRequest(const std::string& address, std::string body, const std::string* apiKey) {
     net::URLRequest request(address, 60);
@@ -247,21 +247,22 @@ void AppManager::uploadMediaFile(const base::Value& /*params*/, const std::strin
         return;
     }
     base::Error readError;
-    // Streamed from disk as it is sent: a recording is never held in memory whole.
-    std::shared_ptr<net::BodySource> contents = net::BodySource::fromFile(file->path(), &readError);
-    if (!contents) {
+    // Only looked at here; the network's worker opens it, so a file that is slow to open never blocks this thread.
+    const std::optional<std::uint64_t> size =
+        base::FileManager::defaultManager().regularFileSize(file->path(), &readError);
+    if (!size) {
         console.error("Unable to load video data: " + readError.description);
         fail();
         return;
     }
     console.print("videodata1--------" + file->absoluteString());
-    console.print("videodata--------" + byteCount(contents->size()));
+    console.print("videodata--------" + byteCount(*size));
 
     net::URLRequest request(urlString, 60);
     request.httpMethod = "PUT";
     request.setValue(fileType, "Content-Type");
     auto task = net::URLSession::shared().uploadTask(
-        std::move(request), std::move(contents), [block](std::optional<base::Data> data, std::optional<net::HTTPURLResponse> response,
+        std::move(request), *file, [block](std::optional<base::Data> data, std::optional<net::HTTPURLResponse> response,
                 std::optional<base::Error> error) {
             auto& console = base::console();
             if (error) {

@@ -3,6 +3,7 @@
 #include <velk/agent/AppManager.hpp>
 #include <velk/agent/CustomButtonView.hpp>
 #include <velk/base/Console.hpp>
+#include <velk/base/MainThreadChecker.hpp>
 #include <velk/base/RunLoop.hpp>
 #include <velk/ui/Window.hpp>
 
@@ -31,14 +32,19 @@ void Manager::updateAgentDetail(std::shared_ptr<ui::Window> keyWindow, bool isDa
                                 const std::string& apiKey, const std::string& fontName,
                                 const std::string& languageCode, VelkAgentManager::Completion completion) {
     base::console().print("updateAgentDetail --------");
+    // The shared manager checks the thread itself, and still answers the completion.
     sharedManager().updateAgentDetail(std::move(keyWindow), isDarkTheme, isCustomButton, ordId, prodId,
                                       productVersion, endPoint, apiKey, fontName, languageCode,
                                       std::move(completion));
 }
 
-void Manager::showChatButton() { setChatButtonHidden(false); }
+void Manager::showChatButton() {
+    if (base::MainThreadChecker::publicEntry("showChatButton")) setChatButtonHidden(false);
+}
 
-void Manager::hideChatButton() { setChatButtonHidden(true); }
+void Manager::hideChatButton() {
+    if (base::MainThreadChecker::publicEntry("hideChatButton")) setChatButtonHidden(true);
+}
 
 void Manager::openvelkFeedbBackView() {
     base::RunLoop::main().async([] { sharedManager().openFeedbackInfo(); });
@@ -46,6 +52,8 @@ void Manager::openvelkFeedbBackView() {
 
 void Manager::updateWindow(std::shared_ptr<ui::Window> window) { sharedManager().switchWindow(std::move(window)); }
 
-void Manager::updateEmail(const std::string& email) { sharedManager().email = email; }
+void Manager::updateEmail(const std::string& email) {
+    if (base::MainThreadChecker::publicEntry("updateEmail")) sharedManager().email = email;
+}
 
 }  // namespace velk

@@ -10,6 +10,7 @@
 #include <velk/agent/UserDefaultManager.hpp>
 #include <velk/agent/WindowSnapshot.hpp>
 #include <velk/base/Console.hpp>
+#include <velk/base/MainThreadChecker.hpp>
 #include <velk/base/RunLoop.hpp>
 #include <velk/capture/ScreenRecordCoordinator.hpp>
 #include <velk/gfx/Font.hpp>
@@ -81,7 +82,7 @@ void VelkAgentManager::updateAgentDetail(std::shared_ptr<ui::Window> keyWindow, 
                                          const std::string& productVersion, const std::string& endPoint,
                                          const std::string& apiKey, const std::string& fontName,
                                          const std::string& languageCode, Completion completion) {
-    auto self = sharedSelf("updateAgentDetail");
+    auto self = base::MainThreadChecker::publicEntry("updateAgentDetail") ? sharedSelf("updateAgentDetail") : nullptr;
     if (!self) {
         base::RunLoop::main().async([completion] {
             if (completion) {
@@ -260,7 +261,7 @@ bool VelkAgentManager::findButtonView(const ui::View& view, int tag) {
 }
 
 void VelkAgentManager::openFeedbackInfo() {
-    if (!mainWindow) {
+    if (!base::MainThreadChecker::publicEntry("openFeedbackInfo") || !mainWindow) {
         return;
     }
     auto self = sharedSelf("openFeedbackInfo");
@@ -282,6 +283,9 @@ FeedbackOpener::Context VelkAgentManager::openingContext(std::shared_ptr<VelkAge
 }
 
 void VelkAgentManager::open(VelkModule module) {
+    if (!base::MainThreadChecker::publicEntry("open")) {
+        return;
+    }
     auto manager = sharedManager();
     if (!manager->mainWindow) {
         return;
@@ -295,6 +299,9 @@ void VelkAgentManager::open(VelkModule module) {
 }
 
 void VelkAgentManager::close() {
+    if (!base::MainThreadChecker::publicEntry("close")) {
+        return;
+    }
     if (auto form = sharedManager()->feedbackFormViewController) {
         form->dismiss();
     }
@@ -305,6 +312,9 @@ void VelkAgentManager::hide() { setAgentViewsHidden(true); }
 void VelkAgentManager::show() { setAgentViewsHidden(false); }
 
 void VelkAgentManager::setAgentViewsHidden(bool hidden) {
+    if (!base::MainThreadChecker::publicEntry(hidden ? "hide" : "show")) {
+        return;
+    }
     const auto& window = sharedManager()->mainWindow;
     if (!window) {
         return;
@@ -317,6 +327,9 @@ void VelkAgentManager::setAgentViewsHidden(bool hidden) {
 }
 
 void VelkAgentManager::switchWindow(std::shared_ptr<ui::Window> window) {
+    if (!base::MainThreadChecker::publicEntry("switchWindow")) {
+        return;
+    }
     mainWindow = window;
     if (!window) {
         return;

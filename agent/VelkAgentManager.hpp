@@ -69,6 +69,8 @@ public:
     std::shared_ptr<FeatureFeedbackView> featureFeedbackView;
     // The older form the running capture was started from; the captured file goes back to it.
     std::weak_ptr<LegacyFormView> legacyCaptureForm;
+    // The older form whose report is being sent: it closes on success, and the thanks are its kind's.
+    std::weak_ptr<LegacyFormView> legacySubmissionForm;
     std::shared_ptr<ui::View> recorderView;
     std::shared_ptr<ui::View> startView;
     std::shared_ptr<ui::Button> startButton;
@@ -178,6 +180,9 @@ public:
     // left as it was. `filePath` is a file-system path or a file address text; `fileURL` serves the "file" route.
     virtual void submitFeedback(base::Value record, const std::string& mediaType, const std::string& filePath,
                         const std::optional<base::URL>& fileURL);
+    // The same for an older form's report (VelkAgentManagerLegacy.cpp).
+    void submitLegacyFeedback(const std::shared_ptr<LegacyFormView>& form, base::Value record,
+                              const std::string& mediaType, const std::string& filePath);
     // The end of a successful report: the thank-you view, then its taps or its automatic close.
     void showThankYouView();
     void bindThankYouActions();

@@ -20,6 +20,13 @@ bool VelkAgentManager::restoreLegacyCaptureForm() {
     return true;
 }
 
+void VelkAgentManager::submitLegacyFeedback(const std::shared_ptr<LegacyFormView>& form, base::Value record,
+                                            const std::string& mediaType, const std::string& filePath) {
+    submitFeedback(std::move(record), mediaType, filePath, std::nullopt);
+    // Set after the hand-over, which forgets the form of an earlier report.
+    legacySubmissionForm = form;
+}
+
 bool VelkAgentManager::attachCaptureToLegacyForm(AttachmentType type, const base::URL& url) {
     auto form = legacyCaptureForm.lock();
     if (!restoreLegacyCaptureForm()) {

@@ -9,8 +9,10 @@
 #include <velk/agent/ViewHelpers.hpp>
 #include <velk/base/Console.hpp>
 #include <velk/base/FileManager.hpp>
+#include <velk/base/MainThreadChecker.hpp>
 #include <velk/base/RunLoop.hpp>
 #include <velk/base/UUID.hpp>
+#include <velk/legacy/LegacyFormView.hpp>
 #include <velk/media/ExportSession.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/screens/FeedbackView.hpp>
@@ -99,12 +101,16 @@ void coverWindow(ui::View& view, const std::shared_ptr<ui::Window>& window) {
 
 void VelkAgentManager::submitFeedback(base::Value record, const std::string& mediaType, const std::string& filePath,
                                       const std::optional<base::URL>& fileURL) {
+    if (!base::MainThreadChecker::publicEntry("submitFeedback")) {
+        return;
+    }
     auto manager = sharedSelf("submitFeedback");
     if (!manager) {
         failSubmission();  // the report is not sent: the user hears so, and the form keeps what was typed
         return;
     }
     email = base::textOr(record, "userName");
+    legacySubmissionForm.reset();
     // An earlier indicator leaves first, so nothing is left over the host's window.
     removeLoadingIndicator();
     viewLoadingIndicator = loadAgentView<ViewLoadingIndicator>();
@@ -322,16 +328,24 @@ void VelkAgentManager::showThankYouView() {
     if (customButtonView) {
         customButtonView->setHidden(true);
     }
+    const auto legacy = legacySubmissionForm.lock();
+    legacySubmissionForm.reset();
     const ConfigurationDocument::Kind* kind = ConfigurationDocument::kindForKindWord(stringFeedbackType);
+    const std::string_view settingsKey = legacy ? legacy->kind().settingsKey : kind ? kind->settingsKey : "";
     const std::string message =
-        kind ? base::textOr(base::dictOr(detailDictionay, kind->settingsKey), ConfigurationDocument::kThanksMsg)
-             : std::string();
+        settingsKey.empty()
+            ? std::string()
+            : base::textOr(base::dictOr(detailDictionay, settingsKey), ConfigurationDocument::kThanksMsg);
     if (feedbackFormViewController) {
         feedbackFormViewController->dismiss();
     }
     // The chooser the form was opened over would come back once the thanks go.
     if (auto chooser = feedbackView) {
         chooser->closeView();
+    }
+    if (legacy) {
+        // A sent report leaves nothing behind that a second Submit could send again.
+        legacy->closeView();
     }
     // A thank-you view still waiting from an earlier report gives way to this one.
     if (viewThanks) {
@@ -369,10 +383,19 @@ void VelkAgentManager::bindThankYouActions() {
 }
 
 void VelkAgentManager::presentSurvey() {
-    std::shared_ptr<ui::ViewController> survey = SurveyViewConfiguration::setup(
-        stringApiKey, stringProId, email, stringEndPoint, stringOrgId, stringVersion);
-    if (auto screen = std::dynamic_pointer_cast<SurveyViewController>(survey)) {
-        screen->detailDictionay = detailDictionay;
+    std::shared_ptr<ui::ViewController> survey;
+    try {
+        survey = SurveyViewConfiguration::setup(stringApiKey, stringProId, email, stringEndPoint, stringOrgId,
+                                                stringVersion);
+        if (auto screen = std::dynamic_pointer_cast<SurveyViewController>(survey)) {
+            screen->detailDictionay = detailDictionay;
+        }
+        // A broken interface file fails here, before anything is presented.
+        survey->loadViewIfNeeded();
+    } catch (const ui::InterfaceFileError& error) {
+        base::console().print(std::string("The survey could not be shown: ") + error.what());
+        closeThankYouView();
+        return;
     }
     survey->setModalPresentationStyle(ui::ViewController::ModalPresentationStyle::fullScreen);
     std::shared_ptr<ui::ViewController> presenter = findPresentingController();

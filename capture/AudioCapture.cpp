@@ -85,15 +85,23 @@ void AudioCapture::observeRecordOrPause() {
         });
 }
 
-void AudioCapture::stopRecording() {
-    if (audioRecord && (audioRecord->isRecording() || isPause)) {
+bool AudioCapture::stopRecording() {
+    bool completed = false;
+    if (audioRecord) {
+        audioRecord->setFinishHandler([&completed](bool successfully) { completed = successfully; });
         audioRecord->stop();
+        // A file without a moment of sound plays as 00:00 and is not worth sending.
+        if (completed && audioRecord->currentTime() <= 0) {
+            completed = false;
+            base::FileManager::defaultManager().removeItem(audioRecord->path());
+        }
         audioRecord.reset();
     }
     if (auto told = delegate.lock()) {
         told->audioCaptureDidStop();
     }
     recordOrPauseObserver_.reset();
+    return completed;
 }
 
 void AudioCapture::recordOrPause(const std::shared_ptr<base::Object>& sender) {

@@ -43,8 +43,9 @@ public:
     std::optional<std::string> startRecording();
     // "0", "00", "+0", "-0" pause; any other text resumes. A sender that is no text is ignored.
     virtual void recordOrPause(const std::shared_ptr<base::Object>& sender);
-    // Completes the file, tells the delegate and stops listening for "recordOrPause".
-    virtual void stopRecording();
+    // Completes the file, tells the delegate and stops listening for "recordOrPause". True when a complete file
+    // is at the path; false when nothing was recording, no sound arrived, or the microphone or the disk failed.
+    virtual bool stopRecording();
     // The path for a new recording named after the current second; the empty text without a documents folder.
     std::string recordingFilePath(const std::string& fileExtension);
     media::AudioSettings recorderSettings() const;

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kStartTitleKey = "velk_start_recording_title";
 constexpr const char* kStopTitleKey = "velk_stop_recording_title";
-constexpr const char* kStartFailedMessage = "The microphone could not be started, so nothing was recorded.";
+constexpr const char* kMicrophoneFailedMessage = "The microphone could not be started, so nothing was recorded.";
 
 std::string text(std::string_view key) {
     return ConfigurationDocument::localizedText(AppManager::shared().localization, key);
@@ -75,8 +75,7 @@ void AudioPlayerView::startRecording() {
     const std::optional<std::string> path = audioCapture ? audioCapture->startRecording() : std::nullopt;
     if (!path) {
         // Nothing records: the dialog stays as it was, and no file that was never written goes to the form.
-        auto shown = windowPtr() ? window() : AppManager::shared().velkAgentManager->mainWindow;
-        AppManager::shared().showAlert(kStartFailedMessage, shown);
+        showMicrophoneAlert();
         return;
     }
     if (auto label = labelStart.lock()) {
@@ -111,10 +110,14 @@ void AudioPlayerView::stopRecording() {
     }
     isRecording = false;
     invalidateTimer();
-    if (audioCapture) {
-        audioCapture->stopRecording();
-    }
     auto self = std::static_pointer_cast<AudioPlayerView>(shared_from_this());
+    if (!audioCapture || !audioCapture->stopRecording()) {
+        // No complete file: the user is told now, and the opener gets nothing it could not send.
+        showMicrophoneAlert();
+        removeFromSuperview();
+        handOver(std::nullopt);
+        return;
+    }
     removeFromSuperview();
     base::console().print("self.stringAudioPath -------------- " + stringAudioPath);
     base::RunLoop::main().asyncAfter(kHandOverDelay, [self] { self->attachAudioToForm(); });
@@ -132,18 +135,27 @@ void AudioPlayerView::closeView() {
     }
 }
 
-void AudioPlayerView::attachAudioToForm() {
+void AudioPlayerView::attachAudioToForm() { handOver(stringAudioPath); }
+
+void AudioPlayerView::handOver(const std::optional<std::string>& path) {
     const auto opener = delegate.lock();
     if (auto legacy = std::dynamic_pointer_cast<LegacyFormView>(opener)) {
-        legacy->audioRecordingFinished(base::URL::fileURL(stringAudioPath));
+        legacy->audioRecordingFinished(path ? std::optional(base::URL::fileURL(*path)) : std::nullopt);
         return;
     }
     auto form = std::dynamic_pointer_cast<FeedbackFormViewController>(opener);
     if (!form) {
         return;
     }
-    form->viewModel.setAudioRecordingPath(stringAudioPath);
+    if (path) {
+        form->viewModel.setAudioRecordingPath(*path);
+    }
     form->setHidden(false);
+}
+
+void AudioPlayerView::showMicrophoneAlert() {
+    auto shown = windowPtr() ? window() : AppManager::shared().velkAgentManager->mainWindow;
+    AppManager::shared().showAlert(kMicrophoneFailedMessage, shown);
 }
 
 }  // namespace velk

@@ -79,6 +79,9 @@ private:
     void startRecording();
     void stopRecording();
     void invalidateTimer();
+    // The recording's path to the opener, or none when the recording failed.
+    void handOver(const std::optional<std::string>& path);
+    void showMicrophoneAlert();
 };
 
 }  // namespace velk

@@ -110,7 +110,7 @@ void VLAttachmentView::setupView() {
         }
         case AttachmentType::none: return;
     }
-    addDeleteBadge();
+    addDeleteBadge(playVideoView.get());
     deleteButton->addTarget(shared_from_this(), "deleteView:", ui::ControlEvent::touchUpInside);
 }
 
@@ -118,18 +118,26 @@ void VLAttachmentView::pinPreview(const std::shared_ptr<ui::View>& preview, doub
     preview->setTranslatesAutoresizingMaskIntoConstraints(false);
     std::vector<std::shared_ptr<ui::LayoutConstraint>> constraints{
         preview->topAnchor().constraintEqualTo(topAnchor(), kInset),
-        preview->leadingAnchor().constraintEqualTo(leadingAnchor(), kInset),
-        preview->trailingAnchor().constraintEqualTo(trailingAnchor(), -kInset),
         preview->bottomAnchor().constraintEqualTo(bottomAnchor(), -kInset),
         preview->heightAnchor().constraintEqualToConstant(height),
     };
     if (width) {
         constraints.push_back(preview->widthAnchor().constraintEqualToConstant(*width));
+        constraints.push_back(preview->centerXAnchor().constraintEqualTo(centerXAnchor()));
+        constraints.push_back(preview->leadingAnchor().constraintGreaterThanOrEqualTo(leadingAnchor(), kInset));
+        constraints.push_back(preview->trailingAnchor().constraintLessThanOrEqualTo(trailingAnchor(), -kInset));
+        // A tile free to choose its width hugs the preview.
+        auto hug = preview->leadingAnchor().constraintEqualTo(leadingAnchor(), kInset);
+        hug->setPriority(ui::kLayoutPriorityDefaultLow);
+        constraints.push_back(hug);
+    } else {
+        constraints.push_back(preview->leadingAnchor().constraintEqualTo(leadingAnchor(), kInset));
+        constraints.push_back(preview->trailingAnchor().constraintEqualTo(trailingAnchor(), -kInset));
     }
     ui::LayoutConstraint::activate(constraints);
 }
 
-void VLAttachmentView::addDeleteBadge() {
+void VLAttachmentView::addDeleteBadge(const ui::View* preview) {
     auto badge = std::make_shared<ui::View>();
     // A hairline ring, so the white badge reads as a button where it overhangs the tile onto the white form.
     setBorder(*badge, gfx::Color::rgba(0.83, 0.85, 0.91), kBadgeSide / 2, 1);
@@ -140,7 +148,8 @@ void VLAttachmentView::addDeleteBadge() {
     badge->setBackgroundColor(gfx::Color::whiteColor());
     ui::LayoutConstraint::activate({
         badge->topAnchor().constraintEqualTo(topAnchor(), kBadgeTop),
-        badge->trailingAnchor().constraintEqualTo(trailingAnchor(), -kBadgeTrailing),
+        preview ? badge->trailingAnchor().constraintEqualTo(preview->trailingAnchor(), kInset - kBadgeTrailing)
+                : badge->trailingAnchor().constraintEqualTo(trailingAnchor(), -kBadgeTrailing),
         badge->widthAnchor().constraintEqualToConstant(kBadgeSide),
         badge->heightAnchor().constraintEqualToConstant(kBadgeSide),
         deleteButton->centerXAnchor().constraintEqualTo(badge->centerXAnchor()),

@@ -50,8 +50,11 @@ public:
 
 private:
     void setupView();
-    void addDeleteBadge();
-    // Pins the view's four edges inside the tile with kInset and gives it a height (and a width, when given).
+    // The badge sits at the top trailing corner of the preview, or of the tile when no preview has a width of its own.
+    void addDeleteBadge(const ui::View* preview = nullptr);
+    // Pins the view's four edges inside the tile with kInset and gives it a height. A preview with a width of
+    // its own is centred instead, kInset or more from each side, so a tile wider than it (a field stack's width)
+    // asks nothing it cannot give.
     void pinPreview(const std::shared_ptr<ui::View>& preview, double height, std::optional<double> width = {});
 };
 

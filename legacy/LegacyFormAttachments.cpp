@@ -41,7 +41,7 @@ void LegacyFormView::updateFeedbackFrame() {
     for (ui::View* view : stack) {
         if (!view) continue;
         moveTop(*view, y);
-        y = view->frame().maxY() + kFieldGap;
+        y = view->frame().maxY() + (view == viewSingleSelect.get() ? kind_.subCategoryGap : kFieldGap);
     }
     sizeBoxes();
 }
@@ -157,11 +157,14 @@ void LegacyFormView::screenCapture() {
 void LegacyFormView::handOverToAgentManager(void (VelkAgentManager::*capture)()) {
     auto manager = agentManager();
     if (!manager) return;
-    for (const std::shared_ptr<ui::View>& view : {kindViewIn(*manager), std::shared_ptr<ui::View>(manager->feedbackView),
+    auto self = std::static_pointer_cast<LegacyFormView>(shared_from_this());
+    // The form itself too: the manager's field for its kind is often not this form, or not set at all.
+    for (const std::shared_ptr<ui::View>& view : {std::shared_ptr<ui::View>(self), kindViewIn(*manager),
+                                                  std::shared_ptr<ui::View>(manager->feedbackView),
                                                   std::shared_ptr<ui::View>(manager->customButtonView)}) {
         if (view) view->setHidden(true);
     }
-    manager->legacyCaptureForm = std::static_pointer_cast<LegacyFormView>(shared_from_this());
+    manager->legacyCaptureForm = self;
     ((*manager).*capture)();
 }
 

@@ -21,6 +21,8 @@ struct LegacyFormKind {
     bool usesServerTexts;
     // Tapping a sub-category row closes the keyboard first.
     bool rowTapEndsEditing;
+    // The space between the category field and its sub-category rows.
+    double subCategoryGap;
     std::string_view categorySelectType;
     std::string_view categoryPlaceholder;
     std::string_view categoryPlaceholderRequired;
@@ -31,13 +33,13 @@ struct LegacyFormKind {
 };
 
 inline constexpr LegacyFormKind LegacyFormKind::featureRequest{
-    "featureReqSettings", "FEATURE_REQUEST", false, false, true, false, false, false,
+    "featureReqSettings", "FEATURE_REQUEST", false, false, true, false, false, false, 15,
     "Select a Category", "Select a Category", "Select a Category*"};
 inline constexpr LegacyFormKind LegacyFormKind::feedback{
-    "feedbackSettings", "FEEDBACK", true, false, false, true, true, true,
+    "feedbackSettings", "FEEDBACK", true, false, false, true, true, true, 0,
     "Category", "Select category", "Select category*"};
 inline constexpr LegacyFormKind LegacyFormKind::bugReport{
-    "bugSettings", "BUG_REPORT", false, true, true, true, false, false,
+    "bugSettings", "BUG_REPORT", false, true, true, true, false, false, 0,
     "Select a Category", "Select a Category", "Select a Category*"};
 
 }  // namespace velk

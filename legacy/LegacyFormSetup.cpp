@@ -1,5 +1,7 @@
 #include <velk/legacy/LegacyFormView.hpp>
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,21 +23,29 @@ constexpr std::string_view kRatingTitle = "Please tell us with one you want to p
 
 gfx::Color greyBorder(double alpha) { return gfx::Color(196 / 255.0, 196 / 255.0, 196 / 255.0, alpha); }
 
+// Out-of-range numbers stop at the int's bounds rather than wrap into small ones (2^32 + 1 is no 1).
+int saturated(long long number) {
+    return static_cast<int>(std::clamp<long long>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 // A missing or mistyped flag is 0: not required.
 int flag(const base::Value& settings, std::string_view key) {
-    return static_cast<int>(base::wholeNumber(settings, key).value_or(0));
+    return saturated(base::wholeNumber(settings, key).value_or(0));
 }
 
 // A whole number as given; a text of decimal digits with an optional sign; anything else 0.
 int ratingLimitOf(const base::Value& settings) {
-    if (auto number = base::wholeNumber(settings, "ratingLimit")) return static_cast<int>(*number);
+    if (auto number = base::wholeNumber(settings, "ratingLimit")) return saturated(*number);
     const std::string text = base::textOr(settings, "ratingLimit");
     const std::size_t digits = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-    if (text.size() == digits || text.size() > 10) return 0;
+    if (text.size() == digits) return 0;
     for (std::size_t i = digits; i < text.size(); ++i) {
         if (text[i] < '0' || text[i] > '9') return 0;
     }
-    return static_cast<int>(std::stoll(text));
+    // Past 18 significant digits the text is beyond any limit a form could use, and beyond what stoll reads.
+    const std::size_t significant = text.size() - std::min(text.find_first_not_of('0', digits), text.size());
+    if (significant > 18) return text[0] == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    return saturated(std::stoll(text));
 }
 
 }  // namespace

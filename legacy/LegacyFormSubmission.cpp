@@ -16,7 +16,8 @@ void LegacyFormView::submitFeedbackClick() {
         AppManager::shared().showAlert(*message, alertWindow());
         return;
     }
-    auto [mediaType, filePath] = takesQuickPath() ? std::pair<std::string, std::string>{"none", ""} : heldAttachment();
+    // The quick path sends less text, never less of what the user attached.
+    auto [mediaType, filePath] = heldAttachment();
     auto self = std::static_pointer_cast<LegacyFormView>(shared_from_this());
     base::RunLoop::main().async([self, record = reportRecord(), mediaType, filePath]() mutable {
         self->submitToAgentManager(std::move(record), mediaType, filePath);
@@ -89,7 +90,8 @@ base::Value LegacyFormView::reportRecord() const {
 
 void LegacyFormView::submitToAgentManager(base::Value record, const std::string& mediaType, const std::string& filePath) {
     if (auto manager = agentManager())
-        manager->submitFeedback(std::move(record), mediaType, filePath, std::nullopt);
+        manager->submitLegacyFeedback(std::static_pointer_cast<LegacyFormView>(shared_from_this()), std::move(record),
+                                      mediaType, filePath);
 }
 
 }  // namespace velk

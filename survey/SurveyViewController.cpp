@@ -15,6 +15,8 @@ constexpr const char* kFailureKey = "velk_api_exception_error";
 constexpr const char* kFailureFallback = "Your answers could not be sent. Please try again.";
 // The slider's track beyond the thumb: the accent, faint over the white row.
 constexpr double kTrackRemainderAlpha = 0.2;
+// Submit while there is nothing to answer.
+constexpr double kOffAlpha = 0.4;
 
 }  // namespace
 
@@ -41,6 +43,7 @@ void SurveyViewController::viewDidLoad() {
     setupTableView();
     if (auto holder = submitHolderView.lock()) holder->layer().cornerRadius = holder->frame().height() / 2;
     if (auto empty = emptyStateLabel.lock()) empty->setHidden(true);
+    updateSubmit();
     if (auto spinner = loader.lock()) spinner->startAnimating();
     if (viewModel) {
         viewModel->getQuestions([screen = self()] { screen->questionsArrived(); });
@@ -77,13 +80,24 @@ void SurveyViewController::questionsArrived() {
     if (auto spinner = loader.lock()) spinner->stopAnimating();
     auto table = listView.lock();
     if (table) table->reloadData();
-    if (auto empty = emptyStateLabel.lock()) empty->setHidden(table && table->numberOfRows(0) > 0);
+    if (auto empty = emptyStateLabel.lock()) empty->setHidden(hasQuestions());
+    updateSubmit();
+}
+
+bool SurveyViewController::hasQuestions() const {
+    return viewModel && viewModel->datasource && !viewModel->datasource->questionList.empty();
+}
+
+void SurveyViewController::updateSubmit() {
+    const bool live = hasQuestions();
+    if (auto submit = submitButton.lock()) submit->setEnabled(live);
+    if (auto holder = submitHolderView.lock()) holder->setAlpha(live ? 1 : kOffAlpha);
 }
 
 void SurveyViewController::leftButtonTapped() { dismiss(true); }
 
 void SurveyViewController::submitTapped() {
-    if (submitting_) return;
+    if (submitting_ || !hasQuestions()) return;
     if (auto spinner = loader.lock()) spinner->startAnimating();
     if (!viewModel) return;
     submitting_ = true;

@@ -42,8 +42,8 @@ public:
     void setupTableView();
     // The back button: dismisses the screen at once, whatever is under way.
     void leftButtonTapped();
-    // Posts the answers; ignored while a post is under way. Success thanks the user and closes the screen;
-    // a failure keeps the screen and the answers and says so.
+    // Posts the answers; ignored while a post is under way or while there is no question to answer. Success
+    // thanks the user and closes the screen; a failure keeps the screen and the answers and says so.
     void submitTapped();
     bool isSubmitting() const { return submitting_; }
 
@@ -57,6 +57,9 @@ private:
     void answersSaved(bool success);
     void showFailure();
     void applyBranding();
+    bool hasQuestions() const;
+    // Submit is live only with a question on the screen, so no empty answer list is ever sent.
+    void updateSubmit();
     // The configuration's primary button colour, or the interface file's accent when it has none.
     std::optional<gfx::Color> accentColor() const;
 

@@ -10,7 +10,7 @@
 namespace velk::base {
 
 FileLock::FileLock(const std::string& path, Error* error) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     int result = fd < 0 ? -1 : 0;
     while (fd >= 0 && (result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
     }

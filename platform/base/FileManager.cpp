@@ -65,10 +65,31 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// The size of a regular file, by its path alone.
+std::optional<std::uint64_t> regularFile(const std::string& path, Error* error) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        fail(error, errno, "Could not open", path);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        if (error) {
+            const int code = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+            *error = Error{kFileDomain, code, "\"" + path + "\" is not a file that can be read: it is a " +
+                                                  (S_ISDIR(info.st_mode) ? "folder" : "pipe, socket or device")};
+        }
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 }  // namespace
 
 std::shared_ptr<MappedFile> MappedFile::open(const std::string& path, Error* error) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // The kind is checked before the open: opening a FIFO waits for a writer, and a device may act on it.
+    if (!regularFile(path, error)) return nullptr;
+    // Without waiting, should a FIFO have taken the file's place since; the check below refuses it.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         fail(error, errno, "Could not open", path);
         return nullptr;
@@ -109,8 +130,7 @@ FileManager& FileManager::defaultManager() {
 
 std::string FileManager::documentsDirectory() {
     if (documents_.empty()) documents_ = applicationDirectory("XDG_DATA_HOME", ".local/share") + "/Documents";
-    std::error_code ignored;  // a folder that cannot be made shows up as errors on the files written there
-    fs::create_directories(documents_, ignored);
+    createDirectory(documents_, true);  // a folder that cannot be made shows up as errors on the files written there
     return documents_;
 }
 
@@ -133,14 +153,21 @@ bool FileManager::removeItem(const std::string& path, Error* error) {
 }
 
 bool FileManager::createDirectory(const std::string& path, bool withIntermediates, Error* error) {
-    std::error_code code;
-    if (withIntermediates) {
-        fs::create_directories(path, code);
-        if (!code && !fs::is_directory(path, code)) return fail(error, EEXIST, "Could not create the folder", path);
-    } else if (!fs::create_directory(path, code) && !code) {
-        return fail(error, EEXIST, "Could not create the folder", path);
+    if (!withIntermediates) {
+        if (::mkdir(path.c_str(), kPrivateFolderMode) != 0) return fail(error, errno, "Could not create the folder", path);
+        return true;
     }
-    return code ? fail(error, code, "Could not create the folder", path) : true;
+    // Each folder made here, the intermediate ones too, is private; folders already there keep their mode.
+    fs::path made;
+    for (const fs::path& part : fs::path(path)) {
+        made /= part;
+        if (::mkdir(made.c_str(), kPrivateFolderMode) != 0 && errno != EEXIST) {
+            return fail(error, errno, "Could not create the folder", path);
+        }
+    }
+    bool isDirectory = false;
+    if (!fileExists(path, &isDirectory) || !isDirectory) return fail(error, EEXIST, "Could not create the folder", path);
+    return true;
 }
 
 std::optional<std::uint64_t> FileManager::fileSize(const std::string& path, Error* error) const {
@@ -150,6 +177,10 @@ std::optional<std::uint64_t> FileManager::fileSize(const std::string& path, Erro
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::optional<std::uint64_t> FileManager::regularFileSize(const std::string& path, Error* error) const {
+    return regularFile(path, error);
 }
 
 std::optional<Data> FileManager::contents(const std::string& path, Error* error) const {
@@ -168,9 +199,9 @@ bool FileManager::write(const std::string& path, std::string_view bytes, Error* 
     temporary += ".XXXXXX";
     FileDescriptor fd(::mkstemp(temporary.data()));
     if (fd.get() < 0) return fail(error, errno, "Could not write", path);
-    // Keeps the mode of the file being replaced; a new file gets the usual rw-r--r--.
+    // Keeps the mode of the file being replaced; a new file is the user's alone (an e-mail, a picture of the screen).
     struct stat previous {};
-    ::fchmod(fd.get(), ::stat(path.c_str(), &previous) == 0 ? previous.st_mode & 07777 : 0644);
+    ::fchmod(fd.get(), ::stat(path.c_str(), &previous) == 0 ? previous.st_mode & 07777 : kPrivateFileMode);
     if (!writeAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || !fd.close()) {
         int code = errno;
         ::unlink(temporary.c_str());

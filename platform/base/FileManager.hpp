@@ -29,6 +29,10 @@ private:
 
 class VELK_EXPORT FileManager {
 public:
+    // What the agent writes is its user's: their e-mail, pictures and recordings of their screen.
+    static constexpr unsigned kPrivateFileMode = 0600;
+    static constexpr unsigned kPrivateFolderMode = 0700;
+
     static FileManager& defaultManager();
 
     // ${XDG_DATA_HOME:-~/.local/share}/<application id>/Documents unless set; created on first use.
@@ -37,8 +41,11 @@ public:
 
     bool fileExists(const std::string& path, bool* isDirectory = nullptr) const;
     bool removeItem(const std::string& path, Error* error = nullptr);
+    // New folders are private (kPrivateFolderMode); folders already there are left as they are.
     bool createDirectory(const std::string& path, bool withIntermediates, Error* error = nullptr);
     std::optional<std::uint64_t> fileSize(const std::string& path, Error* error = nullptr) const;
+    // The size of a regular file, found without opening it; none for a missing file, a folder, a FIFO or a device.
+    std::optional<std::uint64_t> regularFileSize(const std::string& path, Error* error = nullptr) const;
     std::optional<Data> contents(const std::string& path, Error* error = nullptr) const;
     // Replaces the file atomically (temporary file, fsync, rename).
     bool write(const std::string& path, std::string_view bytes, Error* error = nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 #include <source_location>
+#include <string_view>
 
 namespace velk::base {
 
@@ -19,6 +20,10 @@ public:
             if (!onMainThread()) fail(where);
         }
     }
+
+    // For the entry points a host calls, in every build: false, with a console line naming the operation, when
+    // called off the main thread; the caller then does nothing, so a mistaken call cannot corrupt its state.
+    static bool publicEntry(std::string_view operation);
 
 private:
     static bool onMainThread();

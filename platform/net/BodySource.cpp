@@ -27,11 +27,19 @@ std::shared_ptr<BodySource> BodySource::fromFile(const std::string& path, base::
         }
         return nullptr;
     };
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // The kind is checked before the open: opening a FIFO waits for a writer, and a device may act on it.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return fail(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return fail(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    }
+    // Without waiting, should a FIFO have taken the file's place since; fstat below refuses it.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return fail(errno);
     }
-    struct stat info {};
     int code = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : S_ISREG(info.st_mode) ? 0 : EINVAL;
     if (code != 0) {
         ::close(fd);

@@ -214,13 +214,6 @@ std::optional<base::Error> Transfer::prepare() {
     if (auto error = checkAddress(request_.url, &origin_)) {
         return error;
     }
-    if (bodyFile_) {
-        base::Error error;
-        body_ = BodySource::fromFile(*bodyFile_, &error);
-        if (!body_) {
-            return error;
-        }
-    }
     return std::nullopt;
 }
 
@@ -232,6 +225,15 @@ bool Transfer::sendsBody() const {
 CURL* Transfer::begin() {
     if (state_ == State::ended) {
         return nullptr;
+    }
+    // Opened here, on the network's worker: an open that waits (a slow mount) never holds up the caller.
+    if (bodyFile_ && !body_) {
+        base::Error error;
+        body_ = BodySource::fromFile(*bodyFile_, &error);
+        if (!body_) {
+            fail(std::move(error));
+            return nullptr;
+        }
     }
     CURL* easy = curl_easy_init();
     if (!easy) {

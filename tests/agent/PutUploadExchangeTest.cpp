@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "ServiceClientFixture.hpp"
 
 #include <velk/base/FileManager.hpp>
@@ -74,8 +76,12 @@ TEST_F(PutUploadExchangeTest, OnlyTwoHundredAndTwoHundredOneSucceed) {
 
 TEST_F(PutUploadExchangeTest, NothingIsSentForABadFileOrAddress) {
     const std::string file = base::URL::fileURL(path).absoluteString();
+    const std::string fifo = files.file("chosen.pdf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::pair<std::string, std::string> cases[] = {
         {base::URL::fileURL(files.file("missing.pdf")).absoluteString(), target},
+        {base::URL::fileURL(fifo).absoluteString(), target},  // a pipe would block its reader for ever
+        {"file:///dev/zero", target},
         {path, target},                                  // a plain path is no file address
         {"https://elsewhere.example/Report.pdf", target},  // nor is a web address
         {file, ""},                                      // the signed address was empty

@@ -3,6 +3,7 @@
 #include "SubmissionFixture.hpp"
 #include <velk/agent/ColorHex.hpp>
 #include <velk/agent/CustomButtonView.hpp>
+#include <velk/gfx/Bundle.hpp>
 #include <velk/screens/FeedbackView.hpp>
 #include <velk/survey/SurveyViewController.hpp>
 #include <velk/ui/AnimationView.hpp>
@@ -140,6 +141,46 @@ TEST_F(ThankYouTest, TheSurveyTapPresentsTheSurveyFullScreenAndClosesTheThanksAS
     loop.advance(0.02);
     EXPECT_FALSE(thanksShown());
     EXPECT_EQ(manager->feedbackFormViewController, nullptr);
+}
+
+TEST_F(ThankYouTest, ASurveyWhoseInterfaceFileIsMissingOrBrokenIsSkippedAndTheThanksClose) {
+    const struct {
+        const char* name;
+        const char* contents;  // none: no file
+    } cases[] = {
+        {"missing", nullptr},
+        {"not JSON", "{"},
+        {"no scenes", R"({"scenes": []})"},
+        {"a view of no known class",
+         R"({"scenes": [{"identifier": "SurveyViewController", "class": "SurveyViewController",
+                         "view": {"class": "NoSuchView"}}]})"},
+    };
+    manager->showSurvey = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->feedbackFormViewController = form;
+        window->addSubview(form);
+        submitAndPost();
+        advanceTo(2);
+        ASSERT_TRUE(thanksShown());
+        TempDir resources;
+        if (c.contents) {
+            ASSERT_TRUE(base::FileManager::defaultManager().createDirectory(resources.file("ui"), true));
+            ASSERT_TRUE(base::FileManager::defaultManager().write(resources.file("ui/SurveyViewController.json"),
+                                                                  c.contents));
+        }
+        const std::string previous = gfx::Bundle::framework().path();
+        gfx::Bundle::framework().setPath(resources.path());
+        ConsoleCapture printed;
+        const bool tapped = tap(surveyPrompt());
+        gfx::Bundle::framework().setPath(previous);
+        ASSERT_TRUE(tapped);
+        EXPECT_TRUE(printed.contains("The survey could not be shown: Interface file \"SurveyViewController.json\""));
+        EXPECT_EQ(presented(), nullptr);
+        EXPECT_FALSE(thanksShown());
+        EXPECT_EQ(manager->feedbackFormViewController, nullptr);
+        EXPECT_FALSE(manager->customButtonView->isHidden());
+    }
 }
 
 TEST_F(ThankYouTest, TheViewShowsTheTextsTheKindsMessageAndBothAnimationsFromTheServer) {

@@ -107,6 +107,22 @@ TEST_F(AttachmentViewTest, TheScreenshotKeepsTheScreensProportionsAndTheRecordin
     EXPECT_EQ(recording->playVideoView->audioUrlString, documents.file("movie.mp4"));
 }
 
+// In a field stack the tile takes the stack's width; the recording keeps its own 200 points, centred, with the
+// badge on its corner, and the layout asks nothing it cannot give.
+TEST_F(AttachmentViewTest, ARecordingTileAsWideAsTheFormKeepsItsPreviewAndBreaksNoConstraint) {
+    auto tile = VLAttachmentView::create(AttachmentType::screenRecording, base::URL::fileURL(movie()));
+    window->addSubview(tile);
+    tile->setTranslatesAutoresizingMaskIntoConstraints(false);
+    ui::LayoutConstraint::activate({tile->topAnchor().constraintEqualTo(window->topAnchor()),
+                                    tile->leadingAnchor().constraintEqualTo(window->leadingAnchor(), 20),
+                                    tile->trailingAnchor().constraintEqualTo(window->trailingAnchor(), -20)});
+    driver.runUntilIdle();
+    EXPECT_EQ(tile->frame(), (gfx::Rect{20, 0, 350, 340}));
+    EXPECT_EQ(tile->playVideoView->frame(), (gfx::Rect{75, 20, 200, 300}));
+    EXPECT_EQ(badgeFrame(*tile), (gfx::Rect{75 + 200 - 6 - 40, 8, 40, 40}));
+    EXPECT_FALSE(console.contains("Unable to simultaneously satisfy constraints"));
+}
+
 TEST_F(AttachmentViewTest, AMissingAddressOrUnreadableScreenshotGivesAnEmptyTileWithoutDelete) {
     const struct {
         AttachmentType type;

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <thread>
 
 #include "CaptureFixture.hpp"
@@ -116,6 +118,48 @@ TEST_F(AudioCaptureTest, AStopWithNothingStartedStillTellsTheDelegate) {
     capture->stopRecording();
     EXPECT_EQ(delegate->stops, 1);
     EXPECT_FALSE(capture->audioRecord);
+}
+
+TEST_F(AudioCaptureTest, TheStopTellsWhetherACompleteFileIsThere) {
+    const struct {
+        const char* name;
+        bool start;
+        double seconds;
+        bool complete;
+    } cases[] = {
+        {"nothing started", false, 0, false},
+        {"stopped before the first buffer", true, 0, false},
+        {"a second recorded", true, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<std::string> path;
+        if (c.start) {
+            path = capture->startRecording();
+            ASSERT_TRUE(path);
+        }
+        loop.advance(c.seconds);
+        EXPECT_EQ(capture->stopRecording(), c.complete);
+        if (path) {
+            // No empty file is left behind to be picked up later.
+            EXPECT_EQ(base::FileManager::defaultManager().fileExists(*path), c.complete);
+        }
+        loop.advance(1);  // the next recording gets a file of its own
+    }
+}
+
+TEST_F(AudioCaptureTest, ARecordingAndItsFolderAreTheOwnersAlone) {
+    const mode_t previous = ::umask(0);  // the modes are the agent's own, not the host's umask
+    const std::optional<std::string> path = capture->startRecording();
+    loop.advance(1);
+    const bool complete = capture->stopRecording();
+    ::umask(previous);
+    ASSERT_TRUE(path && complete);
+    struct stat file {}, folder {};
+    ASSERT_EQ(::stat(path->c_str(), &file), 0);
+    ASSERT_EQ(::stat(documents.file("recordAudio").c_str(), &folder), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
 }
 
 TEST_F(AudioCaptureTest, ARecorderThatCannotBeMadeIsReportedAndNothingListens) {

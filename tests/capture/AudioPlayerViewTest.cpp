@@ -170,6 +170,23 @@ TEST_F(AudioPlayerViewTest, ARecorderThatCannotStartLeavesTheDialogIdleWithAnAle
     EXPECT_FALSE(handedOver());
 }
 
+TEST_F(AudioPlayerViewTest, ARecordingWithoutSoundEndsWithTheMicrophoneAlertAndHandsNothingOver) {
+    auto dialog = open();
+    ASSERT_TRUE(driver.tap(*dialog->submitButton.lock()));
+    const std::string path = dialog->stringAudioPath;
+    form->setHidden(true);
+    dialog->startOrStopAudioRecording();  // the user stops before the first buffer
+    driver.runUntilIdle();
+    EXPECT_FALSE(dialog->superview());
+    const auto alert = driver.presentedAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), "The microphone could not be started, so nothing was recorded.");
+    EXPECT_FALSE(form->isHidden());
+    loop.advance(AudioPlayerView::kHandOverDelay + 1);
+    EXPECT_FALSE(handedOver());
+    EXPECT_FALSE(base::FileManager::defaultManager().fileExists(path));
+}
+
 TEST_F(AudioPlayerViewTest, TheStartControlsRadiusReadsPixelsAndTheDarkThemeWinsOverBranding) {
     const struct {
         const char* radius;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -219,6 +220,37 @@ TEST_F(LegacyAttachmentTest, ThePreviewIsBuiltOnceAndItsDeleteHidesTheArea) {
     EXPECT_TRUE(tiles().empty());
     EXPECT_TRUE(legacy->viewVideoPlayer.lock()->isHidden());
     EXPECT_EQ(legacy->viewTextField->frame().minY(), 0);
+}
+
+// A form the manager does not hold as its kind's field (hosts make their own) is hidden for the capture itself,
+// so it never shows in the picture or the movie, and comes back whatever way the capture ends.
+TEST_F(LegacyAttachmentTest, TheFormHidesItselfWhileItsCaptureRunsAndShowsAgainAfter) {
+    manager->reportBugFormView.reset();
+    std::function<void(bool)> answerPermission;
+    media::ScreenCapture::shared().setPermissionPrompt([&](auto answer) { answerPermission = answer; });
+    const struct {
+        const char* name;
+        void (LegacyFormView::*start)();
+        std::function<void()> end;
+    } cases[] = {
+        {"screenshot taken", &LegacyFormView::screenCapture,
+         [&] {
+             ASSERT_TRUE(driver.tap(*driver.findByIdentifier("velk.screenshotPrompt.take")));
+             driver.advance(VelkAgentManager::kScreenshotHandOverDelay);
+         }},
+        {"screenshot prompt left", &LegacyFormView::screenCapture, [&] { manager->screenshotCancel(); }},
+        {"recording refused", &LegacyFormView::startScreenRecording, [&] { answerPermission(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ((*legacy).*c.start)();
+        driver.runUntilIdle();
+        EXPECT_TRUE(legacy->isHidden());
+        EXPECT_TRUE(manager->customButtonView->isHidden());
+        c.end();
+        ASSERT_TRUE(waitUntil([&] { return !legacy->isHidden(); }));
+        EXPECT_FALSE(manager->customButtonView->isHidden());
+    }
 }
 
 // Without a kind view, chooser or floating button the hand-over skips them and still starts the capture; a form

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -22,8 +23,8 @@ using LegacyFormTest = LegacyFormFixture;
 TEST_F(LegacyFormTest, EachKindIsSetUpFromItsSettings) {
     struct Case {
         std::string name;
-        int requireEmail;
-        int reqComments;
+        long long requireEmail;
+        long long reqComments;
         std::string dialogMsg;
         std::string heading;
         bool emailField;
@@ -34,6 +35,9 @@ TEST_F(LegacyFormTest, EachKindIsSetUpFromItsSettings) {
         {"ReportBugFormView", 1, 1, "", "What broke?", true, "Tell us more about the issue you faced", "What broke? (required)"},
         {"ReportBugFormView", 2, 0, "Say more", "What broke?", false, "Say more", "What broke?"},
         {"ReportBugFormView", 0, 1, "", "", false, "Tell us more about the issue you faced", "Comments*"},
+        // 2^32 + 1 asks for nothing: it does not wrap to 1.
+        {"ReportBugFormView", 4294967297LL, 4294967297LL, "", "", false, "Tell us more about the issue you faced",
+         "Comments"},
         {"FeatureFeedbackView", 1, 0, "Ideas", "Ignored heading", true, "Ideas", "Comments"},
         {"FeedbackFormView", 0, 1, "Unused", "Tell us", false, "Please tell us with one you want to provide feedback on",
          "Tell us (required)"},
@@ -69,9 +73,15 @@ TEST_F(LegacyFormTest, EachKindIsSetUpFromItsSettings) {
     }
 }
 
+constexpr int kIntMax = std::numeric_limits<int>::max();
+constexpr int kIntMin = std::numeric_limits<int>::min();
+
 TEST_F(LegacyFormTest, RatingLimitReadsWholeNumbersAndDecimalTexts) {
     for (const auto& [value, expected] : std::vector<std::pair<base::Value, int>>{
-             {3, 3}, {"4", 4}, {"+2", 2}, {"-1", -1}, {"two", 0}, {" ", 0}, {"", 0}, {"3a", 0}}) {
+             {3, 3}, {"4", 4}, {"+2", 2}, {"-1", -1}, {"two", 0}, {" ", 0}, {"", 0}, {"3a", 0},
+             // Beyond an int: the nearest bound, never a wrapped small number.
+             {4294967299LL, kIntMax}, {-4294967296LL, kIntMin}, {"4294967299", kIntMax}, {"-9999999999", kIntMin},
+             {"000000000000000000000000000003", 3}, {"123456789012345678901234567890", kIntMax}}) {
         auto form = makeForm<FeedbackFormView>("feedbackSettings", {{"ratingLimit", value}});
         EXPECT_EQ(form->ratingLimit, expected) << value.dump();
         form->removeFromSuperview();
@@ -138,11 +148,11 @@ TEST_F(LegacyFormTest, SubmitEndsEditingFirstAndSendsTheLegacyRecord) {
     EXPECT_EQ(storedRecord(), expected);
 }
 
-TEST_F(LegacyFormTest, RatedFormTakesTheQuickPathAboveTheLimitWithoutCategoryOrAttachment) {
+TEST_F(LegacyFormTest, RatedFormTakesTheQuickPathAboveTheLimitWithoutCategoryButWithItsAttachment) {
     auto form = makeForm<FeedbackFormView>("feedbackSettings", {{"requireEmail", 1}, {"ratingLimit", 3}});
     form->feedbackCategory = "Crash";
     form->isAudio = true;
-    form->audioUrlString = "/nowhere.m4a";
+    form->audioUrlString = writeFile("clip.m4a", "recorded sound");
     form->stringComment = "Great";
     form->selectedStarRating = "4";
     const base::Value record = form->reportRecord();
@@ -153,7 +163,32 @@ TEST_F(LegacyFormTest, RatedFormTakesTheQuickPathAboveTheLimitWithoutCategoryOrA
     form->submitFeedbackClick();
     ASSERT_TRUE(waitForRecordPostEnd());
     EXPECT_EQ(storedRecord()["productRating"], "4");
-    EXPECT_EQ(storedRecord()["feedbackMedia"]["audio"], "");
+    EXPECT_NE(storedRecord()["feedbackMedia"]["audio"], "") << "the recording went up with the quick report";
+}
+
+// A sent report closes the form, so a second Submit has nothing to send again, and the thanks are the form's
+// own kind's even while the main form is set to another kind; a failed send keeps the form as it was.
+TEST_F(LegacyFormTest, ASentReportClosesTheFormAndThanksInItsKindsWords) {
+    manager->stringFeedbackType = "reportBug";
+    manager->detailDictionay = {{"bugSettings", {{"thanksMsg", "Bug noted"}}},
+                                {"featureReqSettings", {{"thanksMsg", "Idea noted"}}}};
+    auto form = makeForm<FeatureFeedbackView>("featureReqSettings", {{"requireEmail", 0}});
+    form->stringComment = "Dark mode";
+
+    server.setFault(devserver::Route::record, devserver::Fault::withStatus(500));
+    form->submitFeedbackClick();
+    EXPECT_EQ(waitForAlert(), failureMessage());
+    EXPECT_TRUE(form->superview());
+    EXPECT_EQ(form->stringComment, "Dark mode");
+
+    driver.tapAlertAction(driver.alertActionTitles().front());
+    server.clearFaults();
+    form->submitFeedbackClick();
+    ASSERT_TRUE(waitForRecordPostEnd(2));
+    driver.advance(0.2);
+    ASSERT_TRUE(thanksShown());
+    EXPECT_EQ(manager->viewThanks->thanksMessage, "Idea noted");
+    EXPECT_FALSE(form->superview());
 }
 
 // A choice in the category field becomes the report's category and brings its rows.
@@ -165,7 +200,7 @@ TEST_F(LegacyFormTest, ChoosingACategoryStoresItAndLoadsItsRows) {
     auto rows = form->subCategoryView.lock();
     EXPECT_EQ(rows->subviews().size(), 4u);
     EXPECT_EQ(rows->frame().height(), 4 * LegacyFormView::kSubCategoryRowHeight);
-    EXPECT_EQ(rows->frame().minY(), form->viewSingleSelect->frame().maxY() + 15);
+    EXPECT_EQ(rows->frame().minY(), form->viewSingleSelect->frame().maxY());
     EXPECT_EQ(form->viewSeverities->frame().minY(), rows->frame().maxY() + 15);
     driver.runUntilIdle();
     // A tap rebuilds every row, so it is aimed at the named row's place rather than at the row itself.
@@ -179,6 +214,23 @@ TEST_F(LegacyFormTest, ChoosingACategoryStoresItAndLoadsItsRows) {
     ASSERT_TRUE(tapRow("Never"));
     EXPECT_EQ(base::flagOr(*form->arrayOfSubList[1], "selected"), false);
     EXPECT_EQ(base::flagOr(*form->arrayOfSubList[3], "selected"), true);
+}
+
+// The rows sit directly under the category field on the feedback and bug forms, 15 under it on the feature form.
+TEST_F(LegacyFormTest, SubCategoryRowsSitUnderTheCategoryFieldByTheKindsGap) {
+    const std::vector<std::pair<std::shared_ptr<LegacyFormView>, double>> cases = {
+        {makeForm<FeatureFeedbackView>("featureReqSettings", {{"categories", categories()}}), 15},
+        {makeForm<FeedbackFormView>("feedbackSettings", {{"categories", categories()}}), 0},
+        {makeForm<ReportBugFormView>("bugSettings", {{"categories", categories()}}), 0},
+    };
+    for (const auto& [form, gap] : cases) {
+        SCOPED_TRACE(form->className());
+        form->updateSubCategory((*form->listOfCategory)[0]);
+        auto rows = form->subCategoryView.lock();
+        ASSERT_EQ(rows->subviews().size(), 4u);
+        EXPECT_EQ(rows->frame().minY(), form->viewSingleSelect->frame().maxY() + gap);
+        EXPECT_GE(form->viewTextArea->frame().minY(), rows->frame().maxY() + LegacyFormView::kFieldGap);
+    }
 }
 
 // Text entries and dictionaries with a "name" become rows the severity field lists; the rest has no name to show.

@@ -163,17 +163,35 @@ TEST_F(SurveyScreenTest, AnAddressThatDoesNotParseEndsInTheEmptyStateToo) {
     EXPECT_TRUE(consoleShows("Invalid URL"));
 }
 
-TEST_F(SurveyScreenTest, AnEmptyQuestionListStillPostsAndCloses) {
-    server.setSurveyQuestions(Value::array());
+TEST_F(SurveyScreenTest, WithoutAQuestionSubmitIsOffAndPostsNothing) {
+    const struct {
+        const char* name;
+        std::optional<Value> questions;  // none: the request is dropped
+    } cases[] = {{"an empty list", Value::array()}, {"no reply", std::nullopt}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.questions) {
+            server.setSurveyQuestions(*c.questions);
+        } else {
+            server.setFault(Route::surveyQuestions, Fault::dropped());
+        }
+        open();
+        EXPECT_TRUE(driver.findByIdentifier("velk.survey.empty"));
+        EXPECT_FALSE(screen->submitButton.lock()->isEnabled());
+        tapSubmit();
+        screen->submitTapped();  // sent by name, as an interface file may
+        EXPECT_FALSE(screen->isSubmitting());
+        EXPECT_TRUE(isShown());
+        screen->dismiss(false);
+    }
+    net::URLSession::shared().callbackQueue().sync([] {});
+    EXPECT_TRUE(server.requests(Route::surveyAnswers).empty());
+
+    // Questions turn it on.
+    server.clearFaults();
+    server.setSurveyQuestions(questions());
     open();
-    EXPECT_TRUE(driver.findByIdentifier("velk.survey.empty"));
-    ASSERT_TRUE(tapSubmit());
-    ASSERT_TRUE(waitForThanks());
-    ASSERT_EQ(server.surveyAnswers().size(), 1u);
-    EXPECT_EQ(server.surveyAnswers()[0]["answers"], Value::array());
-    driver.advance(SurveyViewController::kToastDuration + 2 * kToastFadeDuration);
-    driver.advance(ui::ViewController::kTransitionDuration);
-    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_TRUE(screen->submitButton.lock()->isEnabled());
 }
 
 TEST_F(SurveyScreenTest, RowsShowTheirStoredAnswerAlsoWhenACellIsReused) {

@@ -13,6 +13,8 @@ namespace {
 // slows down with the nesting), and elements the parser still places deeper add their text and line breaks
 // but no style, list marker or indent.
 constexpr std::size_t kMaxStyledDepth = 64;
+// Markup past this styles no more: pages of text keep their words, not thousands of short styled runs.
+constexpr std::size_t kMaxMarkupBytes = 64 * 1024;
 
 // Every block the parser allocates, freed in one go: the parser's own clean-up recurses down the tree.
 class ParserMemory {
@@ -134,7 +136,7 @@ AttributedString HTMLImporter::import(std::string_view html) {
     options.deallocator = &ParserMemory::deallocate;
     options.userdata = &memory;
     // The tree goes with `memory`; gumbo_destroy_output would recurse through it.
-    const std::string limited = HTMLNestingLimit::apply(html, kMaxStyledDepth);
+    const std::string limited = HTMLNestingLimit::apply(html, kMaxStyledDepth, kMaxMarkupBytes);
     GumboOutput* output = gumbo_->parseWithOptions(&options, limited.data(), limited.size());
     walk(output->root, base_, 0);
     // A label would show a trailing break as an empty line.

@@ -12,6 +12,10 @@ constexpr std::array<std::string_view, 14> kVoidElements = {"area",  "base", "br
                                                            "input", "link", "meta", "param", "source", "track", "wbr"};
 // Elements a start tag of the same name closes (<li>One<li>Two).
 constexpr std::array<std::string_view, 9> kSelfClosingSiblings = {"p", "li", "dt", "dd", "tr", "td", "th", "option", "rt"};
+// Elements inside a line: leaving one out must not split the word it styles.
+constexpr std::array<std::string_view, 25> kInlineElements = {
+    "a",   "abbr", "b",    "bdi",   "bdo",  "cite",  "code", "data", "dfn", "em",  "font", "i",  "kbd",
+    "mark", "q",   "s",    "samp",  "small", "span", "strong", "sub", "sup", "time", "u",   "var"};
 // Elements whose content is text up to their end tag.
 constexpr std::array<std::string_view, 4> kRawTextElements = {"script", "style", "textarea", "title"};
 
@@ -45,11 +49,20 @@ std::string lowerName(std::string_view html, std::size_t from) {
 
 }  // namespace
 
-std::string HTMLNestingLimit::apply(std::string_view html, std::size_t maxDepth) {
+std::string HTMLNestingLimit::apply(std::string_view html, std::size_t maxDepth, std::size_t maxMarkup) {
     std::string out;
     out.reserve(html.size());
     std::vector<std::string> open;
     std::size_t dropped = 0;  // start tags left out whose end tags are still to come
+    std::size_t markup = 0;   // bytes of tags passed on
+    const auto pass = [&](std::string_view tag) {
+        out.append(tag);
+        markup += tag.size();
+    };
+    // Words on either side of a block stay apart; a style left out must not split the word it covers.
+    const auto leaveOut = [&](const std::string& name) {
+        if (!isOneOf(name, kInlineElements)) out += ' ';
+    };
     std::size_t i = 0;
     while (i < html.size()) {
         const std::size_t lt = html.find('<', i);
@@ -73,45 +86,53 @@ std::string HTMLNestingLimit::apply(std::string_view html, std::size_t maxDepth)
         }
         const std::string name = lowerName(html, nameStart);
         const std::string_view tag = html.substr(lt, end - lt);
+        const bool spent = markup + tag.size() > maxMarkup;
         i = end;
         if (closing) {
             const auto match = std::find(open.rbegin(), open.rend(), name);
             if (match != open.rend()) {
+                // Always passed on, so a style open when the budget ran out still ends where it should.
                 open.erase(std::prev(match.base()), open.end());
-                out.append(tag);
-            } else if (dropped > 0) {
-                --dropped;
-                out += ' ';
+                pass(tag);
+            } else if (dropped > 0 || spent) {
+                if (dropped > 0) --dropped;
+                leaveOut(name);
             } else {
-                out.append(tag);  // a stray end tag: the parser ignores it
+                pass(tag);  // a stray end tag: the parser ignores it
             }
             continue;
         }
         if (isOneOf(name, kRawTextElements)) {
-            // Passed on whole, up to and with its end tag.
+            // Passed on whole, up to and with its end tag; past the budget left out whole, being no text to read.
             const std::size_t close = html.find("</", end);
             const std::size_t after = close == std::string_view::npos ? html.size() : close;
-            open.push_back(name);  // its end tag closes it
-            out.append(tag);
-            out.append(html.substr(end, after - end));
             i = after;
+            if (spent) continue;
+            open.push_back(name);  // its end tag closes it
+            pass(tag);
+            out.append(html.substr(end, after - end));
+            continue;
+        }
+        if (spent) {
+            if (!isOneOf(name, kVoidElements) && !tag.ends_with("/>")) ++dropped;
+            leaveOut(name);
             continue;
         }
         if (isOneOf(name, kVoidElements) || tag.ends_with("/>")) {
-            out.append(tag);
+            pass(tag);
             continue;
         }
         if (!open.empty() && open.back() == name && isOneOf(name, kSelfClosingSiblings)) {
-            out.append(tag);  // closes its sibling: no deeper
+            pass(tag);  // closes its sibling: no deeper
             continue;
         }
         if (open.size() >= maxDepth) {
             ++dropped;
-            out += ' ';  // words on either side stay apart
+            leaveOut(name);
             continue;
         }
         open.push_back(name);
-        out.append(tag);
+        pass(tag);
     }
     return out;
 }

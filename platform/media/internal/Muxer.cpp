@@ -1,6 +1,12 @@
 #include <velk/media/internal/Muxer.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+
+#include <velk/base/FileManager.hpp>
 
 namespace velk::media::internal {
 
@@ -44,6 +50,12 @@ int Muxer::addStream(const AVCodecParameters* parameters, AVRational timeBase) {
 }
 
 bool Muxer::begin(bool indexAtFront, base::Error* error) {
+    // Made private before libav opens it, which would leave it readable by everyone.
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, base::FileManager::kPrivateFileMode);
+    if (fd >= 0) {
+        ::fchmod(fd, base::FileManager::kPrivateFileMode);
+        ::close(fd);
+    }
     int result = avio_open(&context_->pb, path_.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) return fail(error, MediaErrorCode::cannotCreateFile, "Could not create " + path_, result);
     opened_ = true;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include <velk/base/FileManager.hpp>
@@ -47,6 +49,41 @@ TEST_F(FileManagerTest, FailuresNameThePathAndTheCause) {
     error = {};
     EXPECT_EQ(MappedFile::open(dir.path(), &error), nullptr);
     EXPECT_EQ(error.code, EISDIR);
+}
+
+// A pipe or device is refused by its kind, without being opened: opening a FIFO would wait for a writer
+// for ever, and reading /dev/zero would never end.
+TEST_F(FileManagerTest, OnlyRegularFilesAreReadAndAPipeIsNeverOpened) {
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        Error error;
+        EXPECT_EQ(files.contents(path, &error), std::nullopt);
+        EXPECT_EQ(error.code, EINVAL);
+        EXPECT_NE(error.description.find("is not a file that can be read"), std::string::npos);
+        EXPECT_EQ(MappedFile::open(path), nullptr);
+        EXPECT_EQ(files.regularFileSize(path), std::nullopt);
+    }
+    ASSERT_TRUE(files.write(dir.file("plain"), "12345"));
+    EXPECT_EQ(files.regularFileSize(dir.file("plain")), 5u);
+}
+
+// New files and folders are private whatever the umask; a file being replaced keeps the mode someone gave it.
+TEST_F(FileManagerTest, NewFilesAndFoldersAreTheOwnersAlone) {
+    const auto mode = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 01000u;
+    };
+    const mode_t previous = ::umask(0);
+    const bool made = files.createDirectory(dir.file("a/b/c"), true) && files.write(dir.file("a/b/c/shot.jpg"), "jpeg") &&
+                      files.write(dir.file("shared.txt"), "x") && ::chmod(dir.file("shared.txt").c_str(), 0644) == 0 &&
+                      files.write(dir.file("shared.txt"), "y") && files.createDirectory(dir.file("single"), false);
+    ::umask(previous);
+    ASSERT_TRUE(made);
+    for (const char* folder : {"a", "a/b", "a/b/c", "single"}) EXPECT_EQ(mode(dir.file(folder)), 0700u) << folder;
+    EXPECT_EQ(mode(dir.file("a/b/c/shot.jpg")), 0600u);
+    EXPECT_EQ(mode(dir.file("shared.txt")), 0644u);
 }
 
 TEST_F(FileManagerTest, CreatesAndRemovesFolders) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +46,23 @@ TEST_F(UserDefaultsTest, AFreshInstanceOnTheSamePathSeesTheData) {
     // Only the settings file and its lock file are left behind: each write went through a renamed temporary file.
     EXPECT_EQ(FileManager::defaultManager().contentsOfDirectory(dir.file("config/app")),
               (std::vector<std::string>{".defaults.json.lock", "defaults.json"}));
+}
+
+// The file holds the user's e-mail: only its owner reads it, and only its owner lists the folders made for it.
+TEST_F(UserDefaultsTest, TheFileAndTheFoldersMadeForItAreTheOwnersAlone) {
+    const mode_t previous = ::umask(0);  // the modes are the agent's own, not the host's umask
+    UserDefaults defaults(path);
+    const bool saved = defaults.set("email", "ada@example.com");
+    ::umask(previous);
+    ASSERT_TRUE(saved);
+    const auto mode = [](const std::string& file) {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? info.st_mode & 0777 : 01000u;
+    };
+    EXPECT_EQ(mode(path), 0600u);
+    EXPECT_EQ(mode(dir.file("config/app/.defaults.json.lock")), 0600u);
+    EXPECT_EQ(mode(dir.file("config/app")), 0700u);
+    EXPECT_EQ(mode(dir.file("config")), 0700u);
 }
 
 TEST_F(UserDefaultsTest, RefusesAValueJSONCannotHoldAndWritesNothing) {

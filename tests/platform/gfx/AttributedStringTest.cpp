@@ -108,6 +108,22 @@ TEST(AttributedStringTest, HTMLImportOfDeepNestingKeepsEveryWord) {
     EXPECT_EQ(markers, 500u);
 }
 
+// Styled runs are what laying a text out costs: past a budget of markup the words are kept whole and unstyled.
+TEST(AttributedStringTest, HTMLImportOfALongStyledTextKeepsEveryWordButStopsStyling) {
+    constexpr std::size_t kWords = 100000;
+    std::string html;
+    for (std::size_t i = 0; i < kWords; ++i) html += "<b>w</b><i>o</i>rd<br>";
+    const AttributedString text = AttributedString::fromHTML(html, baseLook());
+    const std::string plain = text.string();
+    std::size_t words = 0;
+    for (std::size_t at = plain.find("word"); at != std::string::npos; at = plain.find("word", at + 1)) ++words;
+    EXPECT_EQ(words, kWords);
+    EXPECT_LT(text.runs().size(), kWords / 5) << "not one run per tag";
+    ASSERT_FALSE(text.runs().empty());
+    EXPECT_TRUE(text.runs().front().attributes.bold);
+    EXPECT_EQ(text.runs().back().attributes, baseLook());
+}
+
 TEST(AttributedStringTest, HTMLImportStylesRunsFromTheBase) {
     auto text = AttributedString::fromHTML(
         "Plain <b>bold <i>both</i></b> <u>under</u> <a href=\"https://example.test/x\">link</a> <h2>head</h2>", baseLook());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -34,6 +36,17 @@ protected:
 
     testing::TempDir dir;
 };
+
+TEST_F(BodySourceTest, APipeOrDeviceIsRefusedWithoutBeingOpened) {
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), dir.path()}) {
+        SCOPED_TRACE(path);
+        base::Error error;
+        EXPECT_EQ(BodySource::fromFile(path, &error), nullptr);
+        EXPECT_NE(error.description.find(path), std::string::npos);
+    }
+}
 
 TEST_F(BodySourceTest, JoinedPartsReadInOrderWhateverTheReadSizeAndAfterASeek) {
     auto joined = BodySource::joining({BodySource::fromData("--B\r\n"), file("a.bin", std::string("fi\0le", 5)),
