@@ -90,7 +90,7 @@ void AppManager::fetchGetAgentInfo(const std::string& urlString, const std::stri
     net::URLRequest request = configurationRequest(urlString, orgId, prodId, apiKey, version, languageCode);
     base::console().print(request.url);
     if (!base::URL::parse(request.url)) {
-        base::console().print("Invalid configuration address");
+        base::console().error("Invalid configuration address");
         completeLater([block] { block(false, base::Value::object()); });
         return;
     }
@@ -105,7 +105,7 @@ void AppManager::fetchGetAgentInfo(const std::string& urlString, const std::stri
             base::Error parseError;
             std::optional<base::Value> reply = base::parseJSON(*body, &parseError);
             if (!reply || !reply->is_object()) {
-                base::console().print("Error parsing JSON: " +
+                base::console().error("Error parsing JSON: " +
                                       (reply ? std::string("the reply is not an object") : parseError.description));
                 block(false, base::Value::object());
                 return;
@@ -134,14 +134,14 @@ void AppManager::requestTempToken(const std::string& fileType, const std::string
     const base::Value parameters = tempTokenParameters(fileType, fileName, orgId, prodId, version);
     const std::string address = urlString + std::string(kTempTokenPath);
     if (!base::URL::parse(address)) {
-        console.print("Invalid upload-token address: " + address);
+        console.error("Invalid upload-token address: " + address);
         fail();
         return;
     }
     console.print("param--------" + base::describeJSON(parameters));
     std::optional<std::string> body = base::writeJSON(parameters);
     if (!body) {
-        console.print("failed--------1");
+        console.error("failed--------1");
         fail();
         return;
     }
@@ -169,7 +169,7 @@ void AppManager::fetchPostAgentInfo(const std::string& fileType, const std::stri
         {"fileType", fileType}, {"fileName", fileName}, {"orgId", orgId}, {"prodId", prodId}, {"version", version}};
     const std::string address = urlString + "/feedback/api/post-media";
     if (!base::URL::parse(address)) {
-        console.print("Invalid signed-address address: " + address);
+        console.error("Invalid signed-address address: " + address);
         fail();
         return;
     }
@@ -194,12 +194,12 @@ void AppManager::fetchPostAgentInfo(const std::string& fileType, const std::stri
             base::Error parseError;
             const std::optional<base::Value> reply = base::parseJSON(*replyBody, &parseError);
             if (!reply) {
-                console.print("Error parsing JSON: " + parseError.description);
+                console.error("Error parsing JSON: " + parseError.description);
                 block(false, std::string());
                 return;
             }
             if (!reply->is_object()) {
-                console.print("Invalid JSON structure");
+                console.error("Invalid JSON structure");
                 block(false, std::string());
                 return;
             }
@@ -213,7 +213,7 @@ void AppManager::fetchPostAgentInfo(const std::string& fileType, const std::stri
             console.print("--------" + storage);
             console.print("urlstring--------" + uploadAddress);
             if (uploadAddress.empty()) {
-                console.print("The reply names no upload address");
+                console.error("The reply names no upload address");
                 block(false, std::string());
                 return;
             }
@@ -230,13 +230,13 @@ void AppManager::uploadMediaFile(const base::Value& /*params*/, const std::strin
     const std::optional<base::URL> file = base::URL::parse(videoUrl);
     if (!file || !file->isFileURL()) {
         console.print("videoUrl");
-        console.print("Invalid file URL");
+        console.error("Invalid file URL");
         fail();
         return;
     }
     const std::optional<base::URL> target = base::URL::parse(urlString);
     if (!target || !target->isHTTP()) {
-        console.print("Invalid upload address: only http and https addresses are accepted");
+        console.error("Invalid upload address: only http and https addresses are accepted");
         fail();
         return;
     }
@@ -244,7 +244,7 @@ void AppManager::uploadMediaFile(const base::Value& /*params*/, const std::strin
     // Streamed from disk as it is sent: a recording is never held in memory whole.
     std::shared_ptr<net::BodySource> contents = net::BodySource::fromFile(file->path(), &readError);
     if (!contents) {
-        console.print("Unable to load video data: " + readError.description);
+        console.error("Unable to load video data: " + readError.description);
         fail();
         return;
     }
@@ -259,12 +259,12 @@ void AppManager::uploadMediaFile(const base::Value& /*params*/, const std::strin
                 std::optional<base::Error> error) {
             auto& console = base::console();
             if (error) {
-                console.print("Upload failed: " + error->description);
+                console.error("Upload failed: " + error->description);
                 block(false, std::string());
                 return;
             }
             if (!response) {
-                console.print("Invalid response");
+                console.error("Invalid response");
                 block(false, std::string());
                 return;
             }
@@ -275,7 +275,7 @@ void AppManager::uploadMediaFile(const base::Value& /*params*/, const std::strin
                 block(true, readable ? body : std::string());
                 return;
             }
-            console.print("Upload failed with status code: " + std::to_string(response->statusCode));
+            console.error("Upload failed with status code: " + std::to_string(response->statusCode));
             if (readable) {
                 console.print("Response: " + body);
             }
@@ -290,7 +290,7 @@ void AppManager::fetchPostSubmitFeedback(const base::Value& param, const std::st
     const auto fail = [block] { completeLater([block] { block(false, std::string()); }); };
     const std::string address = urlString + "/feedback/api/db";
     if (!base::URL::parse(address)) {
-        console.print("Invalid record address: " + address);
+        console.error("Invalid record address: " + address);
         fail();
         return;
     }
@@ -302,7 +302,7 @@ void AppManager::fetchPostSubmitFeedback(const base::Value& param, const std::st
     console.print("httpBody--------" + shown);
     std::optional<std::string> body = base::writeJSON(param);
     if (!body) {
-        console.print("The record cannot be written as JSON");
+        console.error("The record cannot be written as JSON");
         fail();
         return;
     }
@@ -334,7 +334,7 @@ void AppManager::downloadImage(const std::string& urlString, ImageCompletion com
     const auto failNow = [completion] { completion(false, "Failed", std::nullopt); };
     const std::optional<base::URL> address = base::URL::parse(urlString);
     if (!address || !address->isHTTP()) {
-        console.print("Error downloading image: not an http or https address: " + urlString);
+        console.error("Error downloading image: not an http or https address: " + urlString);
         completeLater(failNow);
         return;
     }
@@ -344,19 +344,19 @@ void AppManager::downloadImage(const std::string& urlString, ImageCompletion com
                                                                      std::optional<base::Error> error) {
             auto& console = base::console();
             if (error) {
-                console.print("Error downloading image: " + error->description);
+                console.error("Error downloading image: " + error->description);
                 failNow();
                 return;
             }
             if (!data || data->empty()) {
-                console.print("icon failed--------------");
+                console.error("icon failed--------------");
                 failNow();
                 return;
             }
             std::optional<gfx::Image> image = gfx::Image::decode(*data);
             if (!image) {
                 console.print(urlString);
-                console.print("icon failed--------------");
+                console.error("icon failed--------------");
                 failNow();
                 return;
             }

@@ -8,7 +8,7 @@ namespace velk {
 
 std::optional<gfx::AttributedString> htmlToAttributedString(std::string_view html) {
     if (!base::UTF8::isValid(html)) {
-        base::console().print("Error converting HTML to attributed string: the text is not valid UTF-8.");
+        base::console().error("Error converting HTML to attributed string: the text is not valid UTF-8.");
         return std::nullopt;
     }
     return gfx::AttributedString::fromHTML(html);

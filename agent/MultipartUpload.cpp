@@ -25,7 +25,7 @@ std::shared_ptr<net::BodySource> openFile(const std::string& path) {
     base::Error error;
     std::shared_ptr<net::BodySource> file = net::BodySource::fromFile(path, &error);
     if (!file) {
-        console.print("Failed to load data: " + error.description);
+        console.error("Failed to load data: " + error.description);
         const std::optional<base::URL> address = base::URL::parse(path);
         if (!address) {
             return nullptr;
@@ -36,7 +36,7 @@ std::shared_ptr<net::BodySource> openFile(const std::string& path) {
             error.description = "The address " + path + " is not a file.";
         }
         if (!file) {
-            console.print("Failed to load dataImage: " + error.description);
+            console.error("Failed to load dataImage: " + error.description);
             return nullptr;
         }
     }

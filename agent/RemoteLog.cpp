@@ -124,7 +124,7 @@ void RemoteLog::send() {
     auto& console = base::console();
     const std::string loggerAddress = address();
     if (!base::URL::parse(loggerAddress)) {
-        console.print("Invalid logger address: " + loggerAddress);
+        console.error("Invalid logger address: " + loggerAddress);
         return;
     }
     base::Value body = base::Value::array();
@@ -158,7 +158,7 @@ void RemoteLog::send() {
             }
             console.print("status code--" + std::to_string(response->statusCode) + "-----------");
             if (response->statusCode != 200) {
-                console.print("log api failed-------------");
+                console.error("log api failed-------------");
                 return;
             }
             {

@@ -13,15 +13,15 @@ std::optional<base::Data> ServerReply::successBody(const std::optional<base::Dat
     if (response) {
         console.print("HTTP Response Code: " + std::to_string(response->statusCode));
         if (!response->isSuccess()) {
-            console.print("Server returned an error with status code: " + std::to_string(response->statusCode));
+            console.error("Server returned an error with status code: " + std::to_string(response->statusCode));
             return std::nullopt;
         }
         return data.value_or(base::Data());
     }
-    console.print("Request failed with error: " + (error ? error->description : std::string("no reply")));
+    console.error("Request failed with error: " + (error ? error->description : std::string("no reply")));
     return std::nullopt;
 }
 
-void ServerReply::reportUndecodable() { base::console().print("Failed to decode response"); }
+void ServerReply::reportUndecodable() { base::console().error("Failed to decode response"); }
 
 }  // namespace velk

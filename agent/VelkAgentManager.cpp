@@ -151,11 +151,11 @@ bool VelkAgentManager::applyAgentConfiguration(base::Value reply, bool isCustomB
     }
     std::optional<base::Value> table = document.localeString();
     if (!table) {
-        console.print("The configuration has no \"localeString\" text table; the feedback button is not placed");
+        console.error("The configuration has no \"localeString\" text table; the feedback button is not placed");
         return false;
     }
     if (!keyWindow) {
-        console.print("No key window was given; the feedback button is not placed");
+        console.error("No key window was given; the feedback button is not placed");
         return false;
     }
     AppManager::shared().localization = *table;
@@ -175,7 +175,7 @@ bool VelkAgentManager::applyAgentConfiguration(base::Value reply, bool isCustomB
     try {
         addButton(document, title, isDarkTheme);
     } catch (const ui::InterfaceFileError& error) {
-        console.print(std::string("The feedback button could not be built: ") + error.what());
+        console.error(std::string("The feedback button could not be built: ") + error.what());
         return false;
     }
     return true;

@@ -12,7 +12,7 @@ std::shared_ptr<VelkAgentManager> VelkAgentManager::sharedSelf(std::string_view 
     if (auto self = std::static_pointer_cast<VelkAgentManager>(weak_from_this().lock())) {
         return self;
     }
-    base::console().print("VelkAgentManager: " + std::string(operation) +
+    base::console().error("VelkAgentManager: " + std::string(operation) +
                           " needs a manager held by a std::shared_ptr (std::make_shared<VelkAgentManager>()); "
                           "nothing was done");
     return nullptr;

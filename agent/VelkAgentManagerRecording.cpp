@@ -40,7 +40,7 @@ double VelkAgentManager::recordingLimit(double seconds) {
 
 void VelkAgentManager::startScreenRecording() {
     if (!mainWindow) {
-        base::console().print("A screen recording needs the host's window; none was given at start-up");
+        base::console().error("A screen recording needs the host's window; none was given at start-up");
         restoreAgentViews();
         return;
     }
@@ -70,7 +70,7 @@ void VelkAgentManager::recordingStartHandler(std::optional<base::Error> error) {
     auto& console = base::console();
     console.print("Recording in progress");
     if (error) {
-        console.print(" Recording in permission error ---" + error->description);
+        console.error(" Recording in permission error ---" + error->description);
         if (isRecordingInProgress) {
             // A buffer came with an error; the recording goes on.
             if (customButtonView) customButtonView->setHidden(false);
@@ -166,7 +166,7 @@ void VelkAgentManager::recordingCompletionHandler(std::optional<base::Error> err
     console.print("Recording Complete");
     isRecordingInProgress = false;
     if (error) {
-        console.print(" Recording Complete error ---" + error->description);
+        console.error(" Recording Complete error ---" + error->description);
         restoreAgentViews();
         const bool nothingRecorded =
             error->domain == media::kMediaErrorDomain && error->code == int(media::MediaErrorCode::noMediaAppended);
@@ -187,7 +187,7 @@ void VelkAgentManager::recordingCompletionHandler(std::optional<base::Error> err
 }
 
 void VelkAgentManager::recordingFailed(const base::Error& error) {
-    base::console().print(" Recording failed ---" + error.description);
+    base::console().error(" Recording failed ---" + error.description);
     removeRecordingControls();
     isRecordingInProgress = false;
     restoreAgentViews();

@@ -46,7 +46,7 @@ void VelkAgentManager::showTakeScreenshotView() {
     try {
         prompt = ui::View::loadFromNib<ViewTakeScreenshot>();
     } catch (const ui::InterfaceFileError& error) {
-        base::console().print(std::string("The screenshot prompt could not be built: ") + error.what());
+        base::console().error(std::string("The screenshot prompt could not be built: ") + error.what());
         restoreAgentViews();
         return;
     }

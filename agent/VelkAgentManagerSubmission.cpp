@@ -83,7 +83,7 @@ std::shared_ptr<T> loadAgentView() {
     try {
         return ui::View::loadFromNib<T>();
     } catch (const ui::InterfaceFileError& error) {
-        base::console().print(std::string("An agent view could not be built: ") + error.what());
+        base::console().error(std::string("An agent view could not be built: ") + error.what());
         return nullptr;
     }
 }
@@ -157,7 +157,7 @@ void VelkAgentManager::compressVideo(const std::string& filePath, base::Value me
         base::RunLoop::main().async([manager, error = std::move(error), compressed = std::move(compressed), media,
                                      record]() mutable {
             if (error) {
-                base::console().print("Failed to compress video: " + error->description);
+                base::console().error("Failed to compress video: " + error->description);
                 manager->failSubmission();
                 return;
             }

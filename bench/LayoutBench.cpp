@@ -119,7 +119,7 @@ double microsecondsOf(const std::function<void()>& work) {
 
 int main() {
     int broken = 0;
-    base::console().setSink([&broken](std::string_view line) {
+    base::console().setHandler([&broken](base::Console::Level, std::string_view line) {
         broken += line.starts_with("Unable to simultaneously satisfy constraints");
     });
     std::printf("Layout of a form that fits its window, allocator defaults; medians\n");

@@ -86,7 +86,7 @@ private:
 // completion, or none when one fails.
 std::optional<std::vector<double>> agentUploads(bool multipart, const std::string& file, const std::string& url,
                                                 int count) {
-    base::console().setSink([](std::string_view) {});
+    base::console().setEnabled(false);
     Outcome outcome;
     const auto finished = [&](bool success) { outcome.set(success); };
     // The agent asks for an upload token (or a signed address) on the same session just before it uploads.

@@ -44,7 +44,7 @@ std::optional<std::string> AudioCapture::startRecording() {
     base::Error error;
     auto recorder = media::AudioRecorder::create(path, recorderSettings(), &error);
     if (!recorder) {
-        base::console().print("Error creating AVAudioRecorder: " + error.description);
+        base::console().error("Error creating AVAudioRecorder: " + error.description);
         return std::nullopt;
     }
     if (audioRecord) {
@@ -55,7 +55,7 @@ std::optional<std::string> AudioCapture::startRecording() {
     audioRecord->setMeteringEnabled(true);
     if (!audioRecord->prepareToRecord() || !audioRecord->record()) {
         const std::optional<base::Error> reason = audioRecord->error();
-        base::console().print("The recording could not start: " + (reason ? reason->description : std::string()));
+        base::console().error("The recording could not start: " + (reason ? reason->description : std::string()));
         audioRecord.reset();
         return std::nullopt;
     }
@@ -119,12 +119,12 @@ std::string AudioCapture::recordingFilePath(const std::string& fileExtension) {
     const std::string documents = files.documentsDirectory();
     bool isDirectory = false;
     if (documents.empty() || !files.fileExists(documents, &isDirectory) || !isDirectory) {
-        base::console().print("Error getting document directory: " + documents + " is no folder");
+        base::console().error("Error getting document directory: " + documents + " is no folder");
         return {};
     }
     const std::string folder = documents + "/" + kFolderName;
     if (!files.fileExists(folder) && !files.createDirectory(folder, true)) {
-        base::console().print("creating error==================");
+        base::console().error("creating error==================");
     }
     const auto seconds = static_cast<long long>(std::trunc(base::RunLoop::main().clock().secondsSince1970()));
     const std::string path = folder + "/" + std::to_string(seconds) + "." + fileExtension;

@@ -3,12 +3,13 @@
 #include <string>
 
 #include <velk/base/Data.hpp>
+#include <velk/base/Export.hpp>
 #include <velk/ui/Document.hpp>
 
 namespace velk {
 
 // A picked file's bytes: none until the document is opened; saved exactly as they are.
-class Document : public ui::Document {
+class VELK_EXPORT Document : public ui::Document {
 public:
     explicit Document(base::URL fileURL);
     std::string className() const override { return "Document"; }

@@ -16,7 +16,7 @@ void DocumentPicker::displayPicker() {
     pickerController = std::make_shared<ui::DocumentPickerViewController>(
         std::vector<std::string>{ui::UniformType::kPDF, ui::UniformType::kText, ui::UniformType::kImage},
         ui::DocumentPickerViewController::Mode::import);
-    pickerController->delegate = std::static_pointer_cast<DocumentPicker>(shared_from_this());
+    pickerController->delegate = std::shared_ptr<ui::DocumentPickerDelegate>(lifetime_, this);
     if (auto presenter = presentationController.lock()) presenter->present(pickerController, true);
 }
 
@@ -27,7 +27,7 @@ void DocumentPicker::documentPicker(ui::DocumentPickerViewController&, const std
     base::Error error;
     const bool read = base::FileCoordinator().coordinateReading(
         urls.front(), [this](const base::URL& url) { pickedDocument = std::make_shared<Document>(url); }, &error);
-    if (!read) base::console().print("The picked file cannot be read: " + error.description);
+    if (!read) base::console().error("The picked file cannot be read: " + error.description);
     tell(pickedDocument);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/base/Object.hpp>
 #include <velk/capture/Document.hpp>
 #include <velk/capture/DocumentDelegate.hpp>
@@ -12,12 +13,14 @@
 namespace velk {
 
 // A document picker for a host: shows the platform's picker for PDF, text and image files over a controller and
-// hands the first picked file to its delegate as a Document (made, not yet opened). Made with std::make_shared;
-// the host keeps it alive while the picker is shown. Main thread only.
-class DocumentPicker : public base::Object, public ui::DocumentPickerDelegate {
+// hands the first picked file to its delegate as a Document (made, not yet opened). Held however the host likes (a
+// plain member too); an answer that comes after it is gone is dropped. Main thread only.
+class VELK_EXPORT DocumentPicker : public base::Object, public ui::DocumentPickerDelegate {
 public:
     // The presenting controller and the delegate are held weakly.
     DocumentPicker(std::weak_ptr<ui::ViewController> presentationController, std::weak_ptr<DocumentDelegate> delegate);
+    DocumentPicker(const DocumentPicker&) = delete;
+    DocumentPicker& operator=(const DocumentPicker&) = delete;
     std::string className() const override { return "DocumentPicker"; }
 
     // The picker made by the last displayPicker().
@@ -35,6 +38,10 @@ public:
 
 private:
     void tell(std::shared_ptr<Document> document) const;
+
+    // The picker controller holds its delegate weakly: this shares the picker's lifetime, not its ownership, so
+    // the controller sees the picker as gone once it is destroyed, however it was held.
+    std::shared_ptr<void> lifetime_ = std::make_shared<char>();
 };
 
 }  // namespace velk

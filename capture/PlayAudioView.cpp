@@ -68,7 +68,7 @@ void PlayAudioView::updateAudioView() {
     session.setCategory(media::AudioSession::Category::playback);
     base::Error error;
     if (!session.setActive(true, &error)) {
-        console.print("Error updating audio view: " + error.description);
+        console.error("Error updating audio view: " + error.description);
         return;
     }
     std::weak_ptr<PlayAudioView> weak = std::static_pointer_cast<PlayAudioView>(shared_from_this());

@@ -14,7 +14,7 @@ void ReplayFileUtil::deleteFile() {
     if (base::FileManager::defaultManager().removeItem(filePath().path(), &error)) {
         base::console().print("Local path removed successfully");
     } else {
-        base::console().print("------Error " + error.description);
+        base::console().error("------Error " + error.description);
     }
 }
 

@@ -77,7 +77,7 @@ void ScreenRecorder::startRecording(Handler handler) {
             auto self = weak.lock();
             if (!self || generation != self->generation_) return;
             if (failure) {
-                base::console().print("RPScreenRecorder - startCapture - error: " + failure->description);
+                base::console().error("RPScreenRecorder - startCapture - error: " + failure->description);
                 handler(failure);
                 return;
             }
@@ -139,11 +139,11 @@ void ScreenRecorder::captured(const std::shared_ptr<media::SampleBuffer>& buffer
 }
 
 void ScreenRecorder::writerFailed(const base::Error& error) {
-    base::console().print("Error occured, status = failed, " + error.description);
+    base::console().error("Error occured, status = failed, " + error.description);
     endCapture([error](ScreenRecorder& self, std::optional<base::Error>) {
         // The owner hears of it once the writer's unfinished file is gone.
         self.finishMovie([error](ScreenRecorder& self, std::optional<base::Error>) {
-            base::console().print("stopRecording " + error.description);
+            base::console().error("stopRecording " + error.description);
             if (self.onRecordingError) self.onRecordingError(error);
         });
     });
@@ -156,7 +156,7 @@ void ScreenRecorder::stopRecording(Handler handler) {
         return onMain([handler, error](ScreenRecorder&) { handler(error); });
     }
     endCapture([handler](ScreenRecorder& self, std::optional<base::Error> stopError) {
-        if (stopError) base::console().print("The screen capture reported on stopping: " + stopError->description);
+        if (stopError) base::console().error("The screen capture reported on stopping: " + stopError->description);
         self.finishMovie([handler](ScreenRecorder&, std::optional<base::Error> error) { handler(error); });
     });
 }

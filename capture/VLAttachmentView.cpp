@@ -88,7 +88,7 @@ void VLAttachmentView::setupView() {
         }
         case AttachmentType::audioRecording: {
             if (!path) {
-                base::console().print("no url-------------");
+                base::console().error("no url-------------");
                 return;
             }
             base::console().print("url-----------" + url->absoluteString());

@@ -58,7 +58,7 @@ std::optional<std::int64_t> checkFileSize(const std::string& pathText) {
     base::Error error;
     const std::optional<std::uint64_t> size = base::FileManager::defaultManager().fileSize(path, &error);
     if (!size) {
-        base::console().print("Error checking file size: " + error.description);
+        base::console().error("Error checking file size: " + error.description);
         return std::nullopt;
     }
     return static_cast<std::int64_t>(std::min<std::uint64_t>(*size, std::numeric_limits<std::int64_t>::max()));
@@ -81,7 +81,7 @@ void uploadReport(const std::shared_ptr<VelkAgentManager>& manager, const Attach
             if (attachment.mediaType == "video") {
                 line += std::to_string(*size) + "=====" + std::to_string(limitBytes);
             }
-            base::console().print(line);
+            base::console().error(line);
             app.showAlert("Maximum allowed file size is " + std::to_string(std::max(limitMB, 0LL)) + "MB", window);
             return;
         }

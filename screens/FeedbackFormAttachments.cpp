@@ -149,7 +149,7 @@ void FeedbackFormViewController::presentOnWindow(const std::shared_ptr<ui::ViewC
 void FeedbackFormViewController::documentPicker(ui::DocumentPickerViewController&,
                                                 const std::vector<base::URL>& urls) {
     if (urls.empty()) {
-        base::console().print("failed----------");
+        base::console().error("failed----------");
         return;
     }
     const base::URL& url = urls.front();

@@ -58,7 +58,7 @@ void SurveyViewModel::getQuestions(Completion completion) {
     };
     net::URLRequest request = questionsRequest();
     if (!base::URL::parse(request.url)) {
-        base::console().print("Invalid URL");
+        base::console().error("Invalid URL");
         finish(std::nullopt);
         return;
     }
@@ -66,14 +66,14 @@ void SurveyViewModel::getQuestions(Completion completion) {
         std::move(request), [finish](std::optional<base::Data> data, std::optional<net::HTTPURLResponse>,
                                      std::optional<base::Error> error) {
             if (!data) {
-                base::console().print("Survey questions request failed: " +
+                base::console().error("Survey questions request failed: " +
                                       (error ? error->description : std::string("no reply")));
                 finish(std::nullopt);
                 return;
             }
             std::string failure;
             std::optional<SurveyResponseModel> reply = SurveyResponseModel::fromBody(*data, &failure);
-            if (!reply) base::console().print("Survey questions could not be read: " + failure);
+            if (!reply) base::console().error("Survey questions could not be read: " + failure);
             finish(std::move(reply));
         });
     task->resume();
@@ -87,14 +87,14 @@ void SurveyViewModel::saveAnswers(SaveCompletion completion) {
     };
     net::URLRequest request = answersRequest();
     if (!base::URL::parse(request.url)) {
-        base::console().print("Invalid URL");
+        base::console().error("Invalid URL");
         finish(false);
         return;
     }
     base::Error encodingError;
     std::optional<std::string> body = base::writeJSON(buildRequest().encode(), false, &encodingError);
     if (!body) {
-        base::console().print("Survey answers cannot be written as JSON: " + encodingError.description);
+        base::console().error("Survey answers cannot be written as JSON: " + encodingError.description);
         finish(false);
         return;
     }
@@ -103,12 +103,12 @@ void SurveyViewModel::saveAnswers(SaveCompletion completion) {
         std::move(request), [finish](std::optional<base::Data>, std::optional<net::HTTPURLResponse> response,
                                      std::optional<base::Error> error) {
             if (error || !response) {
-                base::console().print("Request failed: " + (error ? error->description : std::string("no reply")));
+                base::console().error("Request failed: " + (error ? error->description : std::string("no reply")));
                 finish(false);
                 return;
             }
             if (!response->isSuccess()) {
-                base::console().print("Survey answers were refused with status " +
+                base::console().error("Survey answers were refused with status " +
                                       std::to_string(response->statusCode));
                 finish(false);
                 return;

@@ -33,9 +33,10 @@ struct Played {
 class ConsoleFile {
 public:
     explicit ConsoleFile(const std::string& path) : file_(path) {
-        base::console().setSink([this](std::string_view line) { file_ << line << '\n' << std::flush; });
+        base::console().setHandler(
+            [this](base::Console::Level, std::string_view line) { file_ << line << '\n' << std::flush; });
     }
-    ~ConsoleFile() { base::console().setSink({}); }
+    ~ConsoleFile() { base::console().setHandler({}); }
 
 private:
     std::ofstream file_;

@@ -7,15 +7,28 @@
 
 namespace velk::base {
 
-// Where diagnostics go: stdout unless a sink is installed (tests capture it). Thread-safe.
+// Where the agent's diagnostics go: stdout unless the host (or a test) sets a handler, nowhere while turned off.
+// Thread-safe: lines come from the main thread and from the network, capture and writer queues.
 class VELK_EXPORT Console {
 public:
-    using Sink = std::function<void(std::string_view line)>;
+    enum class Level {
+        debug,  // what the agent is doing: configuration read, exchanges, state changes
+        error,  // something failed: a request, a file, a recording
+    };
+    // One call per line (no newline), on the thread that wrote it, never two at once.
+    using Handler = std::function<void(Level level, std::string_view line)>;
 
-    // Prints one line (a newline is added).
-    void print(std::string_view line);
-    // Replaces the sink; an empty sink restores stdout. Returns the previous sink.
-    Sink setSink(Sink sink);
+    // A diagnostic line.
+    void print(std::string_view line) { write(Level::debug, line); }
+    // A line that reports a failure.
+    void error(std::string_view line) { write(Level::error, line); }
+    void write(Level level, std::string_view line);
+
+    // Sends the lines to `handler` in place of stdout; an empty handler restores stdout. Returns the previous one.
+    Handler setHandler(Handler handler);
+    // While off, every line is dropped, whatever the handler.
+    void setEnabled(bool enabled);
+    bool isEnabled() const;
 };
 
 VELK_EXPORT Console& console();

@@ -52,7 +52,7 @@ UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
     Error error;
     const FileLock lock(lockPath(), &error);
     if (!lock.locked()) {
-        console().print("UserDefaults: reading " + path_ + " without its lock: " + error.description);
+        console().error("UserDefaults: reading " + path_ + " without its lock: " + error.description);
     }
     // Temporary files of a writer that died; no live writer has one while the lock is held.
     const std::string prefix = "." + std::filesystem::path(path_).filename().string() + ".";
@@ -83,7 +83,7 @@ Value UserDefaults::readFile() {
     for (int attempt = 2; !files.moveItem(path_, aside, &error) && files.fileExists(path_) && attempt <= 100; ++attempt) {
         aside = path_ + ".unreadable-" + std::to_string(attempt);
     }
-    console().print("UserDefaults: the settings file " + path_ + " could not be read (" + reason + "); " +
+    console().error("UserDefaults: the settings file " + path_ + " could not be read (" + reason + "); " +
                     (files.fileExists(path_) ? "it is left in place" : "it was moved to " + aside) +
                     " and the settings start empty");
     return Value::object();
@@ -102,7 +102,7 @@ bool UserDefaults::set(const std::string& key, Value value) {
     entry[key] = std::move(value);
     // Checked alone first, so a value that cannot be written never reaches the stored settings.
     if (!writeJSON(entry, false, &error)) {
-        console().print("UserDefaults: refused the value for \"" + key + "\": " + error.description);
+        console().error("UserDefaults: refused the value for \"" + key + "\": " + error.description);
         return false;
     }
     return update([&](Value& values) {
@@ -121,12 +121,12 @@ bool UserDefaults::update(const std::function<bool(Value&)>& change) {
     auto& files = FileManager::defaultManager();
     const std::string folder = std::filesystem::path(path_).parent_path().string();
     if (!folder.empty() && !files.createDirectory(folder, true, &error)) {
-        console().print("UserDefaults: could not save " + path_ + ": " + error.description);
+        console().error("UserDefaults: could not save " + path_ + ": " + error.description);
         return false;
     }
     const FileLock lock(lockPath(), &error);
     if (!lock.locked()) {
-        console().print("UserDefaults: could not save " + path_ + ": " + error.description);
+        console().error("UserDefaults: could not save " + path_ + ": " + error.description);
         return false;
     }
     Value values = readFile();
@@ -137,7 +137,7 @@ bool UserDefaults::update(const std::function<bool(Value&)>& change) {
     auto text = writeJSON(values, true, &error);
     if (!text || !files.write(path_, *text, &error)) {
         // Memory stays as the file is when the file could not be replaced.
-        console().print("UserDefaults: could not save " + path_ + ": " + error.description);
+        console().error("UserDefaults: could not save " + path_ + ": " + error.description);
         return false;
     }
     values_ = std::move(values);

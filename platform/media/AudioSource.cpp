@@ -31,7 +31,7 @@ std::shared_ptr<AudioSource> AudioSource::makeDefault(int sampleRate, int channe
     if (factory) return factory(sampleRate, channels);
     base::Error error;
     if (auto device = internal::DeviceAudioSource::open("default", sampleRate, channels, &error)) return device;
-    base::console().print(error.description + "; recording a generated tone instead");
+    base::console().error(error.description + "; recording a generated tone instead");
     return GeneratedAudioSource::makeTone(sampleRate, channels);
 }
 

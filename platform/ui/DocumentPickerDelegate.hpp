@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/base/URL.hpp>
 
 namespace velk::ui {
@@ -8,7 +9,7 @@ namespace velk::ui {
 class DocumentPickerViewController;
 
 // Told what a document picker's user chose.
-class DocumentPickerDelegate {
+class VELK_EXPORT DocumentPickerDelegate {
 public:
     virtual ~DocumentPickerDelegate() = default;
     virtual void documentPicker(DocumentPickerViewController& controller, const std::vector<base::URL>& urls) = 0;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/ui/DocumentPickerDelegate.hpp>
 #include <velk/ui/PickerViewController.hpp>
 
@@ -10,7 +11,7 @@ namespace velk::ui {
 
 // Lets the user choose files of the given types (UniformType identifiers). Presented like any controller; the
 // picking service decides what is chosen. On this platform both modes hand over the chosen files' own addresses.
-class DocumentPickerViewController : public PickerViewController {
+class VELK_EXPORT DocumentPickerViewController : public PickerViewController {
 public:
     enum class Mode { import, open };
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/ui/ImagePickerControllerDelegate.hpp>
 #include <velk/ui/PickerViewController.hpp>
 #include <velk/ui/UniformType.hpp>
@@ -11,7 +12,7 @@ namespace velk::ui {
 
 // Lets the user choose one picture or movie from the photo library, as the picking service decides. Ask the
 // photo-library permission first; the picker itself does not.
-class ImagePickerController : public PickerViewController {
+class VELK_EXPORT ImagePickerController : public PickerViewController {
 public:
     ImagePickerController();
     std::string className() const override { return "ImagePickerController"; }

@@ -1,4 +1,5 @@
 #pragma once
+#include <velk/base/Export.hpp>
 #include <velk/ui/ImagePickerInfo.hpp>
 
 namespace velk::ui {
@@ -6,7 +7,7 @@ namespace velk::ui {
 class ImagePickerController;
 
 // Told what a photo-library picker's user chose.
-class ImagePickerControllerDelegate {
+class VELK_EXPORT ImagePickerControllerDelegate {
 public:
     virtual ~ImagePickerControllerDelegate() = default;
     virtual void imagePickerControllerDidFinishPicking(ImagePickerController& picker, const ImagePickerInfo& info) = 0;

@@ -87,7 +87,7 @@ gfx::Font InterfaceValue::font(const base::Value& v, const InterfaceContext& c, 
     if (v.contains("name")) {
         std::string name = text(v["name"], c, key + ".name");
         if (auto font = gfx::Font::named(name, size)) return *font;
-        base::console().print("Interface file \"" + c.fileName() + "\": font \"" + name +
+        base::console().error("Interface file \"" + c.fileName() + "\": font \"" + name +
                               "\" is not installed; the system font is used");
         return gfx::Font::systemFont(size);
     }
@@ -100,7 +100,7 @@ std::optional<gfx::Image> InterfaceValue::image(const base::Value& v, const Inte
     double scale = Screen::main().scale();
     if (auto image = c.bundle().image(name, scale)) return image;
     if (auto image = gfx::Bundle::main().image(name, scale)) return image;
-    base::console().print("Interface file \"" + c.fileName() + "\": image \"" + name + "\" is in no bundle");
+    base::console().error("Interface file \"" + c.fileName() + "\": image \"" + name + "\" is in no bundle");
     return std::nullopt;
 }
 

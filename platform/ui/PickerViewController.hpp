@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/base/URL.hpp>
 #include <velk/ui/PickingService.hpp>
 #include <velk/ui/ViewController.hpp>
@@ -12,7 +13,7 @@ namespace velk::ui {
 // What the document and photo pickers share: a full-window sheet with a title and a Cancel button that asks the
 // picking service once it is on screen. The first answer (the service's or the Cancel button's) dismisses the
 // sheet and is handed on, on the main queue; later answers are dropped.
-class PickerViewController : public ViewController {
+class VELK_EXPORT PickerViewController : public ViewController {
 public:
     static constexpr const char* kCancelIdentifier = "velk.picker.cancel";
 

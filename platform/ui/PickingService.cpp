@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include <velk/base/Console.hpp>
 #include <velk/base/FileManager.hpp>
 #include <velk/ui/UniformType.hpp>
 
@@ -25,10 +26,21 @@ void PickingService::pick(const Request& request, Answer answer) const {
         handler = handler_;
     }
     if (!handler) {
+        base::console().error("No file picker is set (PickingService::setHandler), so the pick is cancelled");
         answer(std::nullopt);
         return;
     }
     handler(request, std::move(answer));
+}
+
+std::vector<std::string> PickingService::Request::fileExtensions() const {
+    std::vector<std::string> extensions;
+    for (const std::string& type : contentTypes) {
+        for (std::string& extension : UniformType::extensions(type)) {
+            if (std::ranges::find(extensions, extension) == extensions.end()) extensions.push_back(std::move(extension));
+        }
+    }
+    return extensions;
 }
 
 bool PickingService::accepts(const Request& request, const std::string& fileName) {

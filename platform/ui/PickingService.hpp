@@ -5,24 +5,31 @@
 #include <string>
 #include <vector>
 
+#include <velk/base/Export.hpp>
 #include <velk/base/URL.hpp>
 
 namespace velk::ui {
 
 // Answers the document and photo-library pickers: what the user picked, or that they cancelled. A host plugs in
 // its own file dialog, a test scripts the answer, the demo picks from a folder. Without a handler every pick is
-// cancelled.
-class PickingService {
+// cancelled, with a console line saying why.
+class VELK_EXPORT PickingService {
 public:
-    struct Request {
+    struct VELK_EXPORT Request {
         enum class Source { documents, photoLibrary };
         Source source = Source::documents;
         // Type identifiers (UniformType) the picked files must conform to; empty for any file.
         std::vector<std::string> contentTypes;
         bool allowsMultipleSelection = false;
+
+        // The file extensions those types cover ("pdf", "png", ...), for a file dialog's filter; empty for any file.
+        std::vector<std::string> fileExtensions() const;
     };
-    // The picked files, or none when the user cancelled. May be called from any thread, at once or later.
+    // The picked files (one, or several where the request allows), or none when the user cancelled. Call it once,
+    // at once or later, from any thread: the picker takes the answer on the main thread. A picker that has gone
+    // away in the meantime drops it.
     using Answer = std::function<void(std::optional<std::vector<base::URL>> picked)>;
+    // Called on the main thread when a picker appears.
     using Handler = std::function<void(const Request& request, Answer answer)>;
 
     static PickingService& shared();

@@ -49,7 +49,7 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
     }
     auto registration = registrations_.find(reuseIdentifier);
     if (registration == registrations_.end()) {
-        base::console().print("Unable to dequeue a cell with identifier " + reuseIdentifier +
+        base::console().error("Unable to dequeue a cell with identifier " + reuseIdentifier +
                               ": register a nib or a class for it first");
         return nullptr;
     }
@@ -58,7 +58,7 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
         auto loaded = InterfaceLoader::load(*registration->second.nib, *registration->second.bundle);
         cell = std::dynamic_pointer_cast<TableViewCell>(loaded);
         if (!cell) {
-            base::console().print("The interface file " + *registration->second.nib + " does not hold a table cell");
+            base::console().error("The interface file " + *registration->second.nib + " does not hold a table cell");
             return nullptr;
         }
     } else {

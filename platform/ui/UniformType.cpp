@@ -83,4 +83,12 @@ std::string UniformType::forFileName(std::string_view name) {
     return forExtension(name.substr(dot + 1)).value_or(kData);
 }
 
+std::vector<std::string> UniformType::extensions(std::string_view type) {
+    std::vector<std::string> found;
+    for (const auto& [extension, each] : kExtensions) {
+        if (conforms(each, type)) found.emplace_back(extension);
+    }
+    return found;
+}
+
 }  // namespace velk::ui

@@ -2,12 +2,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <velk/base/Export.hpp>
 
 namespace velk::ui {
 
 // Type identifiers of files, as pickers name the content they accept ("public.image"), from file extensions.
 // Types form a tree: "public.jpeg" conforms to "public.image", which conforms to "public.data".
-class UniformType {
+class VELK_EXPORT UniformType {
 public:
     static constexpr const char* kItem = "public.item";
     static constexpr const char* kData = "public.data";
@@ -30,6 +33,8 @@ public:
     static bool conforms(std::string_view type, std::string_view parent);
     // The type a file name's extension gives, else plain data.
     static std::string forFileName(std::string_view name);
+    // The extensions (lower case, without the dot) whose types conform to `type`, for a file dialog's filter.
+    static std::vector<std::string> extensions(std::string_view type);
 };
 
 }  // namespace velk::ui

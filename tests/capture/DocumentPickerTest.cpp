@@ -110,7 +110,8 @@ TEST_F(DocumentPickerTest, AFileThatCannotBeReadHandsOverNoneNotTheEarlierPick) 
     ASSERT_TRUE(pick(std::vector<std::string>{write("earlier.pdf", "%PDF")}));
     EXPECT_EQ(pick(std::vector<std::string>{folder.file("gone.pdf")}), nullptr);
     EXPECT_EQ(picker->pickedDocument, nullptr);
-    EXPECT_TRUE(console.contains("The picked file cannot be read"));
+    ASSERT_EQ(console.errors().size(), 1u);
+    EXPECT_NE(console.errors()[0].find("The picked file cannot be read"), std::string::npos);
 }
 
 TEST_F(DocumentPickerTest, SavingWritesTheBytesAsTheyAreAndNothingForNoBytes) {
@@ -125,6 +126,35 @@ TEST_F(DocumentPickerTest, SavingWritesTheBytesAsTheyAreAndNothingForNoBytes) {
     document.save(base::URL::fileURL(folder.file("other.pdf")), nullptr);
     EXPECT_EQ(base::FileManager::defaultManager().contents(folder.file("other.pdf")), base::Data("%PDF-1.4 body"));
     EXPECT_EQ(opened(document), base::Data());  // opening reads its own (empty) file back as it is
+}
+
+TEST_F(DocumentPickerTest, APickerHeldAsAPlainMemberPicksAndALateAnswerAfterItIsGoneIsDropped) {
+    struct HostScreen {
+        DocumentPicker picker;
+    };
+    const std::string path = write("plain.txt", "plain");
+    ui::PickingService::Answer pending;
+    ui::PickingService::shared().setHandler(
+        [&pending](const ui::PickingService::Request&, ui::PickingService::Answer answer) { pending = answer; });
+
+    std::unique_ptr<HostScreen> screen(new HostScreen{{root, receiver}});
+    screen->picker.displayPicker();
+    driver.advance(ui::ViewController::kTransitionDuration);
+    ASSERT_TRUE(pending);
+    pending(std::vector<base::URL>{base::URL::fileURL(path)});
+    driver.advance(ui::ViewController::kTransitionDuration);
+    ASSERT_EQ(receiver->received.size(), 1u);
+    ASSERT_TRUE(receiver->received[0]);
+    EXPECT_EQ(receiver->received[0]->fileURL().path(), path);
+
+    // The host's screen goes away while its picker still waits for the dialog.
+    screen->picker.displayPicker();
+    driver.advance(ui::ViewController::kTransitionDuration);
+    screen.reset();
+    pending(std::vector<base::URL>{base::URL::fileURL(path)});
+    driver.advance(ui::ViewController::kTransitionDuration);
+    EXPECT_EQ(receiver->received.size(), 1u);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
 TEST_F(DocumentPickerTest, WithoutAPresenterOrADelegateNothingHappens) {

@@ -5,19 +5,25 @@
 namespace velk::testing {
 
 ConsoleCapture::ConsoleCapture() {
-    previous_ = base::console().setSink([this](std::string_view line) {
+    previous_ = base::console().setHandler([this](base::Console::Level level, std::string_view line) {
         std::lock_guard lock(mutex_);
         lines_.emplace_back(line);
+        if (level == base::Console::Level::error) errors_.emplace_back(line);
     });
 }
 
 ConsoleCapture::~ConsoleCapture() {
-    base::console().setSink(std::move(previous_));
+    base::console().setHandler(std::move(previous_));
 }
 
 std::vector<std::string> ConsoleCapture::lines() const {
     std::lock_guard lock(mutex_);
     return lines_;
+}
+
+std::vector<std::string> ConsoleCapture::errors() const {
+    std::lock_guard lock(mutex_);
+    return errors_;
 }
 
 bool ConsoleCapture::contains(std::string_view text) const {

@@ -8,7 +8,7 @@
 
 namespace velk::testing {
 
-// Collects every console line printed while it lives (from any thread), then restores the previous sink.
+// Collects every console line printed while it lives (from any thread), then restores the previous handler.
 class ConsoleCapture {
 public:
     ConsoleCapture();
@@ -17,13 +17,16 @@ public:
     ConsoleCapture& operator=(const ConsoleCapture&) = delete;
 
     std::vector<std::string> lines() const;
+    // The lines written as failures.
+    std::vector<std::string> errors() const;
     // True when some captured line contains `text`.
     bool contains(std::string_view text) const;
 
 private:
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;
-    base::Console::Sink previous_;
+    std::vector<std::string> errors_;
+    base::Console::Handler previous_;
 };
 
 }  // namespace velk::testing

@@ -90,7 +90,7 @@ void LayoutConstraint::setActive(bool active) {
     LayoutItem* second = secondItem();
     View* owner = first ? commonAncestor(first->layoutOwnerView(), second ? second->layoutOwnerView() : nullptr) : nullptr;
     if (!owner || (second_ && !second)) {
-        base::console().print("Unable to activate constraint " + description() +
+        base::console().error("Unable to activate constraint " + description() +
                               ": its items have no common ancestor. Do they share a view tree?");
         return;
     }

@@ -293,7 +293,7 @@ struct VariableEntry {
 };
 
 void reportBroken(const Constraint& constraint) {
-    base::console().print("Unable to simultaneously satisfy constraints. Breaking constraint: " +
+    base::console().error("Unable to simultaneously satisfy constraints. Breaking constraint: " +
                           constraint.description());
 }
 
@@ -534,7 +534,7 @@ struct Solver::Impl {
             if (!leaving.valid()) return;  // unbounded: cannot happen with non-negative error weights
             pivot(leaving, entering);
         }
-        base::console().print("Layout solver stopped after too many steps");
+        base::console().error("Layout solver stopped after too many steps");
     }
 
     // Dual simplex: restores feasibility after constants changed, keeping the solution optimal.

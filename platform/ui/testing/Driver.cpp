@@ -174,7 +174,7 @@ bool Driver::savePNG(const std::string& path, double scale) const {
     auto png = snapshot(scale).pngData();
     base::Error error;
     if (png && base::FileManager::defaultManager().write(path, *png, &error)) return true;
-    base::console().print("Could not save the window picture to " + path + ": " +
+    base::console().error("Could not save the window picture to " + path + ": " +
                           (png ? error.description : std::string("PNG encoding failed")));
     return false;
 }

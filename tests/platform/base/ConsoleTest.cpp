@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <velk/base/Console.hpp>
@@ -9,9 +10,11 @@
 namespace velk::base {
 namespace {
 
-TEST(Console, ACaptureTakesWholeLinesFromEveryThreadAndRestoresTheSinkAfter) {
+using Line = std::pair<Console::Level, std::string>;
+
+TEST(Console, ACaptureTakesWholeLinesFromEveryThreadAndRestoresTheHandlerAfter) {
     std::vector<std::string> outer;
-    auto previous = console().setSink([&](std::string_view line) { outer.emplace_back(line); });
+    auto previous = console().setHandler([&](Console::Level, std::string_view line) { outer.emplace_back(line); });
     {
         testing::ConsoleCapture capture;
         std::vector<std::thread> threads;
@@ -26,7 +29,40 @@ TEST(Console, ACaptureTakesWholeLinesFromEveryThreadAndRestoresTheSinkAfter) {
     }
     console().print("after");
     EXPECT_EQ(outer, std::vector<std::string>{"after"});
-    console().setSink(std::move(previous));
+    console().setHandler(std::move(previous));
+}
+
+TEST(Console, TheHandlerGetsEachLineOnceWithItsLevelAndNothingWhileTurnedOff) {
+    std::vector<Line> heard;
+    auto previous = console().setHandler([&](Console::Level level, std::string_view line) { heard.emplace_back(level, line); });
+    console().print("fontName---------Inter");
+    console().error("Failed to decode response");
+    console().write(Console::Level::error, "Request failed with error: refused");
+    console().setEnabled(false);
+    EXPECT_FALSE(console().isEnabled());
+    console().print("dropped");
+    console().error("dropped too");
+    console().setEnabled(true);
+    console().print("HTTP Response Code: 200");
+    console().setHandler(std::move(previous));
+
+    const std::vector<Line> expected{{Console::Level::debug, "fontName---------Inter"},
+                                     {Console::Level::error, "Failed to decode response"},
+                                     {Console::Level::error, "Request failed with error: refused"},
+                                     {Console::Level::debug, "HTTP Response Code: 200"}};
+    EXPECT_EQ(heard, expected);
+}
+
+TEST(Console, WithoutAHandlerLinesGoToStandardOutput) {
+    auto previous = console().setHandler({});
+    ::testing::internal::CaptureStdout();
+    console().print("to stdout");
+    console().error("a failure, to stdout too");
+    console().setEnabled(false);
+    console().print("silenced");
+    console().setEnabled(true);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "to stdout\na failure, to stdout too\n");
+    console().setHandler(std::move(previous));
 }
 
 }  // namespace

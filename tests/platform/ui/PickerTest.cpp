@@ -3,11 +3,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/ConsoleCapture.hpp"
 #include "support/MainLoopFixture.hpp"
 #include "support/TempDir.hpp"
 #include <velk/base/FileManager.hpp>
+#include <velk/base/RunLoop.hpp>
 #include <velk/gfx/Canvas.hpp>
 #include <velk/ui/DocumentPickerViewController.hpp>
 #include <velk/ui/ImagePickerController.hpp>
@@ -24,9 +27,13 @@ using Picked = std::optional<std::vector<base::URL>>;
 
 class Documents : public DocumentPickerDelegate {
 public:
-    void documentPicker(DocumentPickerViewController&, const std::vector<base::URL>& urls) override { picked = urls; }
+    void documentPicker(DocumentPickerViewController&, const std::vector<base::URL>& urls) override {
+        picked = urls;
+        onMainThread = base::RunLoop::main().isMainThread();
+    }
     void documentPickerWasCancelled(DocumentPickerViewController&) override { ++cancels; }
     Picked picked;
+    bool onMainThread = false;
     int cancels = 0;
 };
 
@@ -57,9 +64,10 @@ protected:
         });
     }
 
-    std::shared_ptr<DocumentPickerViewController> presentDocumentPicker() {
+    std::shared_ptr<DocumentPickerViewController> presentDocumentPicker(bool multiple = false) {
         auto picker = std::make_shared<DocumentPickerViewController>(
             std::vector<std::string>{UniformType::kPDF, UniformType::kText}, DocumentPickerViewController::Mode::import);
+        picker->allowsMultipleSelection = multiple;
         picker->delegate = documents;
         root->present(picker, true);
         driver.advance(ViewController::kTransitionDuration);
@@ -114,10 +122,40 @@ TEST_F(PickerTest, ACancelFromTheServiceOrTheSheetTellsTheDelegateOnce) {
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
-TEST_F(PickerTest, WithoutAHandlerEveryPickIsCancelled) {
+TEST_F(PickerTest, AHostsDialogAnswersLaterFromItsOwnThreadWithSeveralFilesTakenOnTheMainThread) {
+    PickingService::Answer pending;
+    PickingService::shared().setHandler([&](const Request& request, PickingService::Answer answer) {
+        EXPECT_TRUE(base::RunLoop::main().isMainThread());
+        requests.push_back(request);
+        pending = std::move(answer);  // the dialog is open; the user has not chosen yet
+    });
+    presentDocumentPicker(true);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].allowsMultipleSelection);
+    EXPECT_EQ(requests[0].fileExtensions(), (std::vector<std::string>{"pdf", "txt", "text", "md", "csv", "json", "log",
+                                                                      "html"}));
+    driver.advance(1);
+    EXPECT_FALSE(documents->picked);
+    EXPECT_EQ(documents->cancels, 0);
+
+    const std::vector<base::URL> chosen{base::URL::fileURL(write("a.pdf", "%PDF")),
+                                        base::URL::fileURL(write("b.txt", "b"))};
+    std::thread([&pending, chosen] { pending(chosen); }).join();
+    base::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(documents->picked);
+    EXPECT_EQ(*documents->picked, chosen);
+    EXPECT_TRUE(documents->onMainThread);
+    driver.advance(ViewController::kTransitionDuration);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+TEST_F(PickerTest, WithoutAHandlerEveryPickIsCancelledWithAConsoleLine) {
+    velk::testing::ConsoleCapture console;
     PickingService::shared().setHandler(nullptr);
     presentDocumentPicker();
     EXPECT_EQ(documents->cancels, 1);
+    ASSERT_EQ(console.errors().size(), 1u);
+    EXPECT_NE(console.errors()[0].find("No file picker is set"), std::string::npos);
 }
 
 TEST_F(PickerTest, ThePhotoPickerGivesAPictureDecodedAndAMovieByItsAddress) {
@@ -199,6 +237,20 @@ TEST(UniformTypes, ExtensionsGiveTypesThatConformUpTheirTree) {
         EXPECT_FALSE(UniformType::conforms(c.type, c.notTo)) << c.name;
     }
     EXPECT_EQ(UniformType::forExtension("exe"), std::nullopt);
+
+    // What a host's file dialog filters on.
+    const struct {
+        std::vector<std::string> types;
+        std::vector<std::string> extensions;
+    } filters[] = {
+        {{UniformType::kPDF, UniformType::kImage}, {"pdf", "jpg", "jpeg", "png", "gif", "heic", "webp", "bmp"}},
+        {{UniformType::kMovie, UniformType::kMPEG4}, {"mp4", "m4v", "mov"}},
+        {{UniformType::kAudio}, {"m4a", "mp3", "wav"}},
+        {{}, {}},
+    };
+    for (const auto& f : filters) {
+        EXPECT_EQ((Request{Request::Source::documents, f.types, false}.fileExtensions()), f.extensions);
+    }
 }
 
 }  // namespace

@@ -16,9 +16,10 @@ namespace {
 class SolverTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = base::console().setSink([this](std::string_view line) { lines_.emplace_back(line); });
+        previous_ = base::console().setHandler(
+            [this](base::Console::Level, std::string_view line) { lines_.emplace_back(line); });
     }
-    void TearDown() override { base::console().setSink(previous_); }
+    void TearDown() override { base::console().setHandler(previous_); }
 
     bool brokeAny() const {
         for (const auto& line : lines_) {
@@ -30,7 +31,7 @@ protected:
     Solver solver_;
     Variable a_{"a"}, b_{"b"}, c_{"c"}, d_{"d"};
     std::vector<std::string> lines_;
-    base::Console::Sink previous_;
+    base::Console::Handler previous_;
 };
 
 struct TableCase {
