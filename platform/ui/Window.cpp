@@ -5,6 +5,7 @@
 #include <velk/base/RunLoop.hpp>
 #include <velk/ui/Application.hpp>
 #include <velk/ui/GestureRecognizer.hpp>
+#include <velk/ui/HostContent.hpp>
 #include <velk/ui/Renderer.hpp>
 #include <velk/ui/Screen.hpp>
 #include <velk/ui/ViewController.hpp>
@@ -13,7 +14,9 @@ namespace velk::ui {
 
 Window::Window() : Window(Screen::main().bounds()) {}
 
-Window::Window(const gfx::Rect& frame) : View(frame) { Application::shared().registerWindow(this); }
+Window::Window(const gfx::Rect& frame) : View(frame), hostContent_(std::make_unique<HostContent>()) {
+    Application::shared().registerWindow(this);
+}
 
 Window::~Window() { Application::shared().unregisterWindow(this); }
 
@@ -154,6 +157,22 @@ void Window::sendEvent(const Event& event) {
 gfx::Image Window::snapshot(double scale) {
     layoutIfNeeded();
     return Renderer::render(*this, scale > 0 ? scale : Screen::main().scale());
+}
+
+void Window::setHostContent(gfx::Image image) {
+    base::MainThreadChecker::check();
+    // No redraw asked: the host, which changed its own screen, draws anyway (and may hand it over while drawing).
+    hostContent_->setImage(std::move(image));
+}
+
+void Window::setHostContentProvider(std::function<gfx::Image()> provider) {
+    base::MainThreadChecker::check();
+    hostContent_->setProvider(std::move(provider));
+}
+
+void Window::draw(gfx::Canvas& canvas, const gfx::Rect& rect) const {
+    View::draw(canvas, rect);
+    hostContent_->draw(canvas, rect);
 }
 
 }  // namespace velk::ui

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,7 @@
 namespace velk::ui {
 
 class GestureRecognizer;
+class HostContent;
 class TextInput;
 class ViewController;
 
@@ -76,6 +78,17 @@ public:
     // The window drawn at `scale` pixels per point (the main screen's scale for 0), after a layout pass.
     gfx::Image snapshot(double scale = 0);
 
+    // A host that draws its own screen (SDL, GTK, Qt, OpenGL) hands it to the window, which draws it under the
+    // agent's views wherever the window is drawn: snapshots, screenshots, screen and view recordings. A picture at
+    // the window's size in pixels (points times the screen's scale; another size is scaled to fill), replaced by
+    // the next; an empty one draws nothing. Main thread.
+    void setHostContent(gfx::Image image);
+    // Or a function that makes that picture whenever the window is drawn, called on the main thread only (a drawing
+    // on another thread takes the picture it made last). Empty to stop. Main thread.
+    void setHostContentProvider(std::function<gfx::Image()> provider);
+
+    void draw(gfx::Canvas& canvas, const gfx::Rect& rect) const override;
+
 private:
     friend class View;
 
@@ -101,6 +114,7 @@ private:
     Clipboard clipboard_;
     bool needsDisplay_ = true;  // a new window has never been drawn
     bool wasAnimating_ = false;
+    std::unique_ptr<HostContent> hostContent_;
 };
 
 }  // namespace velk::ui

@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "CaptureFixture.hpp"
+#include "support/HostPattern.hpp"
 #include <velk/agent/CustomButtonView.hpp>
 #include <velk/agent/VelkAgentManager.hpp>
 #include <velk/agent/WindowSnapshot.hpp>
@@ -10,6 +11,7 @@
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/Label.hpp>
+#include <velk/ui/Screen.hpp>
 #include <velk/ui/ScrollView.hpp>
 
 namespace velk {
@@ -99,6 +101,40 @@ TEST_F(ScreenshotPromptTest, TakeSnapshotsTheHostsWindowAloneAndHandsTheFileToTh
     EXPECT_TRUE(agentViewsShown());
     EXPECT_EQ(form->viewModel.screenShotPath(), "file://" + snapshotPath());
     EXPECT_EQ(scroll->contentOffset(), (gfx::Point{0, 0}));
+}
+
+TEST_F(ScreenshotPromptTest, TheFileHoldsTheHostsOwnScreenWhereTheAgentsViewsAreNot) {
+    using testing::HostPattern;
+    const double scale = ui::Screen::main().scale();
+    window->setHostContent(HostPattern::image(int(390 * scale), int(844 * scale), scale));
+    const auto expectScreen = [scale](const gfx::Image& picture, bool buttonShown) {
+        const struct {
+            gfx::Point at;
+            gfx::Color color;
+        } cases[] = {{{20, 430}, buttonShown ? gfx::Color::rgba(1, 0, 0) : HostPattern::color(HostPattern::kBottomLeft)},
+                     {{100, 100}, HostPattern::color(HostPattern::kTopLeft)},
+                     {{300, 100}, HostPattern::color(HostPattern::kTopRight)},
+                     {{100, 700}, HostPattern::color(HostPattern::kBottomLeft)},
+                     {{300, 700}, HostPattern::color(HostPattern::kBottomRight)}};
+        for (const auto& c : cases) {
+            EXPECT_TRUE(HostPattern::near(picture.colorAt(int(c.at.x * scale), int(c.at.y * scale)), c.color))
+                << c.at.x << "," << c.at.y;
+        }
+    };
+    // The prompt's take: the agent's views hidden, the host's screen alone.
+    openPrompt();
+    ASSERT_TRUE(tap("velk.screenshotPrompt.take"));
+    const auto taken = gfx::Image::contentsOfFile(snapshotPath());
+    ASSERT_TRUE(taken);
+    expectScreen(*taken, false);
+
+    // A snapshot taken with the floating button shown (a kind whose settings ask for one) has it on top.
+    loop.advance(1);
+    form->setHidden(true);
+    ASSERT_TRUE(WindowSnapshot::write(*window));
+    const auto withButton = gfx::Image::contentsOfFile(snapshotPath());
+    ASSERT_TRUE(withButton);
+    expectScreen(*withButton, true);
 }
 
 TEST_F(ScreenshotPromptTest, BackClosesThePromptAndShowsTheAgentOnTheNextTurnWithoutAFile) {

@@ -8,9 +8,12 @@
 #include <velk/media/MovieWriterInput.hpp>
 #include <velk/media/PixelBuffer.hpp>
 #include <velk/media/PixelBufferPool.hpp>
+#include <velk/media/Player.hpp>
+#include <velk/media/PlayerLayer.hpp>
 #include <velk/ui/Renderer.hpp>
 #include <velk/ui/Screen.hpp>
 #include <velk/ui/Window.hpp>
+#include "support/HostPattern.hpp"
 #include "support/MainLoopFixture.hpp"
 #include "support/TempDir.hpp"
 
@@ -103,6 +106,39 @@ TEST_F(VideoRecorderTest, DrawsTheWindowTopDownAtTheScreenScaleOverWhateverTheBu
     pixels.reset();
     auto again = recorder->makePixelBufferContext(pixels);
     EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(pixels->baseAddress())[10], 0u);
+}
+
+TEST_F(VideoRecorderTest, TheMovieShowsTheHostsOwnScreenUnderTheAgentsViews) {
+    using testing::HostPattern;
+    int asked = 0;
+    window->setHostContentProvider([&asked] {
+        ++asked;  // on the main thread, which the render queue waits for
+        return HostPattern::image(240, 160, 2);
+    });
+    ASSERT_TRUE(recorder->startRecording());
+    for (int frame = 1; frame <= 3; ++frame) {
+        loop.advance(1 / kRefreshRate);
+        ASSERT_TRUE(waitForFrames(frame));
+    }
+    ASSERT_FALSE(stop());
+    EXPECT_GE(asked, 3) << "the host was asked for each frame";
+
+    const gfx::Image first =
+        media::PlayerLayer::create(media::Player::withURL(base::URL::fileURL(dir.file("view.mp4"))))->currentFrame();
+    ASSERT_EQ(first.pixelWidth(), 240);
+    const struct {
+        gfx::Point at;  // in points
+        gfx::Color color;
+    } cases[] = {{{20, 10}, gfx::Color::rgba(1, 0, 0)},
+                 {{50, 30}, HostPattern::color(HostPattern::kTopLeft)},
+                 {{100, 20}, HostPattern::color(HostPattern::kTopRight)},
+                 {{20, 60}, HostPattern::color(HostPattern::kBottomLeft)},
+                 {{100, 70}, HostPattern::color(HostPattern::kBottomRight)}};
+    for (const auto& c : cases) {
+        const gfx::Color seen = first.colorAt(int(c.at.x * 2), int(c.at.y * 2));
+        EXPECT_TRUE(HostPattern::near(seen, c.color))
+            << c.at.x << "," << c.at.y << ": rgb(" << seen.red << ", " << seen.green << ", " << seen.blue << ")";
+    }
 }
 
 TEST_F(VideoRecorderTest, ARefreshWhileAFrameRendersIsSkippedAndStoppingThenNeverWaitsOnTheMainQueue) {

@@ -2,8 +2,12 @@
 
 #include <atomic>
 #include <future>
+#include <map>
+#include <mutex>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "MovieInspection.hpp"
 #include <velk/base/RunLoop.hpp>
@@ -11,6 +15,7 @@
 #include <velk/media/MediaError.hpp>
 #include <velk/media/MovieWriter.hpp>
 #include <velk/media/ScreenCapture.hpp>
+#include "support/HostPattern.hpp"
 #include "support/MainLoopFixture.hpp"
 #include "support/TempDir.hpp"
 #include <velk/ui/Window.hpp>
@@ -146,6 +151,42 @@ TEST_F(ScreenCaptureTest, RecordsTheRenderedWindowWithMicrophoneSoundIntoAPlayab
     EXPECT_EQ(movie.audio->codec, "aac");
     EXPECT_NEAR(movie.audio->decodedFrames / 44100.0, 3.0, 0.05);
     EXPECT_NEAR(movie.duration, 3.0, 0.1);
+}
+
+TEST_F(ScreenCaptureTest, EveryFrameHoldsTheHostsOwnScreenUnderTheAgentsViews) {
+    using testing::HostPattern;
+    std::atomic<int> asked = 0;
+    window->setHostContentProvider([&asked] {
+        EXPECT_TRUE(base::RunLoop::main().isMainThread());
+        ++asked;
+        return HostPattern::image(390, 844, 1);
+    });
+    std::mutex mutex;
+    std::vector<std::map<std::string, std::uint32_t>> frames;
+    ASSERT_FALSE(start([&](const std::shared_ptr<SampleBuffer>& buffer, SampleBufferType type, auto&&) {
+        if (type != SampleBufferType::video) return;
+        const PixelBuffer& pixels = *buffer->imageBuffer();
+        auto at = [&](int x, int y) {
+            return reinterpret_cast<const std::uint32_t*>(pixels.baseAddress() + y * pixels.bytesPerRow())[x];
+        };
+        std::lock_guard lock(mutex);
+        frames.push_back({{"square", at(60, 60)}, {"top left", at(100, 300)}, {"top right", at(300, 100)},
+                          {"bottom left", at(100, 600)}, {"bottom right", at(300, 800)}});
+        wakeMainLoop();
+    }));
+    loop.advance(0.1);
+    ASSERT_TRUE(base::RunLoop::main().runUntil(
+        [&] {
+            std::lock_guard lock(mutex);
+            return frames.size() == 3;
+        },
+        60));
+    ASSERT_FALSE(stop());
+    EXPECT_EQ(asked.load(), 3) << "asked once per frame";
+    const std::map<std::string, std::uint32_t> expected{
+        {"square", 0xffff0000u}, {"top left", HostPattern::kTopLeft}, {"top right", HostPattern::kTopRight},
+        {"bottom left", HostPattern::kBottomLeft}, {"bottom right", HostPattern::kBottomRight}};
+    for (const auto& frame : frames) EXPECT_EQ(frame, expected);
 }
 
 TEST_F(ScreenCaptureTest, ADeclinedStartFailsOnTheCaptureQueueAndRecordsNothing) {
