@@ -33,7 +33,10 @@ def check(condition, what):
 
 
 def run(*command, env=None):
-    return subprocess.run(command, env=env, check=True, capture_output=True, text=True, timeout=WAIT).stdout
+    done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=WAIT)
+    if done.returncode != 0:
+        raise RuntimeError("%s: %s" % (" ".join(command), done.stderr.strip() or "exit %d" % done.returncode))
+    return done.stdout
 
 
 class Host:
@@ -71,8 +74,8 @@ class Host:
         self.process.stdin.flush()
         return self.expect(answer)
 
-    def where(self, command, name, seconds=WAIT):
-        """The centre of a shown view, waiting for it to show; none when it never does."""
+    def where(self, command, name, seconds=WAIT, optional=False):
+        """The centre and size of a shown view, waiting for it to show; none (when optional) if it never does."""
         end = time.monotonic() + seconds
         while True:
             match = self.ask(command + " " + name, r"(at|none) ")
@@ -80,7 +83,9 @@ class Host:
                 x, y, w, h = map(int, self.last.split()[-4:])
                 return x + w // 2, y + h // 2, w, h
             if time.monotonic() > end:
-                return None
+                if optional:
+                    return None
+                raise TimeoutError("%s %s never showed" % (command, name))
             time.sleep(0.1)
 
     def redraws(self):
@@ -91,14 +96,26 @@ class Screen:
     """The X server and the host's window on it."""
 
     def __init__(self):
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten",
-                                      "tcp"], pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = os.read(read, 16).decode().strip()
-        os.close(read)
-        self.env = dict(os.environ, DISPLAY=":" + number)
+        self.xvfb = None
+        for number in range(80, 200):
+            if os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            self.xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                         stderr=subprocess.DEVNULL)
+            self.env = dict(os.environ, DISPLAY=":%d" % number)
+            if wait_for(self.answers, 20) and self.xvfb.poll() is None:
+                break
+            self.stop()
+            self.xvfb = None
+        if not self.xvfb:
+            raise RuntimeError("no X server could start")
         self.window = None
+
+    def answers(self):
+        """Whether the X server takes connections (it died when it could not have its display)."""
+        if self.xvfb.poll() is not None:
+            return True
+        return subprocess.run(["xdotool", "getmouselocation"], env=self.env, capture_output=True).returncode == 0
 
     def find(self):
         self.window = run("xdotool", "search", "--sync", "--name", "VelkAgent SDL host", env=self.env).split()[0]
@@ -118,13 +135,14 @@ class Screen:
         run("import", "-window", self.window, path, env=self.env)
 
     def stop(self):
-        self.xvfb.terminate()
-        self.xvfb.wait()
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            self.xvfb.wait()
 
 
 def pixel(path, x, y):
-    text = run("convert", path, "-format", "%[fx:int(255*p{%d,%d}.r)] %[fx:int(255*p{%d,%d}.g)] %[fx:int(255*p{%d,%d}.b)]"
-               % (x, y, x, y, x, y), "info:")
+    at = "p{%d,%d}" % (x, y)
+    text = run("convert", path, "-format", " ".join("%[fx:int(255*" + at + "." + c + ")]" for c in "rgb"), "info:")
     return tuple(int(v) for v in text.split())
 
 
@@ -135,6 +153,10 @@ def near(colour, wanted, tolerance=24):
 def records(store):
     folder = os.path.join(store, "records")
     return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+
+def stored_files(folder):
+    return [os.path.join(top, name) for top, _, names in os.walk(folder) for name in names]
 
 
 def wait_for(condition, seconds=WAIT):
@@ -150,13 +172,13 @@ def fill_feature(host, screen, category_text="New screen"):
     """Opens the feature form through the chooser and fills the e-mail, category and comment by keyboard."""
     screen.click(host.where("where", "velk.floatingButton.button"))
     screen.click(host.where("where", "velk.chooser.feature"))
-    email = host.where("where-input", "velk.form.email")
+    email = host.where("where-input", "velk.form.email", seconds=5, optional=True)
     if email:
         screen.click(email)
         screen.xdo("key", "--window", screen.window, "ctrl+a", "BackSpace")
         screen.type(EMAIL)
-    screen.click(host.where("where-input", "velk.form.category"))
-    check(host.where("where-text", category_text) is not None, "the category list shows " + category_text)
+    screen.click(host.where("where", "velk.singleSelect.field"))
+    check(host.where("where-text", category_text, optional=True) is not None, "the category list shows " + category_text)
     screen.click(host.where("where-text", category_text))
     time.sleep(1)  # the list slides away
     screen.click(host.where("where-input", "velk.form.comment"))
@@ -167,7 +189,7 @@ def fill_feature(host, screen, category_text="New screen"):
 def submit_and_leave(host, screen, store, before):
     screen.click(host.where("where", "velk.form.submit"))
     stored = wait_for(lambda: len(records(store)) > before)
-    skip = host.where("where", "velk.thanks.skip", seconds=10)
+    skip = host.where("where", "velk.thanks.skip", seconds=10, optional=True)
     if skip:
         time.sleep(2.2)  # the thank-you view takes taps after two seconds
         screen.click(host.where("where", "velk.thanks.skip"))
@@ -189,7 +211,7 @@ def main():
         host = Host(screen.env, picks, store)
         host.expect(r"started 1")
         screen.find()
-        button = host.where("where", "velk.floatingButton.button")
+        button = host.where("where", "velk.floatingButton.button", optional=True)
         check(button is not None, "the floating button shows")
 
         # What X shows is what the agent drew over the host's screen.
@@ -205,7 +227,7 @@ def main():
         # One slide: the chooser comes in over several frames.
         before = host.redraws()
         screen.click(button)
-        check(host.where("where", "velk.chooser.feature") is not None, "the button opens the chooser")
+        check(host.where("where", "velk.chooser.feature", optional=True) is not None, "the button opens the chooser")
         time.sleep(1)
         slide = host.redraws() - before
         check(slide > 1, "the chooser's slide is drawn in %d frames" % slide)
@@ -214,26 +236,29 @@ def main():
 
         # Report one: typed, scrolled, resized, with a screenshot through the form's action.
         fill_feature(host, screen)
+        # A wider, shorter window: the form lays out again, and its fields no longer all fit, so the wheel scrolls.
+        width_before = host.where("where", "velk.form.submit")[2]
+        screen.xdo("windowsize", screen.window, "480", "600")
+        resized = wait_for(lambda: host.ask("size", r"size (\S+) (\S+)").group(1).startswith("480"))
+        check(resized, "the agent's window takes the new size")
+        widths = []
+        check(wait_for(lambda: widths.append(host.where("where", "velk.form.submit")[2]) or widths[-1] > width_before + 60),
+              "the form lays out again to the wider window (submit %d -> %s pixels wide)" % (width_before, widths[-1:]))
         top = float(host.ask("offset velk.form.comment", r"offset \S+ (\S+)").group(1))
         comment = host.where("where", "velk.form.comment")
         screen.xdo("mousemove", "--window", screen.window, str(comment[0]), str(comment[1]))
         for _ in range(4):
             screen.xdo("click", "5")
-        scrolled = wait_for(lambda: float(host.ask("offset velk.form.comment", r"offset \S+ (\S+)").group(1)) > top + 20)
-        check(scrolled, "the wheel scrolls the form")
+        offsets = []
+        scrolled = wait_for(lambda: offsets.append(float(host.ask("offset velk.form.comment", r"offset \S+ (\S+)").group(1)))
+                            or offsets[-1] > top + 20)
+        check(scrolled, "the wheel scrolls the form (offset %.0f -> %s)" % (top, offsets[-1:]))
 
-        width_before = host.where("where", "velk.form.submit")[2]
-        screen.xdo("windowsize", screen.window, "480", "900")
-        resized = wait_for(lambda: host.ask("size", r"size (\S+) (\S+)").group(1).startswith("480"))
-        check(resized, "the agent's window takes the new size")
-        check(wait_for(lambda: host.where("where", "velk.form.submit")[2] > width_before + 60),
-              "the form lays out again to the wider window")
-
-        shot = host.where("where-text", "SCREENSHOT")
+        shot = host.where("where-text", "SCREENSHOT", optional=True)
         check(shot is not None, "the form offers a screenshot")
         screen.click(shot)
         screen.click(host.where("where", "velk.screenshotPrompt.take"))
-        check(host.where("where", "velk.attachment.screenshot") is not None, "the screenshot is attached")
+        check(host.where("where", "velk.attachment.screenshot", optional=True) is not None, "the screenshot is attached")
         count = len(records(store))
         check(submit_and_leave(host, screen, store, count), "the first report is stored")
 
@@ -242,16 +267,16 @@ def main():
         check(record.get("feedbackComments", {}).get("generalComment") == COMMENT,
               "the stored comment is as typed: " + repr(record.get("feedbackComments", {}).get("generalComment")))
         check(record.get("userName") == EMAIL, "the stored e-mail is as typed")
-        jpegs = [f for f in os.listdir(folder) if f.endswith(".jpg")]
+        jpegs = [f for f in stored_files(folder) if f.endswith(".jpg")]
         check(len(jpegs) == 1, "the record holds the screenshot")
         if jpegs:
-            picture = os.path.join(folder, jpegs[0])
+            picture = jpegs[0]
             check(near(pixel(picture, 6, 6), HEADER, 40), "the screenshot holds the host's own drawing")
 
         # Report two: a file from the host's dialog.
         time.sleep(1)
         fill_feature(host, screen)
-        attach = host.where("where-text", "ATTACH FILE")
+        attach = host.where("where-text", "ATTACH FILE", optional=True)
         check(attach is not None, "the form offers a file")
         screen.click(attach)
         screen.click(host.where("where-text", "Choose From Files"))
@@ -260,7 +285,7 @@ def main():
         count = len(records(store))
         check(submit_and_leave(host, screen, store, count), "the second report is stored")
         folder = os.path.join(store, "records", records(store)[-1])
-        held = [f for f in os.listdir(folder) if open(os.path.join(folder, f), "rb").read() == FILE_BYTES]
+        held = [f for f in stored_files(folder) if open(f, "rb").read() == FILE_BYTES]
         check(len(held) == 1, "the record holds the picked file byte for byte")
         host.ask("quit", r"bye")
         host.process.wait(timeout=WAIT)
