@@ -29,7 +29,7 @@ define quiet-build
 	@grep -A4 'warning:' $(BUILD)/$(2).log || true
 endef
 
-.PHONY: deps configure build test demo bench clean
+.PHONY: deps configure build test demo sdl-host bench clean
 
 deps:
 	@scripts/install-deps
@@ -47,6 +47,11 @@ test: build
 demo: configure
 	$(call quiet-build,the demo,build-demo,velk-demo)
 	@$(BUILD)/examples/demo/velk-demo --out demo-out
+
+# The agent in a real SDL window over the host's own screen, against a local feedback server.
+sdl-host: configure
+	$(call quiet-build,the SDL host,build-sdl-host,velk-sdl-host)
+	@$(BUILD)/examples/sdl-host/velk-sdl-host --pick-folder $(CURDIR)/examples/sdl-host --store $(CURDIR)/sdl-host-store
 
 # Every benchmark in turn, then one table of all their rows (each appends its rows to the file it is given).
 # Builds the benchmarks and what they link, no test.

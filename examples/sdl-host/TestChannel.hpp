@@ -1,0 +1,31 @@
+#pragma once
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "SdlHostWindow.hpp"
+
+// Lines on standard input that a test sends to find where things are and what the host drew; the answers are
+// lines on standard output. Input itself reaches the host only as real window-system events.
+//   where ID        "at ID x y w h" in window pixels of the shown view with that accessibility identifier
+//   where-text T    the same for the shown label or button whose text is T ("none ..." when absent)
+//   where-input ID  the same for the text field or text view inside the view with that identifier
+//   offset ID       "offset ID y": the content offset of the scroll view around that view
+//   size            "size w h": the agent's window in points
+//   redraws         "redraws N": the frames presented so far
+//   snapshot PATH   "saved PATH": the pixels last presented, as PNG
+//   quit            ends the host
+class TestChannel {
+public:
+    TestChannel(SdlHostWindow& host, std::function<void()> quit);
+    ~TestChannel();
+
+private:
+    void answer(const std::string& line);
+
+    SdlHostWindow& host_;
+    std::function<void()> quit_;
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
+    std::thread reader_;
+};

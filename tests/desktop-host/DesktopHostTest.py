@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""The SDL host in a real X window (Xvfb), driven only by X events (xdotool), as a person uses it: the floating
+button, a kind's card, typing with the keyboard, the wheel, a resize, the form's screenshot action, a file from the
+host's dialog, submit; then the local server's records are read back.
+
+usage: DesktopHostTest.py <velk-sdl-host> <work folder>
+"""
+import os
+import queue
+import re
+import shutil
+import subprocess
+import sys
+import threading
+import time
+import json
+
+HOST, WORK = sys.argv[1], sys.argv[2]
+WAIT = 60  # seconds any one thing may take on a slow machine
+COMMENT = "Crash when saving a café note"  # one non-ASCII character, typed through the keyboard
+EMAIL = "ada@example.com"
+FILE_BYTES = b"Steps to reproduce:\n1. Open a note\n2. Save it\n"
+HEADER = (0xC0, 0x30, 0x8A)  # the host's own header colour (NotesScene::kHeader)
+
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def run(*command, env=None):
+    done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=WAIT)
+    if done.returncode != 0:
+        raise RuntimeError("%s: %s" % (" ".join(command), done.stderr.strip() or "exit %d" % done.returncode))
+    return done.stdout
+
+
+class Host:
+    def __init__(self, env, pick_folder, store):
+        self.log = open(os.path.join(WORK, "host.log"), "w")
+        self.process = subprocess.Popen([HOST, "--pick-folder", pick_folder, "--store", store], env=env,
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.log,
+                                        text=True, bufsize=1)
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
+
+    def expect(self, pattern, seconds=WAIT):
+        """The first line matching the pattern, kept whole in `last`; earlier lines are dropped."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            try:
+                line = self.lines.get(timeout=max(0.01, end - time.monotonic()))
+            except queue.Empty:
+                break
+            if line is None:
+                raise RuntimeError("the host ended")
+            match = re.match(pattern, line)
+            if match:
+                self.last = line
+                return match
+        raise TimeoutError("no line like " + pattern)
+
+    def ask(self, command, answer):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        return self.expect(answer)
+
+    def where(self, command, name, seconds=WAIT, optional=False):
+        """The centre and size of a shown view, waiting for it to show; none (when optional) if it never does."""
+        end = time.monotonic() + seconds
+        while True:
+            match = self.ask(command + " " + name, r"(at|none) ")
+            if match.group(1) == "at":
+                x, y, w, h = map(int, self.last.split()[-4:])
+                return x + w // 2, y + h // 2, w, h
+            if time.monotonic() > end:
+                if optional:
+                    return None
+                raise TimeoutError("%s %s never showed" % (command, name))
+            time.sleep(0.1)
+
+    def redraws(self):
+        return int(self.ask("redraws", r"redraws (\d+)").group(1))
+
+
+class Screen:
+    """The X server and the host's window on it."""
+
+    def __init__(self):
+        self.xvfb = None
+        for number in range(80, 200):
+            if os.path.exists("/tmp/.X%d-lock" % number):
+                continue
+            self.xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                                         stderr=subprocess.DEVNULL)
+            self.env = dict(os.environ, DISPLAY=":%d" % number)
+            if wait_for(self.answers, 20) and self.xvfb.poll() is None:
+                break
+            self.stop()
+            self.xvfb = None
+        if not self.xvfb:
+            raise RuntimeError("no X server could start")
+        self.window = None
+
+    def answers(self):
+        """Whether the X server takes connections (it died when it could not have its display)."""
+        if self.xvfb.poll() is not None:
+            return True
+        return subprocess.run(["xdotool", "getmouselocation"], env=self.env, capture_output=True).returncode == 0
+
+    def find(self):
+        self.window = run("xdotool", "search", "--sync", "--name", "VelkAgent SDL host", env=self.env).split()[0]
+        run("xdotool", "windowfocus", "--sync", self.window, env=self.env)
+
+    def xdo(self, *arguments):
+        run("xdotool", *arguments, env=self.env)
+
+    def click(self, place):
+        x, y = place[0], place[1]
+        self.xdo("mousemove", "--window", self.window, str(x), str(y), "click", "1")
+
+    def type(self, text):
+        self.xdo("type", "--delay", "30", "--window", self.window, text)
+
+    def capture(self, path):
+        run("import", "-window", self.window, path, env=self.env)
+
+    def stop(self):
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+
+
+def pixel(path, x, y):
+    at = "p{%d,%d}" % (x, y)
+    text = run("convert", path, "-format", " ".join("%[fx:int(255*" + at + "." + c + ")]" for c in "rgb"), "info:")
+    return tuple(int(v) for v in text.split())
+
+
+def near(colour, wanted, tolerance=24):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, wanted))
+
+
+def records(store):
+    folder = os.path.join(store, "records")
+    return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
+
+def stored_files(folder):
+    return [os.path.join(top, name) for top, _, names in os.walk(folder) for name in names]
+
+
+def wait_for(condition, seconds=WAIT):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def fill_feature(host, screen, category_text="New screen"):
+    """Opens the feature form through the chooser and fills the e-mail, category and comment by keyboard."""
+    screen.click(host.where("where", "velk.floatingButton.button"))
+    screen.click(host.where("where", "velk.chooser.feature"))
+    email = host.where("where-input", "velk.form.email", seconds=5, optional=True)
+    if email:
+        screen.click(email)
+        screen.xdo("key", "--window", screen.window, "ctrl+a", "BackSpace")
+        screen.type(EMAIL)
+    screen.click(host.where("where", "velk.singleSelect.field"))
+    check(host.where("where-text", category_text, optional=True) is not None, "the category list shows " + category_text)
+    screen.click(host.where("where-text", category_text))
+    time.sleep(1)  # the list slides away
+    screen.click(host.where("where-input", "velk.form.comment"))
+    screen.type(COMMENT)
+    screen.xdo("key", "--window", screen.window, "Escape")
+
+
+def submit_and_leave(host, screen, store, before):
+    screen.click(host.where("where", "velk.form.submit"))
+    stored = wait_for(lambda: len(records(store)) > before)
+    skip = host.where("where", "velk.thanks.skip", seconds=10, optional=True)
+    if skip:
+        time.sleep(2.2)  # the thank-you view takes taps after two seconds
+        screen.click(host.where("where", "velk.thanks.skip"))
+    return stored
+
+
+def main():
+    if os.path.exists(WORK):
+        shutil.rmtree(WORK)
+    os.makedirs(WORK)
+    picks = os.path.join(WORK, "picks")
+    os.makedirs(picks)
+    with open(os.path.join(picks, "steps.txt"), "wb") as f:
+        f.write(FILE_BYTES)
+    store = os.path.join(WORK, "store")
+    screen = Screen()
+    host = None
+    try:
+        host = Host(screen.env, picks, store)
+        host.expect(r"started 1")
+        screen.find()
+        button = host.where("where", "velk.floatingButton.button", optional=True)
+        check(button is not None, "the floating button shows")
+
+        # What X shows is what the agent drew over the host's screen.
+        time.sleep(1)
+        screen.capture(os.path.join(WORK, "x-window.png"))
+        host.ask("snapshot " + os.path.join(WORK, "agent.png"), r"saved ")
+        difference = subprocess.run(["compare", "-metric", "AE", "-fuzz", "2%", os.path.join(WORK, "x-window.png"),
+                                     os.path.join(WORK, "agent.png"), "null:"], capture_output=True, text=True)
+        check(difference.stderr.strip().split(" ")[0] == "0", "the X window shows the agent's own snapshot ("
+              + difference.stderr.strip() + " pixels differ)")
+        check(near(pixel(os.path.join(WORK, "x-window.png"), 4, 4), HEADER), "the host's own header is on screen")
+
+        # One slide: the chooser comes in over several frames.
+        before = host.redraws()
+        screen.click(button)
+        check(host.where("where", "velk.chooser.feature", optional=True) is not None, "the button opens the chooser")
+        time.sleep(1)
+        slide = host.redraws() - before
+        check(slide > 1, "the chooser's slide is drawn in %d frames" % slide)
+        screen.click(host.where("where", "velk.chooser.close"))
+        time.sleep(1)
+
+        # Report one: typed, scrolled, resized, with a screenshot through the form's action.
+        fill_feature(host, screen)
+        # A wider, shorter window: the form lays out again, and its fields no longer all fit, so the wheel scrolls.
+        width_before = host.where("where", "velk.form.submit")[2]
+        screen.xdo("windowsize", screen.window, "480", "600")
+        resized = wait_for(lambda: host.ask("size", r"size (\S+) (\S+)").group(1).startswith("480"))
+        check(resized, "the agent's window takes the new size")
+        widths = []
+        check(wait_for(lambda: widths.append(host.where("where", "velk.form.submit")[2]) or widths[-1] > width_before + 60),
+              "the form lays out again to the wider window (submit %d -> %s pixels wide)" % (width_before, widths[-1:]))
+        top = float(host.ask("offset velk.form.comment", r"offset \S+ (\S+)").group(1))
+        comment = host.where("where", "velk.form.comment")
+        screen.xdo("mousemove", "--window", screen.window, str(comment[0]), str(comment[1]))
+        for _ in range(4):
+            screen.xdo("click", "5")
+        offsets = []
+        scrolled = wait_for(lambda: offsets.append(float(host.ask("offset velk.form.comment", r"offset \S+ (\S+)").group(1)))
+                            or offsets[-1] > top + 20)
+        check(scrolled, "the wheel scrolls the form (offset %.0f -> %s)" % (top, offsets[-1:]))
+
+        shot = host.where("where-text", "SCREENSHOT", optional=True)
+        check(shot is not None, "the form offers a screenshot")
+        screen.click(shot)
+        screen.click(host.where("where", "velk.screenshotPrompt.take"))
+        check(host.where("where", "velk.attachment.screenshot", optional=True) is not None, "the screenshot is attached")
+        count = len(records(store))
+        check(submit_and_leave(host, screen, store, count), "the first report is stored")
+
+        folder = os.path.join(store, "records", records(store)[-1])
+        record = json.load(open(os.path.join(folder, "record.json")))
+        check(record.get("feedbackComments", {}).get("generalComment") == COMMENT,
+              "the stored comment is as typed: " + repr(record.get("feedbackComments", {}).get("generalComment")))
+        check(record.get("userName") == EMAIL, "the stored e-mail is as typed")
+        jpegs = [f for f in stored_files(folder) if f.endswith(".jpg")]
+        check(len(jpegs) == 1, "the record holds the screenshot")
+        if jpegs:
+            picture = jpegs[0]
+            check(near(pixel(picture, 6, 6), HEADER, 40), "the screenshot holds the host's own drawing")
+
+        # Report two: a file from the host's dialog.
+        time.sleep(1)
+        fill_feature(host, screen)
+        attach = host.where("where-text", "ATTACH FILE", optional=True)
+        check(attach is not None, "the form offers a file")
+        screen.click(attach)
+        screen.click(host.where("where-text", "Choose From Files"))
+        host.expect(r"dialog .*steps\.txt")
+        time.sleep(1)
+        count = len(records(store))
+        check(submit_and_leave(host, screen, store, count), "the second report is stored")
+        folder = os.path.join(store, "records", records(store)[-1])
+        held = [f for f in stored_files(folder) if open(f, "rb").read() == FILE_BYTES]
+        check(len(held) == 1, "the record holds the picked file byte for byte")
+        host.ask("quit", r"bye")
+        host.process.wait(timeout=WAIT)
+    except Exception as error:  # a wait that never ended: report it with what the host said
+        check(False, "the run went on: %s" % error)
+    finally:
+        if host and host.process.poll() is None:
+            host.process.kill()
+        screen.stop()
+    if failures:
+        print(open(os.path.join(WORK, "host.log")).read()[-4000:])
+    print("desktop host: " + ("%d checks failed" % len(failures) if failures else "every check passed"))
+    return 1 if failures else 0
+
+
+sys.exit(main())
