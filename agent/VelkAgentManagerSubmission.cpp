@@ -331,6 +331,7 @@ void VelkAgentManager::showThankYouView() {
     // The chooser the form was opened over would come back once the thanks go.
     if (auto chooser = feedbackView) {
         chooser->closeView();
+        feedbackView.reset();
     }
     // A thank-you view still waiting from an earlier report gives way to this one.
     if (viewThanks) {
