@@ -342,6 +342,7 @@ void VelkAgentManager::showThankYouView() {
     // The chooser the form was opened over would come back once the thanks go.
     if (auto chooser = feedbackView) {
         chooser->closeView();
+        feedbackView.reset();
     }
     if (legacy) {
         // A sent report leaves nothing behind that a second Submit could send again.

@@ -1,5 +1,14 @@
 #include "ServiceClientFixture.hpp"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 namespace velk {
 namespace {
 
@@ -82,15 +91,96 @@ TEST_F(RecordPostExchangeTest, OnlyA2xxReplySucceedsAndEveryReplyIsLogged) {
     }
 }
 
-TEST_F(RecordPostExchangeTest, ARecordWhoseReplyIsDroppedIsSentOnce) {
-    // The first post leaves a connection to reuse; the server stores the second and drops its connection.
-    ASSERT_TRUE(std::get<0>(post(record, server.baseURL())));
-    waitForLogSend(1);
-    server.setFault(Route::record, Fault::dropped());
-    const auto [success, body] = post(record, server.baseURL());
+// A loopback server that keeps its connections open, answers the first record post and closes the connection
+// on every later one without a reply, as a server that stored a record and then fell over.
+class KeepAliveRecordServer {
+public:
+    KeepAliveRecordServer() {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~KeepAliveRecordServer() {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        {
+            std::lock_guard lock(mutex_);
+            for (int connection : open_) {
+                ::shutdown(connection, SHUT_RDWR);
+            }
+        }
+        for (std::thread& reader : readers_) {
+            reader.join();
+        }
+        ::close(listener_);
+    }
+    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int posts() const { return posts_; }
+
+private:
+    // Each connection has its own reader, so a kept-alive one never holds up the next.
+    void serve() {
+        for (int connection; (connection = ::accept(listener_, nullptr, nullptr)) >= 0;) {
+            std::lock_guard lock(mutex_);
+            open_.push_back(connection);
+            readers_.emplace_back([this, connection] { answer(connection); });
+        }
+    }
+    void answer(int connection) {
+        while (readRequest(connection)) {
+            if (++posts_ > 1) {
+                break;
+            }
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: keep-alive\r\n\r\n{}";
+            ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+        }
+        std::lock_guard lock(mutex_);
+        std::erase(open_, connection);
+        ::close(connection);
+    }
+    // Reads one request, head and body; false when the client closed the connection.
+    static bool readRequest(int connection) {
+        std::string received;
+        char buffer[4096];
+        std::size_t headEnd = std::string::npos;
+        std::size_t length = 0;
+        while (headEnd == std::string::npos || received.size() < headEnd + 4 + length) {
+            const ssize_t got = ::recv(connection, buffer, sizeof buffer, 0);
+            if (got <= 0) {
+                return false;
+            }
+            received.append(buffer, static_cast<std::size_t>(got));
+            if (headEnd == std::string::npos && (headEnd = received.find("\r\n\r\n")) != std::string::npos) {
+                const std::size_t field = received.find("Content-Length: ");
+                length = field < headEnd ? std::stoul(received.substr(field + 16)) : 0;
+            }
+        }
+        return true;
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<int> posts_{0};
+    std::mutex mutex_;
+    std::vector<int> open_;
+    std::vector<std::thread> readers_;
+    std::thread thread_;
+};
+
+TEST_F(RecordPostExchangeTest, ARecordWhoseReplyIsDroppedOnAReusedConnectionIsSentOnce) {
+    KeepAliveRecordServer keeper;
+    ASSERT_TRUE(std::get<0>(post(record, keeper.baseURL())));
+    const auto [success, body] = post(record, keeper.baseURL());
     EXPECT_FALSE(success);
-    EXPECT_EQ(server.requests(Route::record).size(), 2u);
-    waitForLogSend(2);
+    EXPECT_EQ(keeper.posts(), 2) << "the dropped post was sent again";
+    base::RunLoop::main().runUntilIdle();
 }
 
 TEST_F(RecordPostExchangeTest, TheEntryCarriesTheIdentityOfWhenThePostWasMade) {
