@@ -88,7 +88,7 @@ double largestDifference(const gfx::Image& a, const gfx::Image& b) {
 }  // namespace
 
 int main() {
-    base::console().setSink([](std::string_view) {});  // the agent's console lines would mix with the table
+    base::console().setEnabled(false);  // the agent's console lines would mix with the table
     AppManager& app = AppManager::shared();
     app.localization = devserver::DevServer::sampleConfig()["localeString"];
     app.fontName = "Inter";

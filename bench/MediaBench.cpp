@@ -219,7 +219,7 @@ int recordWithWriter(int width, int height, int fps, int frames, const std::stri
 // The recorder's side: the screen in a window, recorded by the agent's screen recorder at its defaults for
 // `seconds` of real time while it changes frame after frame; the movie goes into `folder`.
 int recordWithRecorder(double seconds, const std::string& folder) {
-    base::console().setSink([](std::string_view) {});  // the agent's console lines would mix with the figure
+    base::console().setEnabled(false);  // the agent's console lines would mix with the figure
     base::FileManager::defaultManager().setDocumentsDirectory(folder);
     ui::Screen::main().setSize({kPointWidth, kPointHeight});
     auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, kPointWidth, kPointHeight});

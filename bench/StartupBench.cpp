@@ -123,7 +123,7 @@ private:
 
 int runHost(const std::string& endpoint) {
     RequestTimes request;
-    base::console().setSink([&request](std::string_view line) { request.heard(line); });
+    base::console().setHandler([&request](base::Console::Level, std::string_view line) { request.heard(line); });
     BusyLoop loop;
     auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 390, 844});
     window->setRootViewController(std::make_shared<ui::ViewController>());
@@ -152,7 +152,7 @@ int runHost(const std::string& endpoint) {
     if (!loop.runUntil([&] { return drawnWithButton && started.has_value(); }, 30) || !*started) return 1;
     const std::optional<double> requestSeconds = request.seconds();
     if (!requestSeconds) return 1;
-    base::console().setSink({});
+    base::console().setHandler({});
     std::printf("%.6f %.6f\n", loop.busySeconds(), *requestSeconds);
     return 0;
 }

@@ -289,8 +289,14 @@ def main():
         check(len(held) == 1, "the record holds the picked file byte for byte")
         host.ask("quit", r"bye")
         host.process.wait(timeout=WAIT)
-    except Exception as error:  # a wait that never ended: report it with what the host said
+    except Exception as error:  # a wait that never ended: report it with what the host said and showed
         check(False, "the run went on: %s" % error)
+        if host and host.process.poll() is None:
+            try:
+                host.ask("snapshot " + os.path.join(WORK, "failure.png"), r"(un)?saved ")
+                print("what the host showed then: " + os.path.join(WORK, "failure.png"))
+            except Exception:
+                pass
     finally:
         if host and host.process.poll() is None:
             host.process.kill()

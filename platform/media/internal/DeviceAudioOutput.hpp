@@ -8,6 +8,8 @@ struct _snd_pcm;
 
 namespace velk::media::internal {
 
+struct AlsaLibrary;
+
 // An ALSA playback device, written from one thread.
 class DeviceAudioOutput final : public AudioOutput {
 public:
@@ -21,8 +23,9 @@ public:
     void drain() override;
 
 private:
-    DeviceAudioOutput(_snd_pcm* pcm, int channels) : pcm_(pcm), channels_(channels) {}
+    DeviceAudioOutput(const AlsaLibrary& alsa, _snd_pcm* pcm, int channels) : alsa_(alsa), pcm_(pcm), channels_(channels) {}
 
+    const AlsaLibrary& alsa_;
     _snd_pcm* pcm_;
     int channels_;
 };

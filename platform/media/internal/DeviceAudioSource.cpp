@@ -13,9 +13,6 @@ namespace {
 constexpr snd_pcm_uframes_t kPeriodFrames = 1024;
 constexpr unsigned kLatencyMicroseconds = 100'000;
 
-// ALSA prints its own diagnostics on stderr; ours go through the error we return.
-void silent(const char*, int, const char*, int, const char*, ...) {}
-
 }  // namespace
 
 std::shared_ptr<DeviceAudioSource> DeviceAudioSource::open(const std::string& device, int sampleRate, int channels,
@@ -26,7 +23,7 @@ std::shared_ptr<DeviceAudioSource> DeviceAudioSource::open(const std::string& de
         if (error) *error = mediaError(MediaErrorCode::noDevice, missing.description);
         return nullptr;
     }
-    alsa->setErrorHandler(&silent);
+    alsa->silenceDiagnostics();
     snd_pcm_t* pcm = nullptr;
     int result = alsa->open(&pcm, device.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
     if (result >= 0) {
