@@ -33,6 +33,7 @@ void FeedbackView::openForm(std::string_view kindWord) {
     auto form = ui::View::loadFromNib<FeedbackFormViewController>();
     const gfx::Rect area = bounds();
     form->setFrame({0, area.height(), area.width(), area.height()});
+    form->setAutoresizingMask(ui::kFlexibleWidth | ui::kFlexibleHeight);  // follows the chooser, which follows the window
     addSubview(form);
     form->feedbackType = feedbackTypeFromRawValue(kindWord).value_or(FeedbackType::feedback);
     form->detailDictionay = detailDictionay;

@@ -107,6 +107,7 @@ TEST_F(SubmissionPipelineTest, APickedFileGoesToStorageOnTheEndPointsOwnOrigin) 
     const std::string endPoint = manager->stringEndPoint;
     const std::string reply = R"({"url": ")" + endPoint + R"(/storage/", "fields": {"key": "prod-1/Report.pdf"}})";
     server.setFault(Route::signedAddress, Fault::withBody(200, reply));
+    server.issueSignedAddress("prod-1/Report.pdf");
     const std::string path = writeFile("Report.pdf", "report bytes");
     manager->submitFeedback(reportRecord(), "file", path, base::URL::fileURL(path));
     ASSERT_TRUE(waitForRecordPostEnd());

@@ -208,7 +208,9 @@ def main():
     screen = Screen()
     host = None
     try:
-        host = Host(screen.env, picks, store)
+        # The host's documents and settings stay in the test's folder.
+        env = dict(screen.env, XDG_DATA_HOME=os.path.join(WORK, "data"), XDG_CONFIG_HOME=os.path.join(WORK, "config"))
+        host = Host(env, picks, store)
         host.expect(r"started 1")
         screen.find()
         button = host.where("where", "velk.floatingButton.button", optional=True)
@@ -244,15 +246,21 @@ def main():
         widths = []
         check(wait_for(lambda: widths.append(host.where("where", "velk.form.submit")[2]) or widths[-1] > width_before + 60),
               "the form lays out again to the wider window (submit %d -> %s pixels wide)" % (width_before, widths[-1:]))
-        top = float(host.ask("offset velk.form.comment", r"offset \S+ (\S+)").group(1))
+        offset = lambda: float(host.ask("offset velk.form.comment", r"offset \S+ (\S+)").group(1))
+        top = offset()
         comment = host.where("where", "velk.form.comment")
         screen.xdo("mousemove", "--window", screen.window, str(comment[0]), str(comment[1]))
-        for _ in range(4):
-            screen.xdo("click", "5")
+        # Towards the top when the form stands scrolled (to the comment), else towards the end.
+        button, sign = ("4", -1) if top > 20 else ("5", 1)
+        for _ in range(3):
+            screen.xdo("click", button)
         offsets = []
-        scrolled = wait_for(lambda: offsets.append(float(host.ask("offset velk.form.comment", r"offset \S+ (\S+)").group(1)))
-                            or offsets[-1] > top + 20)
+        scrolled = wait_for(lambda: offsets.append(offset()) or sign * (offsets[-1] - top) > 20)
         check(scrolled, "the wheel scrolls the form (offset %.0f -> %s)" % (top, offsets[-1:]))
+        # Back to the phone's size, where the thank-you view's actions fit.
+        screen.xdo("windowsize", screen.window, "390", "844")
+        check(wait_for(lambda: host.ask("size", r"size (\S+) (\S+)").group(1).startswith("390")),
+              "the window goes back to its first size")
 
         shot = host.where("where-text", "SCREENSHOT", optional=True)
         check(shot is not None, "the form offers a screenshot")

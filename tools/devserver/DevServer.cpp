@@ -188,6 +188,8 @@ void DevServer::setFault(Route route, Fault fault) {
     state.faults[route] = std::move(fault);
 }
 
+void DevServer::issueSignedAddress(const std::string& key) { impl_->context.grants.issueAddress(key); }
+
 void DevServer::clearFaults() {
     auto& state = impl_->context.state;
     std::lock_guard lock(state.mutex);

@@ -68,6 +68,9 @@ public:
     // Misbehaviour per route; a new fault replaces the route's previous one.
     void setFault(Route route, Fault fault);
     void clearFaults();
+    // Lets one PUT to the storage key through, as a signed address the server handed out would: for a test whose
+    // fault answers the signed-address exchange in its own words.
+    void issueSignedAddress(const std::string& key);
 
     // What the server received, in order (copies; safe from any thread). A request is listed when its answer is
     // ready, after the work it stored (records, log entries, survey answers) shows: a test that waits for that
