@@ -260,5 +260,17 @@ TEST_F(LegacyFormTest, StarsHighlightUpToTheTappedOneAndOpenTheFormUpToTheLimit)
     }
 }
 
+// The forms place their fields by frame; a field's own constraints must fit the frame it is given.
+TEST_F(LegacyFormTest, EachKindLaysOutWithoutBreakingAConstraint) {
+    const base::Value settings{{"requireEmail", 1}, {"categories", categories()}, {"severities", {"Low", "High"}}};
+    makeForm<FeatureFeedbackView>("featureReqSettings", settings);
+    makeForm<FeedbackFormView>("feedbackSettings", settings);
+    makeForm<ReportBugFormView>("bugSettings", settings);
+    window->layoutIfNeeded();
+    for (const auto& line : console.lines()) {
+        EXPECT_EQ(line.find("Unable to simultaneously satisfy constraints"), std::string::npos) << line;
+    }
+}
+
 }  // namespace
 }  // namespace velk::testing
