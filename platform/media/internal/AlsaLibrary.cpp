@@ -1,10 +1,14 @@
 #include <velk/media/internal/AlsaLibrary.hpp>
 
 #include <velk/base/LibraryTable.hpp>
+#include <velk/media/MediaError.hpp>
 
 namespace velk::media::internal {
 
 namespace {
+
+// Short enough that a pause is heard at once, long enough to ride out a busy moment.
+constexpr unsigned kLatencyMicroseconds = 100'000;
 
 void silent(const char*, int, const char*, int, const char*, ...) {}
 
@@ -27,5 +31,32 @@ const AlsaLibrary* AlsaLibrary::shared(base::Error* error) {
 }
 
 void AlsaLibrary::silenceDiagnostics() const { setErrorHandler(&silent); }
+
+snd_pcm_t* AlsaLibrary::openDevice(const std::string& device, snd_pcm_stream_t stream, int mode, int sampleRate,
+                                   int channels, const std::string& what, base::Error* error) {
+    base::Error missing;
+    const AlsaLibrary* alsa = shared(&missing);
+    if (!alsa) {
+        if (error) *error = mediaError(MediaErrorCode::noDevice, missing.description);
+        return nullptr;
+    }
+    alsa->silenceDiagnostics();
+    snd_pcm_t* pcm = nullptr;
+    int result = alsa->open(&pcm, device.c_str(), stream, mode);
+    if (result >= 0) {
+        result = alsa->setParams(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
+                                 static_cast<unsigned>(channels), static_cast<unsigned>(sampleRate), 1,
+                                 kLatencyMicroseconds);
+        if (result < 0) alsa->close(pcm);
+    }
+    if (result < 0) {
+        if (error) {
+            *error = mediaError(MediaErrorCode::noDevice,
+                                "No " + what + " \"" + device + "\": " + alsa->errorText(result));
+        }
+        return nullptr;
+    }
+    return pcm;
+}
 
 }  // namespace velk::media::internal

@@ -1,6 +1,8 @@
 #pragma once
 #include <alsa/asoundlib.h>
 
+#include <string>
+
 #include <velk/base/Error.hpp>
 
 namespace velk::media::internal {
@@ -27,6 +29,10 @@ struct AlsaLibrary {
 
     // None, with the reason, when the library cannot be loaded.
     static const AlsaLibrary* shared(base::Error* error = nullptr);
+    // The device opened for 16-bit interleaved sound at the rate and channels, with about 100 ms of buffer; none,
+    // with the reason ("No <what> \"<device>\": ..."), when the library or the device cannot be had.
+    static snd_pcm_t* openDevice(const std::string& device, snd_pcm_stream_t stream, int mode, int sampleRate,
+                                 int channels, const std::string& what, base::Error* error);
 };
 
 }  // namespace velk::media::internal

@@ -11,35 +11,15 @@ namespace velk::media::internal {
 namespace {
 
 constexpr snd_pcm_uframes_t kPeriodFrames = 1024;
-constexpr unsigned kLatencyMicroseconds = 100'000;
 
 }  // namespace
 
 std::shared_ptr<DeviceAudioSource> DeviceAudioSource::open(const std::string& device, int sampleRate, int channels,
                                                            base::Error* error) {
-    base::Error missing;
-    const AlsaLibrary* alsa = AlsaLibrary::shared(&missing);
-    if (!alsa) {
-        if (error) *error = mediaError(MediaErrorCode::noDevice, missing.description);
-        return nullptr;
-    }
-    alsa->silenceDiagnostics();
-    snd_pcm_t* pcm = nullptr;
-    int result = alsa->open(&pcm, device.c_str(), SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK);
-    if (result >= 0) {
-        result = alsa->setParams(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
-                                    static_cast<unsigned>(channels), static_cast<unsigned>(sampleRate), 1,
-                                    kLatencyMicroseconds);
-        if (result < 0) alsa->close(pcm);
-    }
-    if (result < 0) {
-        if (error) {
-            *error = mediaError(MediaErrorCode::noDevice,
-                                "No audio capture device \"" + device + "\": " + alsa->errorText(result));
-        }
-        return nullptr;
-    }
-    return std::shared_ptr<DeviceAudioSource>(new DeviceAudioSource(*alsa, pcm, sampleRate, channels));
+    snd_pcm_t* pcm = AlsaLibrary::openDevice(device, SND_PCM_STREAM_CAPTURE, SND_PCM_NONBLOCK, sampleRate, channels,
+                                             "audio capture device", error);
+    if (!pcm) return nullptr;
+    return std::shared_ptr<DeviceAudioSource>(new DeviceAudioSource(*AlsaLibrary::shared(), pcm, sampleRate, channels));
 }
 
 DeviceAudioSource::~DeviceAudioSource() {
