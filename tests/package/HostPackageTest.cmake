@@ -1,8 +1,9 @@
 # Installs the build into a fresh prefix and checks what a host gets: only public headers, a library that exports
 # the public interface only and holds no path of the build machine, and hosts that build against it with
 # find_package(VelkAgent) and with pkg-config, run their own event loop against the installed local feedback
-# server, and keep a header of their own named ui/Window.hpp.
-# cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -P HostPackageTest.cmake
+# server, and keep a header of their own named ui/Window.hpp; and every C++ block of the README's host section
+# builds and links against it.
+# cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DPYTHON=... -P HostPackageTest.cmake
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
@@ -135,6 +136,10 @@ run(${WORK_DIR}/velk-host-pc http://127.0.0.1:9)
 expect_in("${output}" "Application id: velk-host-pc" "Players play through the host's sound output: yes"
           "Start-up completion: false")
 expect_later_standard("${output}")
+
+# What the README shows a host, with SDL2 and GTK 3.
+run(${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/ReadmeSnippets.py ${SOURCE_DIR}/README.md ${prefix} ${WORK_DIR}/readme)
+message(STATUS "${output}")
 
 message(STATUS "The installed package builds hosts (CMake and pkg-config) that start, redraw and take taps")
 file(REMOVE_RECURSE ${WORK_DIR})
