@@ -85,6 +85,8 @@ void TestChannel::answer(const std::string& line) {
         reply = "size " + std::to_string(window->bounds().width()) + " " + std::to_string(window->bounds().height());
     } else if (command == "redraws") {
         reply = "redraws " + std::to_string(host_.redraws());
+    } else if (command == "animating") {
+        reply = std::string("animating ") + (window->isAnimating() ? "1" : "0");
     } else if (command == "snapshot") {
         const auto png = host_.presented().pngData();
         const bool saved = png && velk::base::FileManager::defaultManager().write(argument, *png);

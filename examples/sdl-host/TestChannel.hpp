@@ -14,6 +14,7 @@
 //   offset ID       "offset ID y": the content offset of the scroll view around that view
 //   size            "size w h": the agent's window in points
 //   redraws         "redraws N": the frames presented so far
+//   animating       "animating 1" while anything shown in the agent's window moves, else "animating 0"
 //   snapshot PATH   "saved PATH": the pixels last presented, as PNG
 //   quit            ends the host
 class TestChannel {

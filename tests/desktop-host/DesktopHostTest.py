@@ -88,8 +88,15 @@ class Host:
                 raise TimeoutError("%s %s never showed" % (command, name))
             time.sleep(0.1)
 
+    def shows(self, command, name):
+        return self.ask(command + " " + name, r"(at|none) ").group(1) == "at"
+
     def redraws(self):
         return int(self.ask("redraws", r"redraws (\d+)").group(1))
+
+    def settle(self, what):
+        """Waits until nothing in the agent's window moves."""
+        until(lambda: self.ask("animating", r"animating ([01])").group(1) == "0", what + " never came to rest")
 
 
 class Screen:
@@ -168,6 +175,12 @@ def wait_for(condition, seconds=WAIT):
     return False
 
 
+def until(condition, what, seconds=WAIT):
+    """Polls the condition; a run where it never holds stops there, saying what did not happen."""
+    if not wait_for(condition, seconds):
+        raise TimeoutError(what)
+
+
 def fill_feature(host, screen, category_text="New screen"):
     """Opens the feature form through the chooser and fills the e-mail, category and comment by keyboard."""
     screen.click(host.where("where", "velk.floatingButton.button"))
@@ -180,7 +193,7 @@ def fill_feature(host, screen, category_text="New screen"):
     screen.click(host.where("where", "velk.singleSelect.field"))
     check(host.where("where-text", category_text, optional=True) is not None, "the category list shows " + category_text)
     screen.click(host.where("where-text", category_text))
-    time.sleep(1)  # the list slides away
+    until(lambda: not host.shows("where", "velk.popup"), "the category list never slid away")
     screen.click(host.where("where-input", "velk.form.comment"))
     screen.type(COMMENT)
     screen.xdo("key", "--window", screen.window, "Escape")
@@ -190,9 +203,15 @@ def submit_and_leave(host, screen, store, before):
     screen.click(host.where("where", "velk.form.submit"))
     stored = wait_for(lambda: len(records(store)) > before)
     skip = host.where("where", "velk.thanks.skip", seconds=10, optional=True)
-    if skip:
-        time.sleep(2.2)  # the thank-you view takes taps after two seconds
-        screen.click(host.where("where", "velk.thanks.skip"))
+    # The thank-you view takes taps two seconds after it shows: skip is tapped again until it goes.
+    end = time.monotonic() + WAIT
+    while skip:
+        if time.monotonic() > end:
+            raise TimeoutError("the thank-you view never went on a tap on skip")
+        screen.click(skip)
+        wait_for(lambda: not host.shows("where", "velk.thanks.skip"), 1)
+        skip = host.where("where", "velk.thanks.skip", seconds=0, optional=True)
+    host.settle("the thank-you view's leaving")
     return stored
 
 
@@ -216,25 +235,32 @@ def main():
         button = host.where("where", "velk.floatingButton.button", optional=True)
         check(button is not None, "the floating button shows")
 
-        # What X shows is what the agent drew over the host's screen.
-        time.sleep(1)
-        screen.capture(os.path.join(WORK, "x-window.png"))
-        host.ask("snapshot " + os.path.join(WORK, "agent.png"), r"saved ")
-        difference = subprocess.run(["compare", "-metric", "AE", "-fuzz", "2%", os.path.join(WORK, "x-window.png"),
-                                     os.path.join(WORK, "agent.png"), "null:"], capture_output=True, text=True)
-        check(difference.stderr.strip().split(" ")[0] == "0", "the X window shows the agent's own snapshot ("
-              + difference.stderr.strip() + " pixels differ)")
+        # What X shows is what the agent drew over the host's screen, once X has the last frame.
+        host.settle("the floating button")
+        differences = []
+
+        def x_shows_snapshot():
+            x_picture, agent_picture = os.path.join(WORK, "x-window.png"), os.path.join(WORK, "agent.png")
+            screen.capture(x_picture)
+            host.ask("snapshot " + agent_picture, r"saved ")
+            compare = subprocess.run(["compare", "-metric", "AE", "-fuzz", "2%", x_picture, agent_picture, "null:"],
+                                     capture_output=True, text=True)
+            differences.append(compare.stderr.strip())
+            return differences[-1].split(" ")[0] == "0"
+
+        check(wait_for(x_shows_snapshot, 10), "the X window shows the agent's own snapshot (" + differences[-1]
+              + " pixels differ)")
         check(near(pixel(os.path.join(WORK, "x-window.png"), 4, 4), HEADER), "the host's own header is on screen")
 
         # One slide: the chooser comes in over several frames.
         before = host.redraws()
         screen.click(button)
         check(host.where("where", "velk.chooser.feature", optional=True) is not None, "the button opens the chooser")
-        time.sleep(1)
+        host.settle("the chooser's slide")
         slide = host.redraws() - before
         check(slide > 1, "the chooser's slide is drawn in %d frames" % slide)
         screen.click(host.where("where", "velk.chooser.close"))
-        time.sleep(1)
+        until(lambda: not host.shows("where", "velk.chooser.feature"), "the chooser never closed")
 
         # Report one: typed, scrolled, resized, with a screenshot through the form's action.
         fill_feature(host, screen)
@@ -282,14 +308,15 @@ def main():
             check(near(pixel(picture, 6, 6), HEADER, 40), "the screenshot holds the host's own drawing")
 
         # Report two: a file from the host's dialog.
-        time.sleep(1)
         fill_feature(host, screen)
         attach = host.where("where-text", "ATTACH FILE", optional=True)
         check(attach is not None, "the form offers a file")
         screen.click(attach)
         screen.click(host.where("where-text", "Choose From Files"))
         host.expect(r"dialog .*steps\.txt")
-        time.sleep(1)
+        until(lambda: host.shows("where", "velk.attachment.delete")
+              and not host.shows("where-text", "Choose From Files"), "the picked file never showed on the form")
+        host.settle("the form with the picked file")
         count = len(records(store))
         check(submit_and_leave(host, screen, store, count), "the second report is stored")
         folder = os.path.join(store, "records", records(store)[-1])
