@@ -22,6 +22,8 @@ TAG = re.compile(r"<!--\s*compiled in:\s*(\S+)\s*-->")
 def blocks(readme):
     """(first line number, context name or None, lines) of each cpp block in the section."""
     lines = open(readme, encoding="utf-8").read().split("\n")
+    if SECTION not in lines:
+        sys.exit("%s has no section \"%s\"" % (readme, SECTION))
     start = lines.index(SECTION)
     end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("## ")), len(lines))
     found, i = [], start
@@ -49,17 +51,22 @@ def source(readme, first, context, body):
 
 
 def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
     readme, prefix, work = (os.path.abspath(a) for a in sys.argv[1:4])
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     problems, units = [], []
     found = blocks(readme)
+    if not found:
+        sys.exit("%s: the section \"%s\" has no ```cpp block" % (readme, SECTION))
+    known = sorted(name[:-len(".cpp.in")] for name in os.listdir(CONTEXTS))
     for first, context, body in found:
         head = "%s:%d: the block beginning `%s`" % (readme, first, body[0] if body else "")
         if not context:
             problems.append(head + " has no <!-- compiled in: NAME --> line before it")
-        elif not os.path.isfile(os.path.join(CONTEXTS, context + ".cpp.in")):
-            problems.append("%s names the context '%s', which %s does not have" % (head, context, CONTEXTS))
+        elif context not in known:
+            problems.append("%s names the context '%s'; %s has %s" % (head, context, CONTEXTS, ", ".join(known)))
         else:
             name = os.path.join(work, "readme-%d-%s" % (first, context))
             with open(name + ".cpp", "w", encoding="utf-8") as f:
