@@ -37,6 +37,11 @@ constexpr double kButtonFontSize = 13;
 
 std::shared_ptr<VelkAgentManager> sharedManager() { return AppManager::shared().velkAgentManager; }
 
+// The host's family in medium for the button's title; none keeps the interface file's font.
+std::optional<gfx::Font> hostTitleFont(const std::optional<std::string>& family) {
+    return family ? gfx::Font::named(*family + "-Medium", kButtonFontSize) : std::nullopt;
+}
+
 }  // namespace
 
 std::string_view VelkAgentManager::rawValue(VelkModule module) {
@@ -102,18 +107,22 @@ void VelkAgentManager::updateAgentDetail(std::shared_ptr<ui::Window> keyWindow, 
     app.languageCode = languageCode;
     app.fontName = fontName;
     base::console().print("fontName---------" + fontName);
-    // The fonts are read while the request is out, off the main thread, which places the button with them.
-    gfx::FontRegistry::shared().preload();
+    // While the request is out, the fonts are read and the button's title font is readied for this thread, which
+    // places the button with it (the file's font is the system family's medium where Inter is installed).
+    std::shared_future<void> fontsReady = gfx::FontRegistry::shared().preload([family = app.fontName] {
+        return std::vector{hostTitleFont(family).value_or(gfx::Font::systemFont(kButtonFontSize, gfx::FontWeight::medium))};
+    });
     app.fetchGetAgentInfo(requestAddress, ordId, prodId, apiKey, productVersion, languageCode,
-                          [self, isCustomButton, keyWindow, isDarkTheme, completion](bool success, base::Value reply) {
+                          [self, isCustomButton, keyWindow, isDarkTheme, completion, fontsReady](bool success,
+                                                                                                 base::Value reply) {
                               self->handleConfigResponse(success, std::move(reply), isCustomButton, keyWindow,
-                                                         isDarkTheme, completion);
+                                                         isDarkTheme, completion, fontsReady);
                           });
 }
 
 void VelkAgentManager::handleConfigResponse(bool success, base::Value reply, bool isCustomButton,
                                             std::shared_ptr<ui::Window> keyWindow, bool isDarkTheme,
-                                            Completion completion) {
+                                            Completion completion, const std::shared_future<void>& fontsReady) {
     const auto finish = [completion](bool result) {
         if (completion) {
             completion(result);
@@ -125,8 +134,7 @@ void VelkAgentManager::handleConfigResponse(bool success, base::Value reply, boo
         return;
     }
     base::console().print("DetailDictionary ------ " + base::describeJSON(reply));
-    // Waits here, off the main thread, for fonts still being read.
-    gfx::FontRegistry::shared().systemFamily();
+    fontsReady.wait();  // here, off the main thread
     auto self = std::static_pointer_cast<VelkAgentManager>(shared_from_this());
     loop.async([self, reply = std::move(reply), isCustomButton, keyWindow, isDarkTheme, finish]() mutable {
         finish(self->applyAgentConfiguration(std::move(reply), isCustomButton, keyWindow, isDarkTheme));
@@ -206,10 +214,8 @@ void VelkAgentManager::addButton(const ConfigurationDocument& document, const st
     customButtonView = view;
     restyleButton(document, title);
     auto button = view->buttonFeedback.lock();
-    if (const auto& family = AppManager::shared().fontName) {
-        if (auto font = gfx::Font::named(*family + "-Medium", kButtonFontSize)) {
-            button->titleLabel()->setFont(*font);
-        }
+    if (auto font = hostTitleFont(AppManager::shared().fontName)) {
+        button->titleLabel()->setFont(*font);
     }
     view->setFrame(title.empty() ? gfx::Rect{0, 0, kUntitledSide, kUntitledSide} : gfx::Rect{0, 0, kTitledWidth, kTitledHeight});
     placeButton();

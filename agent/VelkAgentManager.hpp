@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -190,9 +191,10 @@ public:
     void closeThankYouView();
 
 private:
-    // The configuration reply, on the network's queue; hops to the main queue.
+    // The configuration reply, on the network's queue; hops to the main queue once the fonts are ready.
     void handleConfigResponse(bool success, base::Value reply, bool isCustomButton,
-                              std::shared_ptr<ui::Window> keyWindow, bool isDarkTheme, Completion completion);
+                              std::shared_ptr<ui::Window> keyWindow, bool isDarkTheme, Completion completion,
+                              const std::shared_future<void>& fontsReady);
     // Applies a configuration reply in its fixed order; the result is what the host's completion gets.
     bool applyAgentConfiguration(base::Value reply, bool isCustomButton, std::shared_ptr<ui::Window> keyWindow,
                                  bool isDarkTheme);

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include <velk/base/SerialQueue.hpp>
+#include <velk/gfx/detail/FontMaps.hpp>
 
 namespace velk::gfx {
 namespace {
@@ -120,9 +122,16 @@ std::string FontRegistry::systemFamily() const {
     return family;
 }
 
-void FontRegistry::preload() const {
+std::shared_future<void> FontRegistry::preload(std::function<std::vector<Font>()> fonts) const {
     static base::SerialQueue queue("velk.fonts");
-    queue.async([this] { systemFamily(); });
+    auto done = std::make_shared<std::promise<void>>();
+    std::shared_future<void> ready = done->get_future().share();
+    queue.async([this, owner = std::this_thread::get_id(), fonts = std::move(fonts), done] {
+        systemFamily();
+        detail::FontMaps::prepare(owner, fonts ? fonts() : std::vector<Font>{Font()});
+        done->set_value();
+    });
+    return ready;
 }
 
 }  // namespace velk::gfx

@@ -1,10 +1,14 @@
 #pragma once
 #include <atomic>
+#include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <velk/base/Error.hpp>
+#include <velk/gfx/Font.hpp>
 #include <velk/gfx/FontFace.hpp>
 
 namespace velk::gfx {
@@ -25,8 +29,10 @@ public:
     std::string systemFamily() const;
 
     // Reads the installed fonts (fontconfig's configuration and caches: milliseconds, the first time) on a thread
-    // of its own, so the first font looked up afterwards, on the main thread say, finds them read.
-    void preload() const;
+    // of its own, then readies the calling thread's text with the `fonts` it names there (faces found, loaded and
+    // measured), so that the caller's first text, on the main thread say, costs what later text does. The future
+    // is ready when that is done.
+    std::shared_future<void> preload(std::function<std::vector<Font>()> fonts = {}) const;
 
     // Bumped by every registration, so text engines on every thread reload their font lists.
     unsigned generation() const { return generation_.load(); }

@@ -1,37 +1,13 @@
 #include <velk/gfx/detail/TextLayout.hpp>
 
-#include <pango/pangofc-fontmap.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include <velk/gfx/FontRegistry.hpp>
+#include <velk/gfx/detail/FontMaps.hpp>
 
 namespace velk::gfx::detail {
 namespace {
-
-// Unhinted metrics and unrounded positions keep a layout the same at every pixel scale.
-void configure(PangoContext* context) {
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(context, FALSE);
-}
-
-// This thread's font map, told to reload when fonts were registered since it last looked.
-PangoFontMap* fontMap() {
-    thread_local unsigned seen = 0;
-    PangoFontMap* map = pango_cairo_font_map_get_default();
-    unsigned now = FontRegistry::shared().generation();
-    if (now != seen) {
-        seen = now;
-        if (PANGO_IS_FC_FONT_MAP(map)) pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(map));
-    }
-    return map;
-}
 
 guint16 channel(double value) { return static_cast<guint16>(std::lround(std::clamp(value, 0.0, 1.0) * 65535)); }
 
@@ -63,6 +39,17 @@ PangoEllipsizeMode ellipsizeFor(LineBreakMode mode) {
 
 }  // namespace
 
+// Unhinted metrics and unrounded positions keep a layout the same at every pixel scale.
+void TextLayout::configure(PangoContext* context) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context, FALSE);
+}
+
 PangoContext* TextLayout::measuringContext() {
     struct Holder {
         PangoContext* context = nullptr;
@@ -73,7 +60,7 @@ PangoContext* TextLayout::measuringContext() {
         }
     };
     thread_local Holder holder;
-    PangoFontMap* map = fontMap();
+    PangoFontMap* map = FontMaps::current();
     unsigned generation = FontRegistry::shared().generation();
     if (!holder.context || holder.map != map || holder.generation != generation) {
         if (holder.context) g_object_unref(holder.context);
@@ -97,6 +84,11 @@ PangoFontDescription* TextLayout::describe(const Font& font) {
 TextLayout::TextLayout(const AttributedString& text, double width, double height, const TextOptions& options,
                        double alpha) {
     build(measuringContext(), text, width, height, options, alpha);
+}
+
+TextLayout::TextLayout(PangoContext* context, const AttributedString& text, double width, double height,
+                       const TextOptions& options, double alpha) {
+    build(context, text, width, height, options, alpha);
 }
 
 TextLayout::~TextLayout() {

@@ -16,6 +16,9 @@ public:
     // colours are multiplied by `alpha`.
     TextLayout(const AttributedString& text, double width, double height, const TextOptions& options,
                double alpha = 1);
+    // The same on a context of the caller's (configured as below).
+    TextLayout(PangoContext* context, const AttributedString& text, double width, double height,
+               const TextOptions& options, double alpha = 1);
     ~TextLayout();
     TextLayout(const TextLayout&) = delete;
     TextLayout& operator=(const TextLayout&) = delete;
@@ -28,6 +31,8 @@ public:
 
     // A pango description of the font, sized in points through absolute sizes. Caller frees it.
     static PangoFontDescription* describe(const Font& font);
+    // Sets the options every context of ours has.
+    static void configure(PangoContext* context);
     // This thread's measuring context, refreshed after font registrations.
     static PangoContext* measuringContext();
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include <velk/gfx/AttributedString.hpp>
 #include <velk/gfx/Font.hpp>
 #include <velk/gfx/FontRegistry.hpp>
@@ -88,4 +91,42 @@ TEST(FontRegistryTest, RegisteredFileKeepsFacesAndTextWorking) {
     // Text engines reload their font lists and still find the same face.
     EXPECT_TRUE(FontRegistry::shared().face("Inter-Regular"));
     EXPECT_DOUBLE_EQ(velk::gfx::AttributedString("Registered", look).size().width, before);
+}
+
+namespace {
+
+std::vector<velk::gfx::Size> measureSamples() {
+    velk::gfx::TextAttributes medium, bold;
+    medium.font = *Font::named("Inter-Medium", 13);
+    bold.font = Font::systemFont(17, FontWeight::bold);
+    bold.italic = true;
+    velk::gfx::AttributedString mixed("Report a bug ", medium);
+    mixed.append("Ünïcödé 漢字", bold);
+    return {velk::gfx::AttributedString("Feedback", medium).size(), mixed.size(), mixed.boundingSize(60)};
+}
+
+}  // namespace
+
+// The text engine readied on the font thread lays the caller's text out exactly as one made there would, while
+// other threads lay text out meanwhile; a thread that already lays text out goes on with its own.
+TEST(FontRegistryTest, PreloadReadiesTheCallersTextWithoutChangingIt) {
+    std::vector<velk::gfx::Size> fresh, readied, busy;
+    std::thread([&] { fresh = measureSamples(); }).join();
+
+    std::thread meanwhile([&] {
+        for (int round = 0; round < 20; ++round) busy = measureSamples();
+    });
+    std::thread([&] {
+        FontRegistry::shared().preload([] { return std::vector{*Font::named("Inter-Medium", 13)}; }).wait();
+        readied = measureSamples();
+    }).join();
+    meanwhile.join();
+    EXPECT_EQ(readied, fresh);
+    EXPECT_EQ(busy, fresh);
+
+    std::thread([&] {
+        const std::vector<velk::gfx::Size> before = measureSamples();
+        FontRegistry::shared().preload().wait();
+        EXPECT_EQ(measureSamples(), before);
+    }).join();
 }
