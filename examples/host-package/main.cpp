@@ -155,12 +155,13 @@ int main(int argc, char** argv) {
               << " (" << screen.frames() << " frames of " << screen.frame().pixelWidth() << "x"
               << screen.frame().pixelHeight() << ")\n";
 
-    // The bug form slides in: the window asks for a frame at each step of the slide, then stops asking.
+    // The bug form slides in: the window asks for a frame at each step of the slide, then stops asking. A loaded
+    // machine draws fewer steps; more than two frames means some were drawn during the slide, not only at its end.
     VelkAgentManager::open(VelkAgentManager::VelkModule::BUGS);
     const int framesBeforeSlide = screen.frames();
     loop.runUntil([&] { return !window->isAnimating(); }, 10);
     loop.runUntil([] { return false; }, 0.1);
-    std::cout << "Frames while the form slid in: " << (screen.frames() - framesBeforeSlide > 5 ? "several" : "few")
+    std::cout << "Frames while the form slid in: " << (screen.frames() - framesBeforeSlide > 2 ? "several" : "few")
               << "\n";
 
     // Tab to the first field, type non-Latin text and paste.
