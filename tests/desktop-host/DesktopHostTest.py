@@ -107,8 +107,8 @@ class Screen:
         for number in range(80, 200):
             if os.path.exists("/tmp/.X%d-lock" % number):
                 continue
-            self.xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                         stderr=subprocess.DEVNULL)
+            self.xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-noreset", "-screen", "0", "1280x1024x24",
+                                          "-nolisten", "tcp"], stderr=subprocess.DEVNULL)
             self.env = dict(os.environ, DISPLAY=":%d" % number)
             if wait_for(self.answers, 20) and self.xvfb.poll() is None:
                 break
@@ -116,6 +116,12 @@ class Screen:
             self.xvfb = None
         if not self.xvfb:
             raise RuntimeError("no X server could start")
+        # A key of its own for "é": xdotool otherwise binds a spare key for each such letter and unbinds it straight
+        # after, and a host that reads the key late (a loaded machine) finds it unbound and types nothing. The server
+        # keeps it because it does not reset when xmodmap disconnects.
+        spare = next(fields[1] for fields in map(str.split, run("xmodmap", "-pke", env=self.env).splitlines())
+                     if len(fields) == 3 and int(fields[1]) > 8)
+        run("xmodmap", "-e", "keycode %s = eacute Eacute" % spare, env=self.env)
         self.window = None
 
     def answers(self):
