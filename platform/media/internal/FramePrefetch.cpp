@@ -72,13 +72,15 @@ void FramePrefetch::run() {
     for (;;) {
         wake_.wait(lock, [this] { return quit_ || wantsMore(); });
         if (quit_) return;
+        const double last = ready_.back().start;
         const double next = ready_.back().end;
         const std::uint64_t generation = generation_;
         lock.unlock();
         std::optional<Decoded> decoded = decode(next);
         lock.lock();
         if (generation != generation_) continue;  // the asker jumped elsewhere meanwhile
-        if (decoded && decoded->start > ready_.back().start) {
+        // The asker may have shown and dropped every ready picture meanwhile; this one still follows them.
+        if (decoded && decoded->start > last) {
             ready_.push_back(std::move(*decoded));
         } else {
             exhausted_ = true;
