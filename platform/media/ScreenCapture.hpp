@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,13 +56,14 @@ private:
 
     ScreenCapture();
     ~ScreenCapture();
-    void begin(CaptureHandler handler, Completion completion);
+    void begin(std::uint64_t session, CaptureHandler handler, Completion completion);
     void captureFrame(double timestamp);
     void deliver(const std::shared_ptr<SampleBuffer>& buffer, SampleBufferType type);
     void complete(const Completion& completion, std::optional<base::Error> error);
 
     mutable std::mutex mutex_;
     State state_ = State::idle;
+    std::uint64_t session_ = 0;  // counts starts, so answers and stops of an earlier one are told apart
     bool microphoneEnabled_ = false;
     double scale_ = 1;
     double framesPerSecond_ = kDefaultFramesPerSecond;
