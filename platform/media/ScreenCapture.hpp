@@ -70,13 +70,14 @@ private:
     PermissionPrompt prompt_;
     CaptureHandler handler_;
 
+    // Outlives the sources below: a microphone's own thread delivers to it until that source is destroyed.
+    std::unique_ptr<base::SerialQueue> queue_;
+
     // Main thread only.
     std::shared_ptr<DisplayLink> link_;
     std::shared_ptr<PixelBufferPool> pool_;
     std::shared_ptr<AudioSource> microphone_;
     std::shared_ptr<AudioSource> appAudio_;
-
-    std::unique_ptr<base::SerialQueue> queue_;
 };
 
 }  // namespace velk::media
