@@ -191,7 +191,7 @@ void VelkAgentManager::compressVideo(const std::string& filePath, base::Value me
         std::optional<base::Error> error = exportOutcome(*session);
         if (!error) {
             base::console().print("time taken to compress the video file is " +
-                                  std::to_string(base::RunLoop::main().clock().now() - started));
+                                  std::to_string(base::RunLoop::main().sharedClock()->now() - started));
         }
         finish(std::move(error), output);
     });

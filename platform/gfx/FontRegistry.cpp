@@ -100,15 +100,17 @@ bool FontRegistry::registerFontFile(const std::string& path, base::Error* error)
         FcPatternDestroy(first);
         if (!FcConfigAppFontAddFile(nullptr, file)) return fail("Fontconfig could not add the font file: " + path);
         systemFamily_.reset();
+        ++generation_;  // with the reset, so a family looked up meanwhile is not kept
     }
-    ++generation_;
     return true;
 }
 
 std::string FontRegistry::systemFamily() const {
+    unsigned seen;
     {
         std::lock_guard lock(mutex_);
         if (systemFamily_) return *systemFamily_;
+        seen = generation_;
     }
     std::string family = "sans-serif";
     for (const char* candidate : {"Inter", "DejaVu Sans"}) {
@@ -118,7 +120,8 @@ std::string FontRegistry::systemFamily() const {
         }
     }
     std::lock_guard lock(mutex_);
-    systemFamily_ = family;
+    // A font registered while we looked may be the family: only an answer from the current fonts is kept.
+    if (generation_ == seen) systemFamily_ = family;
     return family;
 }
 

@@ -71,25 +71,28 @@ void ScreenCapture::complete(const Completion& completion, std::optional<base::E
 
 void ScreenCapture::startCapture(CaptureHandler handler, Completion completion) {
     PermissionPrompt prompt;
+    std::uint64_t session;
     {
         std::lock_guard lock(mutex_);
         if (state_ != State::idle) {
             return complete(completion, mediaError(MediaErrorCode::invalidState, "A screen capture is already running"));
         }
         state_ = State::starting;
+        session = ++session_;
         prompt = prompt_;
     }
-    auto answer = [this, handler = std::move(handler), completion = std::move(completion)](bool granted) {
+    auto answer = [this, session, handler = std::move(handler), completion = std::move(completion)](bool granted) {
         if (!granted) {
             {
+                // An answer that comes after its start was stopped leaves a newer start alone.
                 std::lock_guard lock(mutex_);
-                state_ = State::idle;
+                if (session == session_ && state_ == State::starting) state_ = State::idle;
             }
             return complete(completion, mediaError(MediaErrorCode::permissionDenied,
                                                    "The user declined to let the application record the screen"));
         }
         // Windows are drawn, and sources started, on the main thread.
-        base::RunLoop::main().async([this, handler, completion] { begin(handler, completion); });
+        base::RunLoop::main().async([this, session, handler, completion] { begin(session, handler, completion); });
     };
     if (prompt) {
         prompt(answer);
@@ -98,12 +101,12 @@ void ScreenCapture::startCapture(CaptureHandler handler, Completion completion) 
     }
 }
 
-void ScreenCapture::begin(CaptureHandler handler, Completion completion) {
+void ScreenCapture::begin(std::uint64_t session, CaptureHandler handler, Completion completion) {
     double scale, framesPerSecond;
     bool microphone;
     {
         std::lock_guard lock(mutex_);
-        if (state_ != State::starting) return;  // stopped before it began
+        if (session != session_ || state_ != State::starting) return;  // stopped before it began
         state_ = State::recording;
         handler_ = std::move(handler);
         scale = scale_;
@@ -164,6 +167,7 @@ void ScreenCapture::deliver(const std::shared_ptr<SampleBuffer>& buffer, SampleB
 }
 
 void ScreenCapture::stopCapture(Completion completion) {
+    std::uint64_t session;
     {
         std::lock_guard lock(mutex_);
         if (state_ == State::idle) {
@@ -173,19 +177,23 @@ void ScreenCapture::stopCapture(Completion completion) {
             state_ = State::idle;
             return complete(completion, std::nullopt);
         }
+        session = session_;
     }
-    base::RunLoop::main().async([this, completion] {
+    base::RunLoop::main().async([this, session, completion] {
         if (link_) link_->invalidate();
         if (microphone_) microphone_->stop();  // hands over the sound heard up to now
         if (appAudio_) appAudio_->stop();
         link_ = nullptr;
         microphone_ = nullptr;
         appAudio_ = nullptr;
-        queue_->async([this, completion] {
+        queue_->async([this, session, completion] {
             {
+                // A second stop of the same capture must not end one started after the first.
                 std::lock_guard lock(mutex_);
-                state_ = State::idle;
-                handler_ = nullptr;
+                if (session == session_) {
+                    state_ = State::idle;
+                    handler_ = nullptr;
+                }
             }
             if (completion) completion(std::nullopt);
         });

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -55,26 +56,28 @@ private:
 
     ScreenCapture();
     ~ScreenCapture();
-    void begin(CaptureHandler handler, Completion completion);
+    void begin(std::uint64_t session, CaptureHandler handler, Completion completion);
     void captureFrame(double timestamp);
     void deliver(const std::shared_ptr<SampleBuffer>& buffer, SampleBufferType type);
     void complete(const Completion& completion, std::optional<base::Error> error);
 
     mutable std::mutex mutex_;
     State state_ = State::idle;
+    std::uint64_t session_ = 0;  // counts starts, so answers and stops of an earlier one are told apart
     bool microphoneEnabled_ = false;
     double scale_ = 1;
     double framesPerSecond_ = kDefaultFramesPerSecond;
     PermissionPrompt prompt_;
     CaptureHandler handler_;
 
+    // Outlives the sources below: a microphone's own thread delivers to it until that source is destroyed.
+    std::unique_ptr<base::SerialQueue> queue_;
+
     // Main thread only.
     std::shared_ptr<DisplayLink> link_;
     std::shared_ptr<PixelBufferPool> pool_;
     std::shared_ptr<AudioSource> microphone_;
     std::shared_ptr<AudioSource> appAudio_;
-
-    std::unique_ptr<base::SerialQueue> queue_;
 };
 
 }  // namespace velk::media

@@ -52,7 +52,8 @@ void DeviceAudioSource::stop() {
 }
 
 void DeviceAudioSource::capture(Handler handler) {
-    const double start = base::RunLoop::main().clock().now();
+    // Held while read: the main thread may swap the loop's clock meanwhile.
+    const double start = base::RunLoop::main().sharedClock()->now();
     std::int64_t captured = 0;
     std::vector<std::int16_t> block(kPeriodFrames * static_cast<std::size_t>(channels()));
     alsa_.start(pcm_);

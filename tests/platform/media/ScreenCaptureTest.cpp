@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
@@ -223,6 +224,69 @@ TEST_F(ScreenCaptureTest, OneCaptureAtATimeAndNoMicrophoneUnlessEnabled) {
     EXPECT_EQ(counts[SampleBufferType::video], 6);
     EXPECT_GT(counts[SampleBufferType::audioApp], 0);
     EXPECT_EQ(counts[SampleBufferType::audioMic], 0);
+}
+
+// The user answers a start's prompt only after that start was stopped and a new one asked: the late answer,
+// either way, must neither end the new start nor take its place.
+TEST_F(ScreenCaptureTest, ALateAnswerToAStoppedStartLeavesTheNextStartAlone) {
+    auto& capture = ScreenCapture::shared();
+    for (const bool lateAnswer : {false, true}) {
+        SCOPED_TRACE(lateAnswer ? "granted late" : "declined late");
+        std::vector<std::function<void(bool)>> answers;
+        capture.setPermissionPrompt([&](auto answer) { answers.push_back(answer); });
+        std::atomic<int> firstBuffers = 0, secondBuffers = 0;
+        std::atomic<bool> firstStarted = false, secondDone = false;
+        std::optional<base::Error> secondResult;
+        capture.startCapture([&](auto&&...) { ++firstBuffers; },
+                             [&](std::optional<base::Error> error) { firstStarted = !error; });
+        ASSERT_FALSE(stop()) << "a start still asking is stopped at once";
+        capture.startCapture([&](auto&&...) { ++secondBuffers; }, [&](std::optional<base::Error> error) {
+            secondResult = error;
+            secondDone = true;
+            wakeMainLoop();
+        });
+        ASSERT_EQ(answers.size(), 2u);
+
+        answers[0](lateAnswer);
+        base::RunLoop::main().runUntilIdle();
+        answers[1](true);
+        ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return secondDone.load(); }, 10));
+        EXPECT_FALSE(secondResult);
+        EXPECT_TRUE(capture.isRecording());
+        loop.advance(0.1);
+        ASSERT_FALSE(stop());
+        EXPECT_GT(secondBuffers.load(), 0);
+        EXPECT_EQ(firstBuffers.load(), 0);
+        EXPECT_FALSE(firstStarted.load());
+    }
+}
+
+// A capture stopped twice, and started again from the first stop's completion on the capture's queue: the second
+// stop belongs to the capture both stopped and must not end the new one.
+TEST_F(ScreenCaptureTest, ASecondStopOfTheSameCaptureLeavesTheNextOneRecording) {
+    auto& capture = ScreenCapture::shared();
+    ASSERT_FALSE(start([](auto&&...) {}));
+    std::atomic<int> buffers = 0;
+    std::atomic<bool> restarted = false;
+    std::optional<base::Error> restartResult;
+    capture.stopCapture([&](std::optional<base::Error>) {
+        capture.startCapture([&](auto&&...) { ++buffers; }, [&](std::optional<base::Error> error) {
+            restartResult = error;
+            restarted = true;
+            wakeMainLoop();
+        });
+    });
+    std::atomic<bool> stoppedAgain = false;
+    capture.stopCapture([&](std::optional<base::Error>) {
+        stoppedAgain = true;
+        wakeMainLoop();
+    });
+    ASSERT_TRUE(base::RunLoop::main().runUntil([&] { return restarted && stoppedAgain; }, 10));
+    EXPECT_FALSE(restartResult);
+    EXPECT_TRUE(capture.isRecording());
+    loop.advance(0.1);
+    ASSERT_FALSE(stop());
+    EXPECT_GT(buffers.load(), 0);
 }
 
 }  // namespace
