@@ -8,7 +8,8 @@
 
 namespace velk::testing {
 
-// Collects every console line printed while it lives (from any thread), then restores the previous handler.
+// Collects every console line printed while it lives (from any thread), then restores the previous handler. A
+// capture made while another lives passes its lines on to that one too, so the outer one misses none.
 class ConsoleCapture {
 public:
     ConsoleCapture();
@@ -27,6 +28,7 @@ private:
     std::vector<std::string> lines_;
     std::vector<std::string> errors_;
     base::Console::Handler previous_;
+    bool nested_ = false;
 };
 
 }  // namespace velk::testing
