@@ -1,6 +1,8 @@
 #include <velk/gfx/Font.hpp>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <velk/gfx/FontRegistry.hpp>
 #include <velk/gfx/detail/TextLayout.hpp>
@@ -38,11 +40,28 @@ Font Font::withTraits(bool bold, bool italic) const {
 }
 
 double Font::lineHeight() const {
+    // Pango shapes a sample text for every metrics query, and text fields ask on every frame they draw.
+    struct Known {
+        std::vector<std::pair<Font, double>> heights;
+        unsigned generation = 0;
+    };
+    constexpr std::size_t kKept = 64;
+    thread_local Known known;
+    // A registered font may change which face a family gives.
+    if (const unsigned generation = FontRegistry::shared().generation(); generation != known.generation) {
+        known.heights.clear();
+        known.generation = generation;
+    }
+    for (const auto& [font, height] : known.heights) {
+        if (font == *this) return height;
+    }
     PangoFontDescription* description = detail::TextLayout::describe(*this);
     PangoFontMetrics* metrics = pango_context_get_metrics(detail::TextLayout::measuringContext(), description, nullptr);
     double height = static_cast<double>(pango_font_metrics_get_height(metrics)) / PANGO_SCALE;
     pango_font_metrics_unref(metrics);
     pango_font_description_free(description);
+    if (known.heights.size() == kKept) known.heights.clear();
+    known.heights.emplace_back(*this, height);
     return height;
 }
 
