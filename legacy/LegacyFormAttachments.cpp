@@ -5,16 +5,23 @@
 #include <velk/base/RunLoop.hpp>
 #include <velk/capture/AudioPlayerView.hpp>
 #include <velk/capture/AudioRecorderManager.hpp>
+#include <velk/capture/PlayAudioView.hpp>
+#include <velk/capture/PlayVideoView.hpp>
 #include <velk/capture/VLAttachmentView.hpp>
 #include <velk/legacy/FeatureFeedbackView.hpp>
 #include <velk/legacy/FeedbackFormView.hpp>
 #include <velk/legacy/ReportBugFormView.hpp>
+#include <velk/media/Player.hpp>
+#include <velk/media/PlayerViewController.hpp>
+#include <velk/screens/AttachableFile.hpp>
 #include <velk/screens/FeedbackView.hpp>
+#include <velk/screens/FileAttachmentView.hpp>
 #include <velk/screens/ViewSingleSelect.hpp>
 #include <velk/screens/ViewTextArea.hpp>
 #include <velk/screens/ViewTextField.hpp>
 #include <velk/ui/Application.hpp>
 #include <velk/ui/DocumentPickerViewController.hpp>
+#include <velk/ui/ImageView.hpp>
 #include <velk/ui/ViewController.hpp>
 #include <velk/ui/Window.hpp>
 #include <velk/ui/layout/LayoutConstraint.hpp>
@@ -66,6 +73,13 @@ void LegacyFormView::dropAttachment() {
         attachmentPreview->removeFromSuperview();
         attachmentPreview.reset();
     }
+    playerViewController->setPlayer(nullptr);
+    videoPlayer.reset();
+    playerView.reset();
+    player.reset();
+    screenshotImage.reset();
+    playAudioView.reset();
+    fileAttachmentView.reset();
     if (auto area = viewVideoPlayer.lock()) area->setHidden(true);
 }
 
@@ -119,6 +133,43 @@ void LegacyFormView::showAttachmentPreview() {
         if (auto self = weakSelf.lock()) self->deleteAttachments();
     };
     attachmentPreview = tile;
+    keepPreviewParts(*tile);
+}
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> firstSubviewOf(const ui::View& view) {
+    for (const auto& subview : view.subviews()) {
+        if (auto found = std::dynamic_pointer_cast<T>(subview)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void LegacyFormView::keepPreviewParts(const VLAttachmentView& tile) {
+    switch (tile.type) {
+        case AttachmentType::screenRecording:
+            playerView = tile.playVideoView;
+            videoPlayer = tile.playVideoView ? tile.playVideoView->player : nullptr;
+            playerViewController->setPlayer(videoPlayer);
+            break;
+        case AttachmentType::screenshot: screenshotImage = firstSubviewOf<ui::ImageView>(tile); break;
+        case AttachmentType::audioRecording:
+            playAudioView = tile.playAudioView;
+            player = playAudioView ? playAudioView->player : nullptr;
+            break;
+        case AttachmentType::attachmentFile: fileAttachmentView = firstSubviewOf<FileAttachmentView>(tile); break;
+        case AttachmentType::none: break;
+    }
+}
+
+void LegacyFormView::pausePreview() {
+    if (attachmentPreview) attachmentPreview->pausePlayer();
+    for (const auto& playing : {videoPlayer, player}) {
+        if (playing) playing->pause();
+    }
 }
 
 AttachmentType LegacyFormView::heldKind() const {
@@ -225,7 +276,9 @@ void LegacyFormView::attachmentClcik() {
 }
 
 void LegacyFormView::documentPicker(ui::DocumentPickerViewController&, const std::vector<base::URL>& urls) {
-    if (!urls.empty()) attachCapture(AttachmentType::attachmentFile, urls.front());
+    // A file that cannot go with the report is refused here; the attachment held stays.
+    if (!urls.empty() && AttachableFile::admit(urls.front(), detailDictionay, alertWindow()))
+        attachCapture(AttachmentType::attachmentFile, urls.front());
 }
 
 void LegacyFormView::documentPickerWasCancelled(ui::DocumentPickerViewController&) {}

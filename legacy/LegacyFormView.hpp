@@ -14,6 +14,11 @@
 #include <velk/ui/DocumentPickerDelegate.hpp>
 #include <velk/ui/View.hpp>
 
+namespace velk::media {
+class Player;
+class PlayerViewController;
+}  // namespace velk::media
+
 namespace velk::ui {
 class Button;
 class ImageView;
@@ -24,6 +29,8 @@ class Window;
 
 namespace velk {
 
+class FileAttachmentView;
+class PlayAudioView;
 class VLAttachmentView;
 class VelkAgentManager;
 class ViewSingleSelect;
@@ -58,6 +65,8 @@ public:
     bool isDark = false;
     base::Value detailDictionay = base::Value::object();
     std::string categoryString;
+    // No operation of the form reads or fills it; a host may keep the user's sub-category choice here.
+    MutableDictionaryList selectedSubCategory;
     std::string stringComment;
     bool isVideoPlayer = false;
     std::string videoUrlString;
@@ -80,7 +89,12 @@ public:
     std::shared_ptr<ViewTextField> viewTextField;
     std::shared_ptr<ViewSingleSelect> viewSingleSelect;
     std::shared_ptr<ViewTextArea> viewTextArea;
-    // The preview tile of the attachment held, in the preview area `viewVideoPlayer`.
+    // The preview of the attachment held, by kind; each lies in `attachmentPreview`.
+    std::shared_ptr<ui::ImageView> screenshotImage;
+    std::shared_ptr<PlayAudioView> playAudioView;
+    std::shared_ptr<FileAttachmentView> fileAttachmentView;
+    // The tile in the preview area `viewVideoPlayer` that holds the preview with its delete control, as the
+    // report form shows its attachment.
     std::shared_ptr<VLAttachmentView> attachmentPreview;
 
     std::weak_ptr<ui::View> viewHeader;
@@ -95,8 +109,15 @@ public:
     std::shared_ptr<ui::View> viewMain;
     std::shared_ptr<ui::View> viewInner;
     std::shared_ptr<ui::View> viewSubmit;
+    // The recording preview: its player, the view that shows it in the tile, and a controller holding the same
+    // player for a full-window showing.
+    std::shared_ptr<media::Player> videoPlayer;
+    std::shared_ptr<ui::View> playerView;
+    std::shared_ptr<media::PlayerViewController> playerViewController;
+    // The audio preview's player.
+    std::shared_ptr<media::Player> player;
 
-    // Removes the form from its superview; every field stays.
+    // Stops the preview's playing and removes the form from its superview; every field stays.
     void closeView();
     void dismissKeyboard();
     // Reads the kind's settings and builds the form's fields; once, before the form is shown.
@@ -132,6 +153,10 @@ public:
     base::Value reportRecord() const;
 
 protected:
+    // Every field back to its value as made, for the runtime's initializers: the made field views and the preview
+    // leave the form; the interface file's outlets stay, as they are set after initialization.
+    virtual void initializeFields();
+
     // Each kind names these after itself (its settings entry, its category, the rated form's rating).
     base::Value settings_ = base::Value::object();
     std::string category_;
@@ -180,7 +205,12 @@ private:
     void openAudioDialog();
     // Clears every attachment field and removes the preview, leaving the layout as it is.
     void dropAttachment();
+    // Pauses the recording or audio preview.
+    void pausePreview();
+    void registerActions();
     void showAttachmentPreview();
+    // Keeps the tile's preview parts in the form's fields of their kind.
+    void keepPreviewParts(const VLAttachmentView& tile);
     void submitToAgentManager(base::Value record, const std::string& mediaType, const std::string& filePath);
 
     const LegacyFormKind& kind_;

@@ -28,6 +28,13 @@ void ReportBugFormView::readSeverities() {
     }
 }
 
+void ReportBugFormView::initializeFields() {
+    LegacyFormView::initializeFields();
+    if (viewSeverities) viewSeverities->removeFromSuperview();
+    viewSeverities.reset();
+    listOfSeverities = std::make_shared<MutableDictionaryList>();
+}
+
 ui::View* ReportBugFormView::severityField() const { return viewSeverities.get(); }
 
 }  // namespace velk

@@ -23,6 +23,7 @@ public:
     std::shared_ptr<ViewSingleSelect> viewSeverities;
 
 protected:
+    void initializeFields() override;
     void addSeverityField(double& y) override;
     ui::View* severityField() const override;
 

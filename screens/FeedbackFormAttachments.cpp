@@ -9,10 +9,14 @@
 #include <velk/capture/AudioPlayerView.hpp>
 #include <velk/capture/AudioRecorderManager.hpp>
 #include <velk/capture/VLAttachmentView.hpp>
+#include <velk/media/Player.hpp>
+#include <velk/media/PlayerViewController.hpp>
+#include <velk/screens/AttachableFile.hpp>
 #include <velk/screens/FeedbackView.hpp>
 #include <velk/ui/AlertAction.hpp>
 #include <velk/ui/AlertController.hpp>
 #include <velk/ui/DocumentPickerViewController.hpp>
+#include <velk/ui/TapGestureRecognizer.hpp>
 #include <velk/ui/ImagePickerController.hpp>
 #include <velk/ui/UniformType.hpp>
 #include <velk/ui/ViewController.hpp>
@@ -153,6 +157,9 @@ void FeedbackFormViewController::documentPicker(ui::DocumentPickerViewController
         return;
     }
     const base::URL& url = urls.front();
+    if (!AttachableFile::admit(url, detailDictionay, mainWindow.lock())) {
+        return;
+    }
     base::console().print(url.absoluteString());
     fileUploadURL = url;
     viewModel.fileAttachmentPathURL = url;
@@ -162,7 +169,8 @@ void FeedbackFormViewController::documentPicker(ui::DocumentPickerViewController
 // A movie's address wins over a picture's: the report carries one file.
 void FeedbackFormViewController::imagePickerControllerDidFinishPicking(ui::ImagePickerController&,
                                                                        const ui::ImagePickerInfo& info) {
-    if (const auto& picked = info.mediaURL ? info.mediaURL : info.imageURL) {
+    const auto& picked = info.mediaURL ? info.mediaURL : info.imageURL;
+    if (picked && AttachableFile::admit(*picked, detailDictionay, mainWindow.lock())) {
         viewModel.setFileAttachmentPath(picked->absoluteString());
     }
 }
@@ -202,6 +210,35 @@ void FeedbackFormViewController::showPreview(AttachmentType type, const std::opt
     refreshAttachmentActions(false);
     std::weak_ptr<VLAttachmentView> weakTile = tile;
     tile->deleteAttachment = [this, weakTile] { removeAttachmentPreview(weakTile.lock()); };
+}
+
+// Kept off screen until a recording is there to play; the form's attachment actions make the tiles shown.
+void FeedbackFormViewController::makePlaceholderPreview() {
+    const std::optional<std::string>& path = viewModel.screenRecordingPath();
+    recordingView = VLAttachmentView::create(AttachmentType::screenRecording,
+                                             path ? std::optional(base::URL::fileURL(*path)) : std::nullopt);
+    recordingView->addGestureRecognizer(std::make_shared<ui::TapGestureRecognizer>(shared_from_this(), "handleTap:"));
+}
+
+// Shows the recording's tile and plays the recording full-window; nothing without a recording.
+void FeedbackFormViewController::handleTap() {
+    const std::optional<std::string>& path = viewModel.screenRecordingPath();
+    if (!path || !recordingView) {
+        return;
+    }
+    fieldsStackView->insertArrangedSubview(recordingView, 0);
+    std::weak_ptr<VLAttachmentView> weakTile = recordingView;
+    // The actions come back with the tile's removal: the form holds nothing then.
+    recordingView->deleteAttachment = [this, weakTile] { removeAttachmentPreview(weakTile.lock()); };
+    auto hostWindow = mainWindow.lock();
+    auto root = hostWindow ? hostWindow->rootViewController() : nullptr;
+    if (!root) {
+        return;
+    }
+    auto player = media::Player::withURL(base::URL::fileURL(*path));
+    auto controller = std::make_shared<media::PlayerViewController>();
+    controller->setPlayer(player);
+    root->present(controller, true, [player] { player->play(); });
 }
 
 void FeedbackFormViewController::removeAttachmentPreview(const std::shared_ptr<VLAttachmentView>& tile) {

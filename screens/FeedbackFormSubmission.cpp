@@ -1,5 +1,7 @@
 #include <velk/screens/FeedbackFormViewController.hpp>
 
+#include <sstream>
+
 #include <velk/agent/AppManager.hpp>
 #include <velk/agent/ConfigurationDocument.hpp>
 #include <velk/base/Console.hpp>
@@ -20,6 +22,16 @@ template <typename Control>
 std::string textOf(const std::weak_ptr<Control>& control) {
     auto locked = control.lock();
     return locked ? locked->text() : std::string();
+}
+
+// A row whose "selected" is false or 0; a row without one is not.
+bool isUnselected(const MutableDictionary& row) {
+    if (!row || !row->is_object()) {
+        return false;
+    }
+    const auto selected = row->find("selected");
+    return selected != row->end() && ((selected->is_boolean() && !selected->get<bool>()) ||
+                                      (selected->is_number() && selected->get<double>() == 0));
 }
 
 }  // namespace
@@ -48,6 +60,23 @@ std::optional<std::string> FeedbackFormViewController::validationMessage() const
     return std::nullopt;
 }
 
+// What the submit step sees; the rows hold configured names and the user's choices, nothing typed.
+void FeedbackFormViewController::logSubmitState() const {
+    base::Value rows = base::Value::array();
+    bool allSelectedAreZero = true;
+    for (const MutableDictionary& row : arrayOfSubList) {
+        rows.push_back(row ? *row : base::Value());
+        allSelectedAreZero = allSelectedAreZero && isUnselected(row);
+    }
+    auto& console = base::console();
+    console.print("array---------" + base::describeJSON(rows));
+    console.print("allSelectedAreZero---------" + std::string(allSelectedAreZero ? "true" : "false"));
+    console.print("ratingrequired-------" + std::string(viewModel.isRatingRequired ? "true" : "false"));
+    std::ostringstream stars;
+    stars << starRatingView->value();
+    console.print("starRatingView-------" + stars.str());
+}
+
 // The checks in order, the first failure said in an alert; nothing the user entered is changed by a failure.
 void FeedbackFormViewController::submitButtonTapped() {
     if (recordingView) {
@@ -59,17 +88,17 @@ void FeedbackFormViewController::submitButtonTapped() {
                       mainWindow.lock());
         return;
     }
-    if (const std::optional<std::string> message = validationMessage()) {
-        app.showAlert(*message, mainWindow.lock());
-        return;
-    }
     std::vector<std::string> subCategories;
     for (const MutableDictionary& row : arrayOfSubList) {
         if (row && row->is_object() && base::wholeNumber(*row, "selected") == 1) {
             subCategories.push_back(base::textOr(*row, "name"));
         }
     }
-    base::console().print("ratingrequired-------" + std::string(viewModel.isRatingRequired ? "true" : "false"));
+    logSubmitState();
+    if (const std::optional<std::string> message = validationMessage()) {
+        app.showAlert(*message, mainWindow.lock());
+        return;
+    }
     viewModel.submitReport(static_cast<int>(starRatingView->value()), textOf(emailTextField->textFieldMessage),
                            textOf(categoryTextField->textFieldMessage), textOf(commentTextView->textReason),
                            stringProId, stringOrgId, stringVersion, delegate.lock(), std::move(subCategories),

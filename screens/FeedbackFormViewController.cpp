@@ -119,6 +119,7 @@ void FeedbackFormViewController::registerActions() {
     for (const auto& [selector, method] : plain) {
         registerAction(selector, [this, method](const std::shared_ptr<base::Object>&) { (this->*method)(); });
     }
+    registerAction("handleTap:", [this](const std::shared_ptr<base::Object>&) { handleTap(); });
     registerAction("subCategoryViewTapped:", [this](const std::shared_ptr<base::Object>& sender) {
         if (auto recognizer = std::dynamic_pointer_cast<ui::GestureRecognizer>(sender)) {
             subCategoryViewTapped(*recognizer);
@@ -198,6 +199,7 @@ void FeedbackFormViewController::assemble() {
     addSubview(submitButton);
     categoryTitleLabel->setHidden(true);
     auto content = makeContentStack();
+    makePlaceholderPreview();
 
     viewModel.screenRecordingPathDidChange = [this](const auto& path) { showScreenRecordingPreview(path); };
     viewModel.screenShotPathDidChange = [this](const auto& path) { showScreenshotPreview(path); };

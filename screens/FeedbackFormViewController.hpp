@@ -131,7 +131,7 @@ public:
     std::weak_ptr<ui::Window> mainWindow;
     // The agent manager that opened the form; it holds the form, so the form holds it weakly.
     std::weak_ptr<base::Object> delegate;
-    // The preview tile of the attachment, while one is shown.
+    // The preview tile of the attachment while one is shown; before that, an off-screen recording tile.
     std::shared_ptr<VLAttachmentView> recordingView;
     // The last picked document.
     std::optional<base::URL> fileUploadURL;
@@ -196,6 +196,8 @@ public:
     void showScreenRecordingPreview(const std::optional<std::string>& path);
     void showAudioRecordingPreview(const std::optional<std::string>& path);
     void showFilePreview(const std::optional<std::string>& path);
+    // The placeholder tile's tap: the recording held, if any, in its tile and in a full-window player.
+    void handleTap();
     // Clears the attachment (all four paths and the picked file's address) and removes its tile.
     void removeAttachmentPreview(const std::shared_ptr<VLAttachmentView>& tile);
     void handleRecordPermission(bool granted);
@@ -210,6 +212,8 @@ public:
     void submitButtonTapped();
     // The first failed check's alert text, in the order the form checks; none when the report may go.
     std::optional<std::string> validationMessage() const;
+    // The submit step's state on the console, before the checks.
+    void logSubmitState() const;
 
 private:
     // Phases of setupUI().
@@ -235,6 +239,8 @@ private:
     // Settings step of configureFromSettings() by kind.
     void configureRequiredFields(const base::Value& settings);
     void configureMessageAndCategories(const base::Value& settings);
+    // The off-screen recording tile the form starts with, answering taps with handleTap().
+    void makePlaceholderPreview();
     // Inserts the attachment's tile at the top of the fields and dims the actions.
     void showPreview(AttachmentType type, const std::optional<std::string>& path);
     void presentOnWindow(const std::shared_ptr<ui::ViewController>& controller);

@@ -10,6 +10,7 @@ PickingService::Request DocumentPickerViewController::pickingRequest() const {
 }
 
 void DocumentPickerViewController::didFinish(std::optional<std::vector<base::URL>> picked) {
+    pickedURLs_ = picked.value_or(std::vector<base::URL>{});
     auto told = delegate.lock();
     if (!told) return;
     if (picked && !picked->empty()) {

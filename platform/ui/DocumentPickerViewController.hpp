@@ -22,6 +22,8 @@ public:
     Mode mode() const { return mode_; }
     bool allowsMultipleSelection = false;
     std::weak_ptr<DocumentPickerDelegate> delegate;
+    // The files of the last pick; empty before one and after a cancel.
+    const std::vector<base::URL>& pickedURLs() const { return pickedURLs_; }
 
 protected:
     PickingService::Request pickingRequest() const override;
@@ -30,6 +32,7 @@ protected:
 private:
     std::vector<std::string> documentTypes_;
     Mode mode_;
+    std::vector<base::URL> pickedURLs_;
 };
 
 }  // namespace velk::ui

@@ -118,7 +118,7 @@ TEST_F(FeedbackOpenerTest, ASnapshotThatFailsAttachesNothingAndShowsTheAgentsVie
         ASSERT_TRUE(form);
         EXPECT_EQ(form->feedbackType, FeedbackType::bug);
         EXPECT_FALSE(form->viewModel.screenShotPath());
-        EXPECT_FALSE(form->recordingView) << "no preview tile";
+        EXPECT_FALSE(form->recordingView && form->recordingView->superview()) << "no preview tile";
         EXPECT_TRUE(console.contains("Screenshot could not be saved"));
         EXPECT_FALSE(form->isHidden());
         EXPECT_FALSE(shared().customButtonView->isHidden());

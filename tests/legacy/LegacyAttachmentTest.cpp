@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -7,18 +8,26 @@
 #include <vector>
 
 #include "LegacyFormFixture.hpp"
+#include "capture/MediaFiles.hpp"
 #include <velk/agent/CustomButtonView.hpp>
 #include <velk/agent/WindowSnapshot.hpp>
 #include <velk/capture/AudioPlayerView.hpp>
+#include <velk/capture/PlayAudioView.hpp>
+#include <velk/capture/PlayVideoView.hpp>
 #include <velk/capture/VLAttachmentView.hpp>
 #include <velk/media/AudioSession.hpp>
 #include <velk/media/AudioSource.hpp>
 #include <velk/media/GeneratedAudioSource.hpp>
+#include <velk/media/Player.hpp>
+#include <velk/media/PlayerViewController.hpp>
 #include <velk/media/ScreenCapture.hpp>
+#include <velk/screens/FeedFormViewModel.hpp>
+#include <velk/screens/FileAttachmentView.hpp>
 #include <velk/screens/ViewSingleSelect.hpp>
 #include <velk/screens/ViewTextField.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/DocumentPickerViewController.hpp>
+#include <velk/ui/ImageView.hpp>
 #include <velk/ui/PickingService.hpp>
 
 namespace velk::testing {
@@ -71,11 +80,22 @@ protected:
         return nullptr;
     }
 
-    // The preview area at the top of the detailed section, the e-mail field 15 below it.
+    // The preview area at the top of the detailed section, the e-mail field 15 below it; the preview's parts in the
+    // fields of its kind, the other kinds' fields empty.
     void expectPreviewOnTop(AttachmentType type) {
         ASSERT_EQ(tiles().size(), 1u);
         EXPECT_EQ(tiles().front(), legacy->attachmentPreview);
         EXPECT_EQ(legacy->attachmentPreview->type, type);
+        const auto inTile = [&](const std::shared_ptr<ui::View>& part) {
+            return part && part->isDescendantOf(legacy->attachmentPreview.get());
+        };
+        EXPECT_EQ(inTile(legacy->playerView), type == AttachmentType::screenRecording);
+        EXPECT_EQ(legacy->videoPlayer && legacy->playerViewController->player() == legacy->videoPlayer,
+                  type == AttachmentType::screenRecording);
+        EXPECT_EQ(inTile(legacy->screenshotImage), type == AttachmentType::screenshot);
+        EXPECT_EQ(inTile(legacy->playAudioView), type == AttachmentType::audioRecording);
+        EXPECT_EQ(legacy->player != nullptr, type == AttachmentType::audioRecording);
+        EXPECT_EQ(inTile(legacy->fileAttachmentView), type == AttachmentType::attachmentFile);
         auto area = legacy->viewVideoPlayer.lock();
         EXPECT_FALSE(area->isHidden());
         EXPECT_EQ(area->frame().minY(), 0);
@@ -217,9 +237,89 @@ TEST_F(LegacyAttachmentTest, ThePreviewIsBuiltOnceAndItsDeleteHidesTheArea) {
     EXPECT_EQ(legacy->attachUrlString, "");
     EXPECT_EQ(legacy->uploadedFileName, "");
     EXPECT_FALSE(legacy->attachmentPreview);
+    EXPECT_FALSE(legacy->fileAttachmentView);
     EXPECT_TRUE(tiles().empty());
     EXPECT_TRUE(legacy->viewVideoPlayer.lock()->isHidden());
     EXPECT_EQ(legacy->viewTextField->frame().minY(), 0);
+}
+
+// Closing a form, with its X or by a sent report, stops the recording or sound its preview plays; the attachment
+// stays with the closed form.
+TEST_F(LegacyAttachmentTest, AClosedFormsPreviewFallsSilent) {
+    const std::string movie = files.file("clip.mp4");
+    writeMovie(movie, 30);
+    const std::string tone = files.file("voice.m4a");
+    writeTone(tone, 3, loop);
+    const struct {
+        const char* name;
+        AttachmentType type;
+        std::string path;
+    } media[] = {{"recording", AttachmentType::screenRecording, movie}, {"audio", AttachmentType::audioRecording, tone}};
+    const struct {
+        const char* name;
+        std::function<void(ReportBugFormView&)> close;
+    } closings[] = {
+        {"its X", [&](ReportBugFormView&) { ASSERT_TRUE(driver.tap(*driver.findByIdentifier("velk.legacy.close"))); }},
+        {"a sent report",
+         [&](ReportBugFormView& form) {
+             form.userEmail = "ann@example.com";
+             form.submitFeedbackClick();
+             ASSERT_TRUE(waitForRecordPostEnd(server.requests(devserver::Route::logger).size() + 1));
+             driver.advance(0.2);
+             ASSERT_TRUE(thanksShown());
+             manager->viewThanks->removeFromSuperview();
+         }},
+    };
+    for (const auto& m : media) {
+        for (const auto& closing : closings) {
+            SCOPED_TRACE(std::string(m.name) + ", " + closing.name);
+            legacy->closeView();
+            legacy = makeForm<ReportBugFormView>("bugSettings", {{"requireEmail", 1}});
+            legacy->attachCapture(m.type, base::URL::fileURL(m.path));
+            std::shared_ptr<media::Player> playing;
+            if (m.type == AttachmentType::screenRecording) {
+                std::dynamic_pointer_cast<PlayVideoView>(legacy->playerView)->didTapPlayAction();
+                playing = legacy->videoPlayer;
+            } else {
+                legacy->playAudioView->startOrStopAudioRecording();
+                playing = legacy->player;
+            }
+            ASSERT_TRUE(playing);
+            ASSERT_GT(playing->rate(), 0);
+            closing.close(*legacy);
+            EXPECT_FALSE(legacy->superview());
+            EXPECT_EQ(playing->rate(), 0);
+            EXPECT_TRUE(m.type == AttachmentType::screenRecording ? legacy->isVideoPlayer : legacy->isAudio);
+        }
+    }
+}
+
+// A picked file that cannot go with the report is refused with its reason, or the size alert, once the picker has
+// gone; the attachment held stays.
+TEST_F(LegacyAttachmentTest, ABadPickIsRefusedAndTheHeldAttachmentStays) {
+    const std::string kept = writeFile("kept.pdf", "%PDF");
+    pick(std::vector<base::URL>{base::URL::fileURL(kept)});
+    ASSERT_TRUE(legacy->isAttachment);
+    const std::string big = files.file("big.pdf");
+    ASSERT_TRUE(base::FileManager::defaultManager().write(big, ""));
+    std::filesystem::resize_file(big, FeedFormViewModel::uploadLimitBytes(FeedFormViewModel::kDefaultUploadFileMaxSizeMB) + 1);
+    std::filesystem::create_directory(files.file("folder.pdf"));
+    const struct {
+        std::string path;
+        std::string alert;
+    } cases[] = {
+        {files.file("folder.pdf"), "\"folder.pdf\" cannot be attached: it is a folder."},
+        {big, "Maximum allowed file size is " + std::to_string(FeedFormViewModel::kDefaultUploadFileMaxSizeMB) + "MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        pick(std::vector<base::URL>{base::URL::fileURL(c.path)});
+        ASSERT_TRUE(driver.presentedAlert());
+        EXPECT_EQ(driver.presentedAlert()->message(), c.alert);
+        driver.tapAlertAction(driver.alertActionTitles().front());
+        EXPECT_EQ(legacy->uploadedFileName, "kept.pdf");
+        expectPreviewOnTop(AttachmentType::attachmentFile);
+    }
 }
 
 // A form the manager does not hold as its kind's field (hosts make their own) is hidden for the capture itself,

@@ -5,13 +5,17 @@
 #include <string>
 
 #include "LegacyFormFixture.hpp"
+#include <velk/base/ValueObject.hpp>
+#include <velk/capture/AttachmentType.hpp>
 #include <velk/screens/ViewSingleSelect.hpp>
 #include <velk/screens/ViewTextArea.hpp>
 #include <velk/screens/ViewTextField.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/ClassRegistry.hpp>
+#include <velk/ui/DocumentPickerViewController.hpp>
 #include <velk/ui/ImageView.hpp>
 #include <velk/ui/Label.hpp>
+#include <velk/ui/PickingService.hpp>
 #include <velk/ui/TextField.hpp>
 #include <velk/ui/TextView.hpp>
 
@@ -270,6 +274,53 @@ TEST_F(LegacyFormTest, EachKindLaysOutWithoutBreakingAConstraint) {
     for (const auto& line : console.lines()) {
         EXPECT_EQ(line.find("Unable to simultaneously satisfy constraints"), std::string::npos) << line;
     }
+}
+
+// The runtime reaches the form by selector: a category row's sub-categories, a picker's files and its cancel, and
+// the two initializers, which put every field back as made and leave the interface file's outlets.
+TEST_F(LegacyFormTest, TheRuntimeReachesRowsPicksAndInitializersBySelector) {
+    auto form = makeForm<ReportBugFormView>("bugSettings", {{"categories", categories()}, {"severities", {"High"}}});
+    ASSERT_TRUE(form->perform("updateSubCategoryWithDictionaryDetails:",
+                              std::make_shared<base::ValueObject>((*form->listOfCategory)[0])));
+    ASSERT_EQ(form->arrayOfSubList.size(), 4u);
+    EXPECT_EQ(base::textOr(*form->arrayOfSubList[0], "name"), "On start-up");
+
+    // A picker that picked for someone else: its files reach the form through the selector.
+    const std::string file = writeFile("trace.txt", "trace");
+    ui::PickingService::shared().setHandler([file](const ui::PickingService::Request&, ui::PickingService::Answer answer) {
+        answer(std::vector<base::URL>{base::URL::fileURL(file)});
+    });
+    auto picker = std::make_shared<ui::DocumentPickerViewController>(attachmentDocumentTypes(),
+                                                                     ui::DocumentPickerViewController::Mode::import);
+    window->rootViewController()->present(picker, true);
+    driver.advance(ui::ViewController::kTransitionDuration);
+    driver.advance(ui::ViewController::kTransitionDuration);
+    ui::PickingService::shared().setHandler(nullptr);
+    ASSERT_FALSE(form->isAttachment);
+    ASSERT_TRUE(form->perform("documentPicker:didPickDocumentsAtURLs:", picker));
+    EXPECT_EQ(form->uploadedFileName, "trace.txt");
+    ASSERT_TRUE(form->perform("documentPickerWasCancelled:", picker));
+    EXPECT_TRUE(form->isAttachment);
+
+    const auto controller = form->playerViewController;
+    ASSERT_TRUE(form->perform("initWithFrame:", std::make_shared<base::ValueObject>(base::Value{0, 10, 320, 480})));
+    EXPECT_EQ(form->frame(), (gfx::Rect{0, 10, 320, 480}));
+    EXPECT_FALSE(form->isAttachment);
+    EXPECT_EQ(form->uploadedFileName, "");
+    EXPECT_FALSE(form->attachmentPreview || form->fileAttachmentView);
+    EXPECT_TRUE(form->arrayOfSubList.empty() && form->listOfCategory->empty() && form->listOfSeverities->empty());
+    EXPECT_FALSE(form->viewTextField || form->viewSingleSelect || form->viewTextArea || form->viewSeverities);
+    EXPECT_FALSE(form->delegate.lock() || form->mainWindow.lock());
+    EXPECT_EQ(form->detailDictionay, base::Value::object());
+    EXPECT_EQ(form->stringOrgId, "");
+    ASSERT_TRUE(form->playerViewController);
+    EXPECT_NE(form->playerViewController, controller);
+    EXPECT_TRUE(form->viewInner && form->subCategoryView.lock()->subviews().empty());
+
+    form->stringComment = "Saved twice";
+    ASSERT_TRUE(form->perform("initWithCoder:"));
+    EXPECT_EQ(form->stringComment, "");
+    EXPECT_EQ(form->frame(), (gfx::Rect{0, 10, 320, 480}));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "capture/MediaFiles.hpp"
 #include "screens/FormFixture.hpp"
+#include "support/ConsoleCapture.hpp"
 #include <velk/agent/ConfigurationDocument.hpp>
 #include <velk/agent/VelkAgentManager.hpp>
 #include <velk/base/FileManager.hpp>
@@ -158,6 +160,47 @@ TEST_F(FeedbackFormSubmitTest, WhatTheSubmitButtonChecksAndHandsOver) {
             ASSERT_EQ(manager->submissions.size(), 1u);
             c.check(manager->submissions.front());
         }
+        form->closeView();
+    }
+}
+
+// Before its checks, also when one of them then stops it, the submit step writes what it sees as debug lines: the
+// rows, whether none is chosen, the rating rule and the stars.
+TEST_F(FeedbackFormSubmitTest, SubmitWritesTheRowsTheRatingRuleAndTheStarsBeforeItsChecks) {
+    net::Reachability::setProvider([] { return true; });
+    struct Case {
+        const char* name;
+        MutableDictionaryList rows;
+        const char* array;
+        const char* allZero;
+    };
+    const Case cases[] = {
+        {"none chosen", {row("Crash", 0), row("Slow", false)},
+         R"([{"name":"Crash","selected":0},{"name":"Slow","selected":false}])", "true"},
+        {"one chosen", {row("Crash", 0), row("Slow", 1)},
+         R"([{"name":"Crash","selected":0},{"name":"Slow","selected":1}])", "false"},
+        {"no rows", {}, "[]", "true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = open(FeedbackType::feedback);
+        form->viewModel.isRatingRequired = true;
+        form->arrayOfSubList = c.rows;
+        testing::ConsoleCapture console;
+        form->submitButtonTapped();
+        driver->runUntilIdle();
+        const std::vector<std::string> expected{std::string("array---------") + c.array,
+                                                std::string("allSelectedAreZero---------") + c.allZero,
+                                                "ratingrequired-------true", "starRatingView-------0"};
+        const auto lines = console.lines();
+        const auto first = std::find(lines.begin(), lines.end(), expected.front());
+        ASSERT_NE(first, lines.end());
+        ASSERT_GE(lines.end() - first, 4);
+        EXPECT_EQ(std::vector<std::string>(first, first + 4), expected);
+        EXPECT_TRUE(console.errors().empty());
+        ASSERT_TRUE(driver->presentedAlert());
+        EXPECT_EQ(driver->presentedAlert()->message(), text("velk_feedback_rating_alert_error"));
+        driver->tapAlertAction(driver->alertActionTitles().front());
         form->closeView();
     }
 }
