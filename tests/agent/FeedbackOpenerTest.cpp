@@ -3,6 +3,7 @@
 #include "AgentFixture.hpp"
 #include "support/ConsoleCapture.hpp"
 #include <velk/agent/WindowSnapshot.hpp>
+#include <velk/capture/VLAttachmentView.hpp>
 #include <velk/screens/FeedbackView.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/ui/Button.hpp>
