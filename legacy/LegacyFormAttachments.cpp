@@ -165,11 +165,9 @@ void LegacyFormView::keepPreviewParts(const VLAttachmentView& tile) {
     }
 }
 
+// Through the tile, which pauses `videoPlayer` or `player` and shows its controls paused.
 void LegacyFormView::pausePreview() {
     if (attachmentPreview) attachmentPreview->pausePlayer();
-    for (const auto& playing : {videoPlayer, player}) {
-        if (playing) playing->pause();
-    }
 }
 
 AttachmentType LegacyFormView::heldKind() const {
@@ -277,8 +275,9 @@ void LegacyFormView::attachmentClcik() {
 
 void LegacyFormView::documentPicker(ui::DocumentPickerViewController&, const std::vector<base::URL>& urls) {
     // A file that cannot go with the report is refused here; the attachment held stays.
-    if (!urls.empty() && AttachableFile::admit(urls.front(), detailDictionay, alertWindow()))
+    if (!urls.empty() && AttachableFile::admit(urls.front(), detailDictionay, alertWindow())) {
         attachCapture(AttachmentType::attachmentFile, urls.front());
+    }
 }
 
 void LegacyFormView::documentPickerWasCancelled(ui::DocumentPickerViewController&) {}

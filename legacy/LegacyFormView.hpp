@@ -109,8 +109,8 @@ public:
     std::shared_ptr<ui::View> viewMain;
     std::shared_ptr<ui::View> viewInner;
     std::shared_ptr<ui::View> viewSubmit;
-    // The recording preview: its player, the view that shows it in the tile, and a controller holding the same
-    // player for a full-window showing.
+    // The recording preview: its player, the view that plays it in place in the tile, and a player controller
+    // holding the same player (it is not presented: the preview plays where it is).
     std::shared_ptr<media::Player> videoPlayer;
     std::shared_ptr<ui::View> playerView;
     std::shared_ptr<media::PlayerViewController> playerViewController;

@@ -16,8 +16,8 @@
 #include <velk/ui/AlertAction.hpp>
 #include <velk/ui/AlertController.hpp>
 #include <velk/ui/DocumentPickerViewController.hpp>
-#include <velk/ui/TapGestureRecognizer.hpp>
 #include <velk/ui/ImagePickerController.hpp>
+#include <velk/ui/TapGestureRecognizer.hpp>
 #include <velk/ui/UniformType.hpp>
 #include <velk/ui/ViewController.hpp>
 #include <velk/media/PhotoLibrary.hpp>
