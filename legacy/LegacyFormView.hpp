@@ -131,6 +131,8 @@ public:
     // The record the form would send now, without validation (the quick path's layout when it applies).
     base::Value reportRecord() const;
 
+    void layoutSubviews() override;
+
 protected:
     // Each kind names these after itself (its settings entry, its category, the rated form's rating).
     base::Value settings_ = base::Value::object();
