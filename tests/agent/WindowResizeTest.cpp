@@ -146,8 +146,6 @@ TEST_F(WindowResizeTest, EveryScreenLaysOutAtTheNewSizeAndScrollsWhatNoLongerFit
                 auto field = driver.findByIdentifier(id);
                 ASSERT_TRUE(field) << id;
                 const gfx::Rect place = inWindow(*field);
-                std::printf("%s %s: %.0f %.0f %.0f %.0f\n", screen.name, id.c_str(), place.x(), place.y(),
-                            place.width(), place.height());
                 EXPECT_GE(place.minX(), 0) << id;
                 EXPECT_LE(place.maxX(), size.width) << id;
                 EXPECT_GE(place.width(), size.width - 60) << id << " follows the width";
@@ -160,6 +158,30 @@ TEST_F(WindowResizeTest, EveryScreenLaysOutAtTheNewSizeAndScrollsWhatNoLongerFit
             EXPECT_TRUE(reachable(*lowest)) << screen.lowest;
             closeAll();
         }
+    }
+}
+
+TEST_F(WindowResizeTest, AScrollMadeBeforeAResizeIsKeptWhereTheContentAllows) {
+    startShared();
+    for (const gfx::Size size : {gfx::Size{600, 700}, gfx::Size{320, 480}, gfx::Size{600, 2000}}) {
+        SCOPED_TRACE(std::to_string(int(size.width)) + " x " + std::to_string(int(size.height)));
+        window->resize({390, 844});
+        VelkAgentManager::open(VelkAgentManager::VelkModule::BUGS);
+        driver.advance(1);
+        auto form = shared().feedbackFormViewController;
+        ASSERT_TRUE(form);
+        ASSERT_TRUE(driver.tap(*form->commentTextView->textReason.lock()));
+        driver.advance(1);
+        ui::ScrollView& scroll = *form->scrollViewMain;
+        const gfx::Rect area = inWindow(scroll);
+        window->scroll({area.midX(), area.minY() + 10}, 0, -1000);
+        ASSERT_TRUE(window->scroll({area.midX(), area.minY() + 10}, 0, 30));
+        const double before = scroll.contentOffset().y;
+        window->resize(size);
+        driver.runUntilIdle();
+        const double reachable = scroll.maximumContentOffset().y;
+        EXPECT_EQ(scroll.contentOffset().y, std::min(before, reachable));
+        closeAll();
     }
 }
 
