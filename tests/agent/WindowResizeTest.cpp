@@ -73,6 +73,7 @@ protected:
         if (auto chooser = shared().feedbackView) chooser->closeView();
         if (auto thanks = shared().viewThanks) thanks->removeFromSuperview();
         if (auto legacy = shared().reportBugFormView) legacy->closeView();
+        if (auto root = window->rootViewController(); root && root->presentedViewController()) root->dismiss(false);
         driver.advance(1);
     }
 
@@ -106,7 +107,16 @@ TEST_F(WindowResizeTest, EveryScreenLaysOutAtTheNewSizeAndScrollsWhatNoLongerFit
              driver.advance(1);
          },
          {"velk.form.email", "velk.form.category", "velk.form.comment", "velk.form.submit"}, "velk.form.submit"},
-        {"feedback", [&] { openForm(VelkAgentManager::VelkModule::FEEDBACK); }, formFields, "velk.form.submit"},
+        {"category panel", [&] { openForm(VelkAgentManager::VelkModule::FEEDBACK); }, {"velk.categoryPanel"},
+         "velk.categoryPanel.next"},
+        {"audio dialog",
+         [&] {
+             openForm(VelkAgentManager::VelkModule::BUGS);
+             shared().feedbackFormViewController->handleRecordPermission(true);
+             driver.advance(1);
+         },
+         {"velk.audioDialog"}, "velk.audioDialog.start"},
+        {"survey", [&] { shared().presentSurvey(); driver.advance(1); }, {"velk.survey.list"}, "velk.survey.submit"},
         {"feature", [&] { openForm(VelkAgentManager::VelkModule::FEATURE_REQUEST); }, formFields, "velk.form.submit"},
         {"thanks",
          [&] {
@@ -130,7 +140,11 @@ TEST_F(WindowResizeTest, EveryScreenLaysOutAtTheNewSizeAndScrollsWhatNoLongerFit
          },
          {"velk.legacy.message"}, "velk.legacy.submit"},
     };
-    startShared();
+    startShared({{"feedbackSettings", [&] {
+                      Value settings = devserver::DevServer::sampleConfig()["feedbackSettings"];
+                      settings["type"] = "DYNAMIC";
+                      return settings;
+                  }()}});
     for (const Screen& screen : screens) {
         for (const gfx::Size size : {gfx::Size{600, 700}, gfx::Size{320, 480}}) {
             SCOPED_TRACE(std::string(screen.name) + " at " + std::to_string(int(size.width)) + " x " +
