@@ -12,6 +12,7 @@
 #include <velk/screens/FeedbackView.hpp>
 #include <velk/screens/ViewThanks.hpp>
 #include <velk/screens/ViewTextArea.hpp>
+#include <velk/ui/Control.hpp>
 #include <velk/ui/Keyboard.hpp>
 #include <velk/ui/ScrollView.hpp>
 #include <velk/ui/TextView.hpp>
@@ -116,7 +117,17 @@ TEST_F(WindowResizeTest, EveryScreenLaysOutAtTheNewSizeAndScrollsWhatNoLongerFit
              driver.advance(1);
          },
          {"velk.audioDialog"}, "velk.audioDialog.start"},
-        {"survey", [&] { shared().presentSurvey(); driver.advance(1); }, {"velk.survey.list"}, "velk.survey.submit"},
+        {"survey",
+         [&] {
+             shared().presentSurvey();
+             driver.advance(1);
+             // Its submit button comes alive with the questions from the server.
+             ASSERT_TRUE(waitUntil([&] {
+                 auto submit = std::dynamic_pointer_cast<ui::Control>(driver.findByIdentifier("velk.survey.submit"));
+                 return submit && submit->isEnabled();
+             }));
+         },
+         {"velk.survey.list"}, "velk.survey.submit"},
         {"feature", [&] { openForm(VelkAgentManager::VelkModule::FEATURE_REQUEST); }, formFields, "velk.form.submit"},
         {"thanks",
          [&] {
