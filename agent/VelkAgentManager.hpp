@@ -191,6 +191,9 @@ public:
     void closeThankYouView();
 
 private:
+    // Closes the thank-you view `shown`; the form its report came from closes with it.
+    void closeThankYouView(const std::shared_ptr<ViewThanks>& shown,
+                           const std::shared_ptr<FeedbackFormViewController>& reportForm);
     // The configuration reply, on the network's queue; hops to the main queue once the fonts are ready.
     void handleConfigResponse(bool success, base::Value reply, bool isCustomButton,
                               std::shared_ptr<ui::Window> keyWindow, bool isDarkTheme, Completion completion,

@@ -302,13 +302,24 @@ void VelkAgentManager::handleSubmitResult(bool success) {
         removeLoadingIndicator();
         return;
     }
-    auto& loop = base::RunLoop::main();
-    loop.asyncAfter(kThanksDelay, [manager] { manager->showThankYouView(); });
-    if (showSurvey) {
-        loop.asyncAfter(kThanksActionsDelay, [manager] { manager->bindThankYouActions(); });
-    } else {
-        loop.asyncAfter(kThanksActionsDelay, [manager] { manager->closeThankYouView(); });
-    }
+    const bool withSurvey = showSurvey;
+    const std::weak_ptr<FeedbackFormViewController> reportForm = feedbackFormViewController;
+    base::RunLoop::main().asyncAfter(kThanksDelay, [manager, withSurvey, reportForm] {
+        manager->showThankYouView();
+        // The timer acts on this report's view only: a later report's thanks may have taken its place.
+        const std::weak_ptr<ViewThanks> shown = manager->viewThanks;
+        base::RunLoop::main().asyncAfter(kThanksActionsDelay - kThanksDelay, [manager, withSurvey, shown, reportForm] {
+            const auto view = shown.lock();
+            if (!view || view != manager->viewThanks) {
+                return;
+            }
+            if (withSurvey) {
+                manager->bindThankYouActions();
+            } else {
+                manager->closeThankYouView(view, reportForm.lock());
+            }
+        });
+    });
 }
 
 void VelkAgentManager::failSubmission() {
@@ -407,19 +418,32 @@ void VelkAgentManager::presentSurvey() {
         presenter->present(survey, true);
     }
     if (auto manager = sharedSelf("presentSurvey")) {
-        base::RunLoop::main().asyncAfter(kCloseAfterSurveyDelay, [manager] { manager->closeThankYouView(); });
+        const std::weak_ptr<ViewThanks> shown = viewThanks;
+        const std::weak_ptr<FeedbackFormViewController> reportForm = feedbackFormViewController;
+        base::RunLoop::main().asyncAfter(kCloseAfterSurveyDelay, [manager, shown, reportForm] {
+            if (const auto view = shown.lock(); view && view == manager->viewThanks) {
+                manager->closeThankYouView(view, reportForm.lock());
+            }
+        });
     }
 }
 
-void VelkAgentManager::closeThankYouView() {
-    if (feedbackFormViewController) {
-        feedbackFormViewController->dismiss();
+void VelkAgentManager::closeThankYouView() { closeThankYouView(viewThanks, feedbackFormViewController); }
+
+void VelkAgentManager::closeThankYouView(const std::shared_ptr<ViewThanks>& shown,
+                                         const std::shared_ptr<FeedbackFormViewController>& reportForm) {
+    // A form the host opened since is the user's new report: it stays, and so does the button's hiding.
+    const bool newerForm = feedbackFormViewController && feedbackFormViewController != reportForm;
+    if (!newerForm) {
+        if (feedbackFormViewController) {
+            feedbackFormViewController->dismiss();
+        }
+        feedbackFormViewController.reset();
     }
-    feedbackFormViewController.reset();
-    if (viewThanks) {
-        viewThanks->removeFromSuperview();
+    if (shown) {
+        shown->removeFromSuperview();
     }
-    if (customButtonView) {
+    if (customButtonView && !newerForm) {
         customButtonView->setHidden(false);
     }
 }

@@ -126,6 +126,7 @@ void LegacyFormView::showAttachmentPreview() {
     const double width = area->frame().width();
     const double height = tile->systemLayoutSizeFitting({width, 0}, ui::kLayoutPriorityRequired).height;
     tile->setFrame({0, 0, width, height});
+    tile->setAutoresizingMask(ui::kFlexibleWidth);
     area->addSubview(tile);
     setHeight(*area, height);
     std::weak_ptr<LegacyFormView> weakSelf = std::static_pointer_cast<LegacyFormView>(shared_from_this());

@@ -149,6 +149,7 @@ void LegacyFormView::addSeverityField(double&) {}
 std::shared_ptr<ViewSingleSelect> LegacyFormView::makeSingleSelect(double y) {
     auto field = ui::View::loadFromNib<ViewSingleSelect>();
     field->setFrame({10, y, frame().width() - 20, field->frame().height()});
+    field->setAutoresizingMask(ui::kFlexibleWidth);
     field->delegate = shared_from_this();
     field->isDark = isDark;
     field->mainWindow = mainWindow;
@@ -164,6 +165,7 @@ void LegacyFormView::buildFields() {
     if (requiredEmail == 1) {
         viewTextField = ui::View::loadFromNib<ViewTextField>();
         viewTextField->setFrame({10, 0, width, viewTextField->frame().height()});
+        viewTextField->setAutoresizingMask(ui::kFlexibleWidth);
         viewTextField->delegate = shared_from_this();
         viewTextField->isDark = isDark;
         viewTextField->titleString = "Email Address (required)";
@@ -197,6 +199,7 @@ void LegacyFormView::buildFields() {
 
     viewTextArea = ui::View::loadFromNib<ViewTextArea>();
     viewTextArea->setFrame({10, y, width, kCommentHeight});
+    viewTextArea->setAutoresizingMask(ui::kFlexibleWidth);
     viewTextArea->delegate = shared_from_this();
     viewTextArea->isDark = isDark;
     if (auto title = viewTextArea->labelTitle.lock()) title->setText(commentTitle());
@@ -222,6 +225,13 @@ void LegacyFormView::sizeBoxes() {
     setHeight(*viewMain, viewInner->frame().maxY() + 20);
     if (auto scroll = scrollViewMain.lock())
         scroll->setContentSize({viewMain->frame().width(), viewMain->frame().maxY() + 50});
+}
+
+void LegacyFormView::layoutSubviews() {
+    ui::View::layoutSubviews();
+    // The content keeps to the scroll view's width as the window resizes: it scrolls up and down only.
+    auto scroll = scrollViewMain.lock();
+    if (scroll && viewMain) scroll->setContentSize({scroll->bounds().width(), scroll->contentSize().height});
 }
 
 }  // namespace velk

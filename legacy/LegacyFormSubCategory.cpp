@@ -44,6 +44,7 @@ void LegacyFormView::updateSubCategoryView() {
         const base::Value& entry = *arrayOfSubList[i];
         auto row = ui::View::loadFromNib<InnerCategoryView>();
         row->setFrame({0, y, width, kSubCategoryRowHeight});
+        row->setAutoresizingMask(ui::kFlexibleWidth);
         row->delegate = shared_from_this();
         container->addSubview(row);
         if (auto button = row->buttonSelect.lock()) {

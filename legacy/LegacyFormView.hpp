@@ -152,6 +152,8 @@ public:
     // The record the form would send now, without validation (the quick path's layout when it applies).
     base::Value reportRecord() const;
 
+    void layoutSubviews() override;
+
 protected:
     // Every field back to its value as made, for the runtime's initializers: the made field views and the preview
     // leave the form; the interface file's outlets stay, as they are set after initialization.

@@ -39,6 +39,8 @@ CategorySelectionView::CategorySelectionView(base::Value dict, MutableDictionary
       dict(std::move(dict)),
       contentStackView(std::make_shared<ui::StackView>()),
       backButton(makeButton("Back")) {
+    setAccessibilityIdentifier("velk.categoryPanel");
+    backButton->setAccessibilityIdentifier("velk.categoryPanel.back");
     contentStackView->setAxis(ui::LayoutAxis::vertical);
     contentStackView->setSpacing(2);
     contentStackView->setAlignment(ui::StackView::Alignment::leading);
@@ -65,6 +67,7 @@ void CategorySelectionView::layOut() {
     addSubview(contentStackView);
 
     auto next = makeButton("Next");
+    next->setAccessibilityIdentifier("velk.categoryPanel.next");
     next->setBackgroundColor(accent);
     next->setTitleColor(ink);
     next->layer().borderColor = ink;

@@ -111,17 +111,12 @@ void FeedbackFormViewController::layoutSubCategoryChips() {
     const base::Value widgetLookAndFeel = base::dictOr(detailDictionay, Doc::kWidgetLookAndFeel);
     const base::Value branding = base::dictOr(detailDictionay, Doc::kBranding);
 
-    // The chosen category's title already heads the chips; a second heading would repeat it.
+    // The chosen category's title heads the chips where it is set, in the place and style of the plain heading.
     const bool titled = !categoryTitleLabel->text().empty();
-    if (titled) {
-        auto titleBox = std::make_shared<ui::StackView>();
-        titleBox->setAxis(ui::LayoutAxis::vertical);
-        titleBox->addSubview(categoryTitleLabel);
-        ui::LayoutHelper::pinEdgesToSuperview(*categoryTitleLabel, {8, 15, 8, 20});
-        chips->addArrangedSubview(titleBox);
+    auto heading = titled ? categoryTitleLabel : std::make_shared<ui::Label>();
+    if (!titled) {
+        heading->setText(base::textOr(settingsForKind(), Doc::kStdFeedbackHeading));
     }
-    auto heading = std::make_shared<ui::Label>();
-    heading->setText(titled ? std::string() : base::textOr(settingsForKind(), Doc::kStdFeedbackHeading));
     heading->setNumberOfLines(0);
     heading->setFont(brandingFont(branding, "-SemiBold", 16)
                          .value_or(gfx::Font::systemFont(17, gfx::FontWeight::medium)));

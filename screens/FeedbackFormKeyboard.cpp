@@ -60,10 +60,15 @@ void FeedbackFormViewController::keyboardWillShow(const base::Value& userInfo) {
     if (!end || !duration) {
         return;
     }
+    // A keyboard already up for the same field that moves (the window was resized) leaves the user's scroll
+    // where it is.
+    const bool moved = isKeyboardOpen && activeField && revealedField_.lock() == activeField;
+    isKeyboardOpen = true;
+    revealedField_ = activeField;
     const gfx::EdgeInsets insets{0, 0, end->height(), 0};
     scrollViewMain->setContentInset(insets);
     scrollViewMain->setScrollIndicatorInsets(insets);
-    if (!activeField) {
+    if (!activeField || moved) {
         return;
     }
     const gfx::Rect field = activeField->convert(activeField->bounds(), scrollViewMain.get());
@@ -73,6 +78,7 @@ void FeedbackFormViewController::keyboardWillShow(const base::Value& userInfo) {
 }
 
 void FeedbackFormViewController::keyboardWillHide() {
+    isKeyboardOpen = false;
     scrollViewMain->setContentInset({});
     scrollViewMain->setScrollIndicatorInsets({});
 }

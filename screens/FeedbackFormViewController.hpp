@@ -251,6 +251,8 @@ private:
     void setLogoWidth(double width);
 
     std::vector<std::shared_ptr<base::NotificationCenter::Token>> keyboardObservers_;
+    // The field the last keyboard show scrolled to.
+    std::weak_ptr<ui::View> revealedField_;
     bool closed_ = false;
 };
 

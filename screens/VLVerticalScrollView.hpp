@@ -4,6 +4,7 @@
 
 #include <velk/base/RunLoop.hpp>
 #include <velk/gfx/Geometry.hpp>
+#include <velk/ui/ScrollView.hpp>
 #include <velk/ui/View.hpp>
 #include <velk/ui/layout/LayoutHelper.hpp>
 
@@ -57,7 +58,11 @@ private:
             return;
         }
         ui::LayoutHelper::pinEdgesToSuperview(*this);
-        ui::LayoutHelper::setWidth(*content, superview->bounds().size.width);
+        // Follows the scroll view's width as the window resizes, rather than keeping the width it had here.
+        auto* scrollView = dynamic_cast<ui::ScrollView*>(superview);
+        const ui::LayoutDimension width = scrollView ? scrollView->frameLayoutGuide().widthAnchor() : superview->widthAnchor();
+        content->setTranslatesAutoresizingMaskIntoConstraints(false);
+        content->widthAnchor().constraintEqualTo(width)->setActive(true);
     }
 };
 

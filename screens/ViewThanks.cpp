@@ -1,5 +1,7 @@
 #include <velk/screens/ViewThanks.hpp>
 
+#include <algorithm>
+
 #include <velk/agent/AppManager.hpp>
 #include <velk/agent/ColorHex.hpp>
 #include <velk/agent/ConfigurationDocument.hpp>
@@ -9,6 +11,7 @@
 #include <velk/ui/AnimationView.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/Label.hpp>
+#include <velk/ui/ScrollView.hpp>
 #include <velk/ui/VectorAnimation.hpp>
 
 namespace velk {
@@ -16,17 +19,14 @@ namespace {
 
 constexpr double kTitleFontSize = 18;
 constexpr double kSurveyCornerRadius = 25;
-
-// Sized to its text, about the centre it had, so the centred layout of the interface file holds.
-void fitAroundCentre(ui::Label& label) {
-    const gfx::Point centre = label.center();
-    label.sizeToFit();
-    label.setCenter({centre.x, label.center().y});
-}
+// The room kept above and below the column when it has to move.
+constexpr double kColumnMargin = 20;
 
 }  // namespace
 
 ViewThanks::ViewThanks() {
+    declareOutlet("scrollView", scrollView);
+    declareOutlet("contentView", contentView);
     declareOutlet("thankYouLbl", thankYouLbl);
     declareOutlet("labelTitle", labelTitle);
     declareOutlet("labelMessage", labelMessage);
@@ -63,11 +63,38 @@ void ViewThanks::updateView() {
     thanks->setText(ConfigurationDocument::localizedText(app.localization, "velk_successfull_submission_text"));
     message->setText(thanksMessage);
     message->setHidden(thanksMessage.empty());
-    fitAroundCentre(*title);
-    fitAroundCentre(*thanks);
     surveyHolderView->layer().cornerRadius = kSurveyCornerRadius;
     playAnimation(ThanksAnimations::surveyAnimationAddress(), surveyImageView);
     playAnimation(ThanksAnimations::logoAnimationAddress(), logoImage.lock());
+    setNeedsLayout();
+}
+
+void ViewThanks::layoutSubviews() {
+    ui::View::layoutSubviews();
+    auto scroll = scrollView.lock();
+    auto content = contentView.lock();
+    if (!scroll || !content) {
+        return;
+    }
+    double top = content->bounds().height();
+    double bottom = 0;
+    for (const auto& sub : content->subviews()) {
+        if (!sub->isHidden()) {
+            top = std::min(top, sub->frame().minY());
+            bottom = std::max(bottom, sub->frame().maxY());
+        }
+    }
+    const gfx::EdgeInsets safe = safeAreaInsets();
+    const double height = bounds().height();
+    double shift = 0;
+    if (top < bottom && bottom + kColumnMargin + safe.bottom > height) {
+        // Centred in the safe area when it fits there, else from its top.
+        const double room = height - safe.top - safe.bottom;
+        shift = std::min(0.0, safe.top + std::max(kColumnMargin, (room - (bottom - top)) / 2) - top);
+    }
+    const gfx::Rect frame = content->frame();
+    content->setFrame({frame.x(), shift, frame.width(), frame.height()});
+    scroll->setContentSize({bounds().width(), std::max(height, bottom + shift + kColumnMargin + safe.bottom)});
 }
 
 void ViewThanks::playAnimation(const std::string& address, const std::shared_ptr<ui::AnimationView>& target) {
@@ -93,6 +120,7 @@ void ViewThanks::hideSurvey() {
     surveyDesc->setHidden(true);
     surveyHolderView->setHidden(true);
     surveySkipButton->setHidden(true);
+    setNeedsLayout();
 }
 
 void ViewThanks::buttontapped() {

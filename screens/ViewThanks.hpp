@@ -10,23 +10,28 @@ namespace velk::ui {
 class AnimationView;
 class Button;
 class Label;
+class ScrollView;
 }  // namespace velk::ui
 
 namespace velk {
 
 // The last screen of a successful report (interface file "ViewThanks"): two thank-you texts, two looping
-// animations, and a survey prompt with a skip button whose taps it only forwards.
+// animations, and a survey prompt with a skip button whose taps it only forwards. The column keeps the file's
+// places where the window is tall enough; otherwise it moves up, and what still does not fit scrolls.
 class ViewThanks : public ui::View {
 public:
     using Callback = std::function<void()>;
 
     ViewThanks();
     std::string className() const override { return "ViewThanks"; }
+    void layoutSubviews() override;
 
     // The kind's configured thank-you message, shown under the texts when there is one.
     std::string thanksMessage;
     bool isDark = false;
     base::Value detailDictionay = base::Value::object();
+    std::weak_ptr<ui::ScrollView> scrollView;
+    std::weak_ptr<ui::View> contentView;
     std::weak_ptr<ui::Label> thankYouLbl;
     std::weak_ptr<ui::Label> labelTitle;
     std::weak_ptr<ui::Label> labelMessage;

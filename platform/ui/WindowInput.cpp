@@ -26,6 +26,17 @@ void collectInputs(View& view, std::vector<View*>& found) {
     for (const auto& sub : view.subviews()) collectInputs(*sub, found);
 }
 
+// A scroll offset that the new size leaves past the end of its content comes back to the end; others stay.
+void keepScrollOffsetsInRange(View& view) {
+    if (auto* scrollView = dynamic_cast<ScrollView*>(&view)) {
+        const gfx::Point at = scrollView->contentOffset();
+        const gfx::Point low = scrollView->minimumContentOffset(), high = scrollView->maximumContentOffset();
+        const gfx::Point kept{std::clamp(at.x, low.x, high.x), std::clamp(at.y, low.y, high.y)};
+        if (!(kept == at)) scrollView->setContentOffset(kept);
+    }
+    for (const auto& sub : std::vector<std::shared_ptr<View>>(view.subviews())) keepScrollOffsetsInRange(*sub);
+}
+
 }  // namespace
 
 TextInput* Window::editingInput() const { return dynamic_cast<TextInput*>(firstResponder().get()); }
@@ -123,6 +134,7 @@ void Window::resize(gfx::Size size) {
     setNeedsDisplay();
     base::NotificationCenter::defaultCenter().post(kDidResizeNotification, keepAlive);
     layoutIfNeeded();
+    keepScrollOffsetsInRange(*this);
 }
 
 void Window::setHasPhysicalKeyboard(bool has) { Keyboard::of(*this).setPhysical(has); }

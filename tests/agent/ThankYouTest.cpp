@@ -124,6 +124,35 @@ TEST_F(ThankYouTest, ASecondReportsThanksTakeThePlaceOfTheFirstOnes) {
     EXPECT_EQ(driver.findAllByClass("ViewThanks").size(), 1u);
 }
 
+TEST_F(ThankYouTest, AnEarlierReportsTimerLeavesTheThanksAndFormOfALaterOne) {
+    manager->showSurvey = false;
+    const auto openForm = [&] {
+        auto opened = std::make_shared<OpenForm>();
+        opened->setFrame(window->bounds());
+        window->addSubview(opened);
+        manager->feedbackFormViewController = opened;
+        return opened;
+    };
+    submitAndPost();
+    advanceTo(1.2);
+    ASSERT_TRUE(thanksShown());
+    // The host opens another report over the thanks, and the user sends it.
+    openForm();
+    submitAndPost();
+    advanceTo(0.1);
+    ASSERT_TRUE(thanksShown());
+    advanceTo(1.99);
+    EXPECT_TRUE(thanksShown()) << "the second thanks stay their own two seconds";
+    // A third form, opened while the second thanks are shown, outlives their timer.
+    const auto third = openForm();
+    advanceTo(2);
+    EXPECT_FALSE(thanksShown());
+    EXPECT_TRUE(isInWindow(third));
+    EXPECT_EQ(third->dismissals, 0);
+    EXPECT_EQ(manager->feedbackFormViewController, third);
+    EXPECT_TRUE(manager->customButtonView->isHidden());
+}
+
 TEST_F(ThankYouTest, TheSurveyTapPresentsTheSurveyFullScreenAndClosesTheThanksASecondLater) {
     manager->showSurvey = true;
     manager->detailDictionay = {{"branding", {{"branding-velk-primary-button-bg", "#FF0000"}}}};

@@ -190,6 +190,22 @@ TEST_F(FeedbackFormBuildTest, TheFormFillsThePhoneBetweenHeaderAndSubmitButton) 
     }
 }
 
+TEST_F(FeedbackFormBuildTest, TheCommentsTextStartsWhereTheEmailAndCategoryTextsDo) {
+    auto form = open(FeedbackType::bug);
+    auto email = form->emailTextField->textFieldMessage.lock();
+    auto category = form->categoryTextField->textFieldMessage.lock();
+    auto comment = form->commentTextView->textReason.lock();
+    auto placeholder = form->commentTextView->labelPlaceHolder.lock();
+    // A borderless field draws its text from its left edge.
+    ASSERT_EQ(email->borderStyle(), ui::TextField::BorderStyle::none);
+    const double emailText = inWindow(*email).minX();
+    EXPECT_EQ(inWindow(*category).minX(), emailText);
+    EXPECT_EQ(inWindow(*comment).minX() + comment->textContainerInset().left, emailText);
+    EXPECT_EQ(inWindow(*placeholder).minX(), emailText);
+    // And the boxes around the three share their left edge.
+    EXPECT_EQ(inWindow(*form->commentTextView->viewBox.lock()).minX(), inWindow(*form->emailTextField->viewField.lock()).minX());
+}
+
 TEST_F(FeedbackFormBuildTest, AStoredAddressIsPrefilledAndHiddenOnlyWhenTheFormWouldAcceptIt) {
     struct Case {
         const char* name;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "screens/FormFixture.hpp"
+#include <velk/agent/ColorHex.hpp>
 #include <velk/screens/CategorySelectionView.hpp>
 #include <velk/screens/SubCategoryView.hpp>
 #include <velk/screens/ViewSingleSelect.hpp>
@@ -158,6 +159,37 @@ TEST_F(FeedbackFormCategoriesTest, TheDynamicVariantChoosesFromTheFullScreenList
                       configWith({{"feedbackSettings", {{"type", "DYNAMIC"}, {"ratingHeading", nullptr}}}}));
     plain->handleCategorySelection(ProductCategories{"Content", true}, false);
     EXPECT_EQ(plain->ratingHeadingLabel->text(), "Content  : How would you rate us");
+}
+
+TEST_F(FeedbackFormCategoriesTest, TheDynamicHeadingOverTheChipsLooksAndSitsAsTheStandardOne) {
+    // The heading as each variant draws it over its chips: its box in the window, font and colour.
+    const auto headingOf = [&](const FeedbackFormViewController& form) -> std::shared_ptr<ui::Label> {
+        for (const auto& view : form.subCategoriesView->subviews()) {
+            auto label = std::dynamic_pointer_cast<ui::Label>(view);
+            if (label && !label->isHidden() && label->text() == "What stood out?") return label;
+        }
+        return nullptr;
+    };
+    auto standard = openWithCategories();
+    choose(*standard, 0);
+    const auto expected = headingOf(*standard);
+    ASSERT_TRUE(expected);
+    const gfx::Rect expectedBox = inWindow(*expected);
+    const gfx::Rect chip = inWindow(*chips().front());
+    EXPECT_EQ(expectedBox.minX(), chip.minX()) << "the heading starts where the chips do";
+    const gfx::Font font = expected->font();
+    const gfx::Color colour = expected->textColor();
+    EXPECT_EQ(colour, colorFromHex(sample["branding"]["branding-velk-input-label-color"].get<std::string>()));
+    standard->closeView();
+
+    auto dynamic = open(FeedbackType::feedback, configWith({{"feedbackSettings", {{"type", "DYNAMIC"}}}}));
+    dynamic->handleCategorySelection(ProductCategories{"Design", true}, false);
+    window->layoutIfNeeded();
+    const auto heading = headingOf(*dynamic);
+    ASSERT_TRUE(heading);
+    EXPECT_EQ(inWindow(*heading).minX(), expectedBox.minX());
+    EXPECT_TRUE(heading->font() == font) << heading->font().familyName() << " " << heading->font().pointSize();
+    EXPECT_EQ(heading->textColor(), colour);
 }
 
 }  // namespace
