@@ -175,7 +175,8 @@ TEST_F(ThankYouTest, ASurveyWhoseInterfaceFileIsMissingOrBrokenIsSkippedAndTheTh
         const bool tapped = tap(surveyPrompt());
         gfx::Bundle::framework().setPath(previous);
         ASSERT_TRUE(tapped);
-        EXPECT_TRUE(printed.contains("The survey could not be shown: Interface file \"SurveyViewController.json\""));
+        ASSERT_EQ(printed.errors().size(), 1u);
+        EXPECT_EQ(printed.errors()[0].rfind("The survey could not be shown: Interface file \"SurveyViewController.json\"", 0), 0u);
         EXPECT_EQ(presented(), nullptr);
         EXPECT_FALSE(thanksShown());
         EXPECT_EQ(manager->feedbackFormViewController, nullptr);
