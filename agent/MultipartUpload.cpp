@@ -19,24 +19,25 @@ constexpr std::string_view kCRLF = "\r\n";
 
 std::string byteCount(std::size_t count) { return std::to_string(count) + " bytes"; }
 
-// The file as a path, else as a file address text; the console tells which open failed.
-std::shared_ptr<net::BodySource> openFile(const std::string& path) {
+// A file address text (screenshots, compressed videos) is read through its address, anything else as a path, so
+// the console's error lines mean that the file could not be read.
+std::shared_ptr<net::BodySource> openFile(const std::string& path, const std::optional<base::URL>& address) {
     auto& console = base::console();
     base::Error error;
-    std::shared_ptr<net::BodySource> file = net::BodySource::fromFile(path, &error);
-    if (!file) {
-        console.error("Failed to load data: " + error.description);
-        const std::optional<base::URL> address = base::URL::parse(path);
-        if (!address) {
-            return nullptr;
-        }
-        if (address->isFileURL()) {
-            file = net::BodySource::fromFile(address->path(), &error);
-        } else {
-            error.description = "The address " + path + " is not a file.";
-        }
+    std::shared_ptr<net::BodySource> file;
+    if (address && address->isFileURL()) {
+        file = net::BodySource::fromFile(address->path(), &error);
         if (!file) {
             console.error("Failed to load dataImage: " + error.description);
+            return nullptr;
+        }
+    } else {
+        file = net::BodySource::fromFile(path, &error);
+        if (!file) {
+            console.error("Failed to load data: " + error.description);
+            if (address) {
+                console.error("Failed to load dataImage: The address " + path + " is not a file.");
+            }
             return nullptr;
         }
     }
@@ -87,8 +88,10 @@ void MultipartUpload::upload(const std::string& uploadURL, const std::string& to
         session.callbackQueue().async([continuation] { continuation(std::nullopt, "Failed", false); });
     };
 
-    console.print("fileurl--------------" + base::URL::fileURL(path).absoluteString());
-    const std::shared_ptr<net::BodySource> file = openFile(path);
+    const std::optional<base::URL> fileAddress = base::URL::parse(path);
+    const bool isFileAddress = fileAddress && fileAddress->isFileURL();
+    console.print("fileurl--------------" + (isFileAddress ? path : base::URL::fileURL(path).absoluteString()));
+    const std::shared_ptr<net::BodySource> file = openFile(path, fileAddress);
     if (!file) {
         // Nothing is sent: an empty file part would be reported as an upload.
         fail();

@@ -13,6 +13,7 @@
 #include <velk/capture/DocumentPicker.hpp>
 #include <velk/gfx/Bundle.hpp>
 #include <velk/media/AudioOutput.hpp>
+#include <velk/screens/ThanksAnimations.hpp>
 #include <velk/survey/SurveyViewConfiguration.hpp>
 #include <velk/ui/Application.hpp>
 #include <velk/ui/Event.hpp>

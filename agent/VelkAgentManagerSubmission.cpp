@@ -405,7 +405,7 @@ void VelkAgentManager::presentSurvey() {
         // A broken interface file fails here, before anything is presented.
         survey->loadViewIfNeeded();
     } catch (const ui::InterfaceFileError& error) {
-        base::console().print(std::string("The survey could not be shown: ") + error.what());
+        base::console().error(std::string("The survey could not be shown: ") + error.what());
         closeThankYouView();
         return;
     }

@@ -4,8 +4,14 @@
 #include <mutex>
 #include <utility>
 
+#include <velk/base/FileManager.hpp>
+#include <velk/base/URL.hpp>
+#include <velk/gfx/Bundle.hpp>
+#include <velk/ui/AnimationCache.hpp>
+#include <velk/ui/VectorAnimation.hpp>
+
 #ifndef VELK_ANIMATIONS_URL
-#define VELK_ANIMATIONS_URL "https://assets.velkagent.example"
+#define VELK_ANIMATIONS_URL ""
 #endif
 
 namespace velk {
@@ -47,8 +53,31 @@ void ThanksAnimations::setBaseURL(std::string baseURL) {
     state().baseURL = std::move(cleaned);
 }
 
-std::string ThanksAnimations::surveyAnimationAddress() { return baseURL() + std::string(kSurveyAnimationPath); }
+std::string ThanksAnimations::address(std::string_view name) {
+    std::string base = baseURL();
+    if (base.empty()) {
+        return {};
+    }
+    return base + "/animations/" + std::string(name) + ".json";
+}
 
-std::string ThanksAnimations::logoAnimationAddress() { return baseURL() + std::string(kLogoAnimationPath); }
+std::shared_ptr<ui::VectorAnimation> ThanksAnimations::shipped(std::string_view name) {
+    const auto path = gfx::Bundle::framework().pathForResource(std::string(name), "json", "animations");
+    if (!path) {
+        return nullptr;
+    }
+    // Kept in the player's cache under the file's address, like a fetched document.
+    const std::string key = base::URL::fileURL(*path).absoluteString();
+    auto& cache = ui::AnimationCache::shared();
+    if (auto cached = cache.animation(key)) {
+        return cached;
+    }
+    const auto json = base::FileManager::defaultManager().contents(*path);
+    auto animation = json ? ui::VectorAnimation::fromJSON(*json) : nullptr;
+    if (animation) {
+        cache.setAnimation(animation, key);
+    }
+    return animation;
+}
 
 }  // namespace velk

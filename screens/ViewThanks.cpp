@@ -5,6 +5,7 @@
 #include <velk/agent/AppManager.hpp>
 #include <velk/agent/ColorHex.hpp>
 #include <velk/agent/ConfigurationDocument.hpp>
+#include <velk/base/Console.hpp>
 #include <velk/base/URL.hpp>
 #include <velk/gfx/Font.hpp>
 #include <velk/screens/ThanksAnimations.hpp>
@@ -64,8 +65,8 @@ void ViewThanks::updateView() {
     message->setText(thanksMessage);
     message->setHidden(thanksMessage.empty());
     surveyHolderView->layer().cornerRadius = kSurveyCornerRadius;
-    playAnimation(ThanksAnimations::surveyAnimationAddress(), surveyImageView);
-    playAnimation(ThanksAnimations::logoAnimationAddress(), logoImage.lock());
+    playAnimation(ThanksAnimations::kSurveyAnimationName, surveyImageView);
+    playAnimation(ThanksAnimations::kLogoAnimationName, logoImage.lock());
     setNeedsLayout();
 }
 
@@ -97,13 +98,11 @@ void ViewThanks::layoutSubviews() {
     scroll->setContentSize({bounds().width(), std::max(height, bottom + shift + kColumnMargin + safe.bottom)});
 }
 
-void ViewThanks::playAnimation(const std::string& address, const std::shared_ptr<ui::AnimationView>& target) {
-    const std::optional<base::URL> url = base::URL::parse(address);
-    if (!url || !target) {
+void ViewThanks::playAnimation(std::string_view name, const std::shared_ptr<ui::AnimationView>& target) {
+    if (!target) {
         return;
     }
-    ui::VectorAnimation::loadedFrom(*url, [weakTarget = std::weak_ptr(target)](
-                                              std::shared_ptr<ui::VectorAnimation> animation) {
+    const auto play = [weakTarget = std::weak_ptr(target)](std::shared_ptr<ui::VectorAnimation> animation) {
         auto view = weakTarget.lock();
         if (!view) {
             return;
@@ -112,6 +111,28 @@ void ViewThanks::playAnimation(const std::string& address, const std::shared_ptr
         view->setContentMode(gfx::ContentMode::scaleToFill);
         view->setLoopMode(ui::AnimationView::LoopMode::loop);
         view->play();
+    };
+    const std::string address = ThanksAnimations::address(name);
+    if (address.empty()) {
+        play(ThanksAnimations::shipped(name));
+        return;
+    }
+    // An address that cannot be loaded (no such host, an error, no animation) gives way to the shipped copy.
+    const auto fallBack = [address, name = std::string(name), play] {
+        base::console().error("The thank-you animation " + address + " could not be loaded; the shipped one is shown");
+        play(ThanksAnimations::shipped(name));
+    };
+    const std::optional<base::URL> url = base::URL::parse(address);
+    if (!url) {
+        fallBack();
+        return;
+    }
+    ui::VectorAnimation::loadedFrom(*url, [play, fallBack](std::shared_ptr<ui::VectorAnimation> animation) {
+        if (animation) {
+            play(std::move(animation));
+        } else {
+            fallBack();
+        }
     });
 }
 

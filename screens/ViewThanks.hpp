@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <velk/base/Value.hpp>
 #include <velk/ui/View.hpp>
@@ -50,8 +51,8 @@ public:
     void skipTapped();
 
 private:
-    // Loads the document at the address into the view, scaled to fill and looping.
-    static void playAnimation(const std::string& address, const std::shared_ptr<ui::AnimationView>& target);
+    // Plays the named animation in the view, scaled to fill and looping: from its address, else the shipped copy.
+    static void playAnimation(std::string_view name, const std::shared_ptr<ui::AnimationView>& target);
 };
 
 }  // namespace velk

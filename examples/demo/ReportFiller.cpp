@@ -106,20 +106,28 @@ std::optional<std::string> ReportFiller::openKind() {
 }
 
 std::optional<std::string> ReportFiller::chooseInPanel() {
-    const auto panels = tour_.driver.findAllByClass("CategorySelectionView");
+    bool answered = false;
+    if (auto problem = answerPanel(tour_, report_.category, &answered)) return problem;
+    if (answered) categoryChosen_ = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> ReportFiller::answerPanel(Tour& tour, const std::string& category, bool* answered) {
+    if (answered) *answered = false;
+    const auto panels = tour.driver.findAllByClass("CategorySelectionView");
     if (panels.empty()) return std::nullopt;
     const auto& panel = panels.front();
-    const auto row = report_.category.empty() ? nullptr : tour_.driver.findByText(report_.category);
-    if (!row || !row->isDescendantOf(panel.get())) return "the category panel lists no \"" + report_.category + "\"";
+    const auto row = category.empty() ? nullptr : tour.driver.findByText(category);
+    if (!row || !row->isDescendantOf(panel.get())) return "the category panel lists no \"" + category + "\"";
     const velk::gfx::Rect place = inWindow(*row);
-    tour_.driver.tapAt({place.midX(), place.midY()});
-    auto next = tour_.driver.findByText("Next");
+    tour.driver.tapAt({place.midX(), place.midY()});
+    auto next = tour.driver.findByText("Next");
     if (!next || !next->isDescendantOf(panel.get())) return "the category panel has no Next button";
     const velk::gfx::Rect at = inWindow(*next);
-    tour_.driver.tapAt({at.midX(), at.midY()});
-    tour_.driver.runUntilIdle();
+    tour.driver.tapAt({at.midX(), at.midY()});
+    tour.driver.runUntilIdle();
     if (panel->superview()) return "the category panel stayed after Next";
-    categoryChosen_ = true;
+    if (answered) *answered = true;
     return std::nullopt;
 }
 

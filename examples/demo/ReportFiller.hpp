@@ -84,12 +84,15 @@ public:
     // Swipes a form's fields until the view stands between its header and its submit button, as a user
     // scrolls to a field before tapping it.
     static void reveal(Tour& tour, const velk::FeedbackFormViewController& form, const velk::ui::View& view);
+    // Where a form asks for the category first, on a panel over its fields: the category's row, then Next. What
+    // went wrong, or none; `answered` says whether a panel was there.
+    static std::optional<std::string> answerPanel(Tour& tour, const std::string& category, bool* answered = nullptr);
 
 private:
     // Taps the floating button: the chooser, or the form of the one kind offered.
     std::optional<std::string> tapButton();
     void waitForFormLogo();
-    // Where the form asks for the category first, on a panel over its fields: the report's row, then Next.
+    // The report's category on the form's panel, where it has one.
     std::optional<std::string> chooseInPanel();
     bool shown(const velk::ui::View& view) const;
     void reveal(const velk::ui::View& view) { reveal(tour_, *form_, view); }

@@ -175,5 +175,10 @@ int main(int argc, char** argv) {
     screen.resize(800, 600);
     loop.runUntil([] { return false; }, 0.1);
     std::cout << "Resized: " << screen.frame().pixelWidth() << "x" << screen.frame().pixelHeight() << "\n";
+
+    screen.setShown(false);
+    const bool background = ui::Application::shared().applicationState() == ui::Application::State::background;
+    screen.setShown(true);
+    std::cout << "In the background while minimised: " << (background ? "yes" : "no") << "\n";
     return 0;
 }

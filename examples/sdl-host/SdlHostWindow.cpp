@@ -107,6 +107,13 @@ void SdlHostWindow::handle(const SDL_Event& event) {
                 window_->resize({width / scale_, height / scale_});
                 paintScene(width, height);
             }
+            // Out of sight, the agent stops a screen recording as a phone's app going to the background does.
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED || event.window.event == SDL_WINDOWEVENT_HIDDEN) {
+                velk::ui::Application::shared().enterBackground();
+            }
+            if (event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
+                velk::ui::Application::shared().enterForeground();
+            }
             break;
         default: break;
     }

@@ -63,11 +63,14 @@ void Application::open(const base::URL& url, std::function<void(bool)> completio
 }
 
 void Application::enterBackground() {
+    // A host may report one hiding twice (minimised, then hidden).
+    if (state_ == State::background) return;
     state_ = State::background;
     base::NotificationCenter::defaultCenter().post(kDidEnterBackgroundNotification);
 }
 
 void Application::enterForeground() {
+    if (state_ != State::background) return;
     state_ = State::inactive;
     base::NotificationCenter::defaultCenter().post(kWillEnterForegroundNotification);
     state_ = State::active;

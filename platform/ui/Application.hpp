@@ -40,9 +40,10 @@ public:
     void open(const base::URL& url, std::function<void(bool)> completion = {});
 
     State applicationState() const { return state_; }
-    // Moves to the background and posts kDidEnterBackgroundNotification.
+    // Moves to the background and posts kDidEnterBackgroundNotification; nothing when already there.
     void enterBackground();
-    // Back to the foreground: kWillEnterForegroundNotification, then kDidBecomeActiveNotification.
+    // Back from the background: kWillEnterForegroundNotification, then kDidBecomeActiveNotification; nothing
+    // when not in the background.
     void enterForeground();
 
     // Windows register themselves for their lifetime.

@@ -105,14 +105,15 @@ TEST_F(MultipartUploadTest, EachUploadHasItsOwnBoundary) {
     EXPECT_NE(requests[0].header("Content-Type"), requests[1].header("Content-Type"));
 }
 
-TEST_F(MultipartUploadTest, AFileAddressTextIsReadAfterThePathReadFails) {
-    const auto [s3Url, outcome, success] = upload(base::URL::fileURL(path).absoluteString(), reply.url);
+TEST_F(MultipartUploadTest, AFileAddressTextIsReadThroughItsAddressWithoutAFailureLine) {
+    const std::string address = base::URL::fileURL(path).absoluteString();
+    const auto [s3Url, outcome, success] = upload(address, reply.url);
     EXPECT_TRUE(success);
+    EXPECT_EQ(server.requests(Route::multipartUpload).at(0).parts.back().content, contents);
+    EXPECT_TRUE(console.errors().empty()) << console.errors().front();
     const auto lines = console.lines();
-    const auto failed = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Failed to load data: ", 0) == 0; });
-    const auto loaded = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("assetdata=========", 0) == 0; });
-    EXPECT_LT(failed, loaded);
-    EXPECT_NE(loaded, lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "fileurl--------------" + address), lines.end());
+    EXPECT_TRUE(consoleShows("assetdata=========" + std::to_string(contents.size()) + " bytes"));
 }
 
 TEST_F(MultipartUploadTest, NothingIsSentForAnUnreadableFileOrAnAddressThatIsNotHttp) {

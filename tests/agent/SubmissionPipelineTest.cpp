@@ -63,6 +63,8 @@ TEST_F(SubmissionPipelineTest, EachRouteUploadsItsFileAndTheRecordNamesIt) {
     std::size_t posts = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileName);
+        // A report that went through writes no failure line.
+        ConsoleCapture caseConsole;
         const std::string bytes = "contents of " + c.fileName;
         const std::string path = writeFile(c.fileName, bytes);
         const std::string given = c.asAddressText ? base::URL::fileURL(path).absoluteString() : path;
@@ -100,6 +102,7 @@ TEST_F(SubmissionPipelineTest, EachRouteUploadsItsFileAndTheRecordNamesIt) {
         EXPECT_EQ(keys, expectedKeys);
         EXPECT_FALSE(server.records().back().mediaFiles.empty());
         loop.advance(2.0);
+        EXPECT_EQ(caseConsole.errors(), std::vector<std::string>{});
     }
 }
 

@@ -204,7 +204,8 @@ TEST_F(ThankYouTest, ASurveyWhoseInterfaceFileIsMissingOrBrokenIsSkippedAndTheTh
         const bool tapped = tap(surveyPrompt());
         gfx::Bundle::framework().setPath(previous);
         ASSERT_TRUE(tapped);
-        EXPECT_TRUE(printed.contains("The survey could not be shown: Interface file \"SurveyViewController.json\""));
+        ASSERT_EQ(printed.errors().size(), 1u);
+        EXPECT_EQ(printed.errors()[0].rfind("The survey could not be shown: Interface file \"SurveyViewController.json\"", 0), 0u);
         EXPECT_EQ(presented(), nullptr);
         EXPECT_FALSE(thanksShown());
         EXPECT_EQ(manager->feedbackFormViewController, nullptr);
@@ -238,6 +239,7 @@ TEST_F(ThankYouTest, WithoutTextsBrandingOrAnimationsTheViewIsStillShown) {
     manager->detailDictionay.erase("branding");
     ThanksAnimations::setBaseURL("http://127.0.0.1:1");
     manager->showSurvey = true;
+    ConsoleCapture printed;
     submitAndPost();
     advanceTo(0.1);
     app().localization = table;
@@ -247,7 +249,55 @@ TEST_F(ThankYouTest, WithoutTextsBrandingOrAnimationsTheViewIsStillShown) {
     EXPECT_EQ(thanks.labelTitle.lock()->text(), "");
     EXPECT_FALSE(thanks.surveyDesc->text().empty());
     EXPECT_FALSE(thanks.surveyHolderView->isHidden());
-    EXPECT_EQ(thanks.logoImage.lock()->animation(), nullptr);
+    // The shipped animations play in their place, after one line for each address.
+    ASSERT_TRUE(waitUntil([&] { return thanks.logoImage.lock()->animation() && thanks.surveyImageView->animation(); }));
+    EXPECT_EQ(thanks.logoImage.lock()->animation(), ThanksAnimations::shipped(ThanksAnimations::kLogoAnimationName));
+    EXPECT_EQ(thanks.surveyImageView->animation(), ThanksAnimations::shipped(ThanksAnimations::kSurveyAnimationName));
+    EXPECT_TRUE(thanks.logoImage.lock()->isAnimationPlaying());
+    EXPECT_EQ(printed.errors(),
+              (std::vector<std::string>{
+                  "The thank-you animation http://127.0.0.1:1/animations/thanks-confetti.json could not be loaded; "
+                  "the shipped one is shown",
+                  "The thank-you animation http://127.0.0.1:1/animations/thanks-check.json could not be loaded; "
+                  "the shipped one is shown"}));
+}
+
+TEST_F(ThankYouTest, TheShippedAnimationsPlayWhereNoAddressOrNoDocumentIsThere) {
+    struct Case {
+        std::string name;
+        std::string baseURL;
+        std::size_t failureLines;
+    };
+    const Case cases[] = {
+        {"a server without the documents", server.baseURL() + "/elsewhere", 2},
+        {"no address: at once, asking nobody", "", 0},
+    };
+    manager->showSurvey = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::AnimationCache::shared().clear();
+        ThanksAnimations::setBaseURL(c.baseURL);
+        const std::size_t asked = server.requests(devserver::Route::animation).size();
+        ConsoleCapture printed;
+        submitAndPost();
+        advanceTo(0.1);
+        ASSERT_TRUE(thanksShown());
+        const auto logo = manager->viewThanks->logoImage.lock();
+        const auto both = [&] { return logo->animation() && manager->viewThanks->surveyImageView->animation(); };
+        if (c.baseURL.empty()) {
+            EXPECT_TRUE(both());
+        } else {
+            ASSERT_TRUE(waitUntil(both));
+        }
+        EXPECT_EQ(logo->animation(), ThanksAnimations::shipped(ThanksAnimations::kLogoAnimationName));
+        EXPECT_TRUE(logo->isAnimationPlaying());
+        EXPECT_EQ(printed.errors().size(), c.failureLines);
+        if (c.baseURL.empty()) {
+            EXPECT_EQ(server.requests(devserver::Route::animation).size(), asked);
+        }
+        advanceTo(3);
+        EXPECT_FALSE(thanksShown());
+    }
 }
 
 }  // namespace

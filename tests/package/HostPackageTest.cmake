@@ -112,7 +112,7 @@ expect_in("${output}" "Framework resources: ${prefix}/share/velk/resources" "App
           "The tap reached the floating button" "Redrawn on request: yes"
           "Frames while the form slid in: several" "Typed: Grüße, 日本pasted" "Resized: 800x600"
           "Console lines routed: yes" "Own screen under the agent's views: yes"
-          "Picked through the host's dialog: velk-host")
+          "Picked through the host's dialog: velk-host" "In the background while minimised: yes")
 expect_later_standard("${output}")
 string(REGEX MATCH "Redrawn on request: [^\n]*" redrawn "${output}")
 message(STATUS "The host with its own loop: ${redrawn}")

@@ -10,18 +10,30 @@ std::atomic<int> living{0};
 }  // namespace
 
 ConsoleCapture::ConsoleCapture() : nested_(living++ > 0) {
-    previous_ = base::console().setHandler([this](base::Console::Level level, std::string_view line) {
+    // The handler may run on a worker as soon as it is installed, so `previous_` is only touched under the lock;
+    // the lock is never held across setHandler, which takes the console's own lock that the handler runs under.
+    auto previous = base::console().setHandler([this](base::Console::Level level, std::string_view line) {
+        base::Console::Handler forward;
         {
             std::lock_guard lock(mutex_);
             lines_.emplace_back(line);
             if (level == base::Console::Level::error) errors_.emplace_back(line);
+            if (nested_) forward = previous_;
         }
-        if (nested_ && previous_) previous_(level, line);
+        if (forward) forward(level, line);
     });
+    std::lock_guard lock(mutex_);
+    previous_ = std::move(previous);
 }
 
 ConsoleCapture::~ConsoleCapture() {
-    base::console().setHandler(std::move(previous_));
+    // A copy, so that a line arriving before the swap is still passed on.
+    base::Console::Handler previous;
+    {
+        std::lock_guard lock(mutex_);
+        previous = previous_;
+    }
+    base::console().setHandler(std::move(previous));
     --living;
 }
 

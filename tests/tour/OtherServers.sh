@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Plays the demo's tour against the feedback server at another address, as against any server: velk-devserver
 # answering each configuration beside this script, reached only through --endpoint, so the tour reads nothing
-# of the server but what the protocol gives. The tour must pass (exit 0) with each.
+# of the server but what the protocol gives. The tour must pass (exit 0) with each: one kind alone, the three
+# kinds in another order with a DYNAMIC feedback form, and that feedback form with feature requests only.
 # usage: OtherServers.sh <velk-demo> <velk-devserver> <work folder>
 set -euo pipefail
 demo=$1 devserver=$2 work=$3

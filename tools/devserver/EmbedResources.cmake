@@ -1,11 +1,13 @@
-# cmake -DSOURCE_DIR=<dir> -DOUTPUT=<file.cpp> -DFILES=a|b -P EmbedResources.cmake
-# Writes a source file that holds each file's bytes, looked up by its path under SOURCE_DIR.
+# cmake -DOUTPUT=<file.cpp> -DFILES=name=path|name=path -P EmbedResources.cmake
+# Writes a source file that holds each file's bytes, looked up by its name.
 string(REPLACE "|" ";" FILES "${FILES}")
 set(arrays "")
 set(entries "")
 set(index 0)
-foreach(name IN LISTS FILES)
-  file(READ "${SOURCE_DIR}/${name}" hex HEX)
+foreach(entry IN LISTS FILES)
+  string(REGEX REPLACE "=.*" "" name "${entry}")
+  string(REGEX REPLACE "^[^=]*=" "" path "${entry}")
+  file(READ "${path}" hex HEX)
   string(LENGTH "${hex}" hexLength)
   math(EXPR size "${hexLength} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")

@@ -81,6 +81,12 @@ TourStep::Outcome showForms(Tour& tour) {
     if (!form) {
         return {false, "no " + TourOffer::word(*typing) + " form for typing"};
     }
+    // A panel asking for the category covers the fields until it is answered, as the report steps answer it.
+    const TourOffer::Filled filled = offer.report(*typing, 0, "");
+    if (auto problem = ReportFiller::answerPanel(tour, filled.report ? filled.report->category : "")) {
+        closeForm(tour, *form);
+        return {false, *problem};
+    }
     auto comment = form->commentTextView->textReason.lock();
     if (comment) ReportFiller::reveal(tour, *form, *comment);
     const bool typed = comment && tour.driver.typeText(*comment, "The app closed when I saved a note.");

@@ -56,6 +56,15 @@ public:
     void key(velk::ui::Key key) { content_->pressKey(key); }
     void wheel(velk::gfx::Point at, double dx, double dy) { content_->scroll(at, dx, dy); }
     void resize(double width, double height) { content_->resize({width, height}); }
+    // Minimised or hidden, then shown again (GTK's "window-state-event", iconified or withdrawn; SDL's minimised
+    // and hidden window events): out of sight the agent is in the background, which stops a screen recording.
+    void setShown(bool shown) {
+        if (shown) {
+            velk::ui::Application::shared().enterForeground();
+        } else {
+            velk::ui::Application::shared().enterBackground();
+        }
+    }
 
     int frames() const { return frames_; }
     const velk::gfx::Image& frame() const { return frame_; }
