@@ -18,6 +18,9 @@ struct Canvas::State {
         double alpha = 1;
         bool collapsed = false;  // a singular transform: nothing can show until restore
         bool clipped = false;
+        // While every clip is a rectangle on whole device pixels: their intersection, in device pixels.
+        bool clipIsBox = true;
+        double clipX0 = 0, clipY0 = 0, clipX1 = 1e12, clipY1 = 1e12;
     };
 
     Image image;
@@ -29,6 +32,7 @@ struct Canvas::State {
     std::vector<double> layerAlphas;
     // The bitmap's pixels are not cleared yet: the first fill may cover them all, making the clearing wasted.
     bool uncleared = false;
+    std::size_t operations = 0;
 
     State(Image target, Size asked) : image(std::move(target)), size(asked), scale(image.scale()) {
         if (image.isEmpty()) return;
@@ -72,17 +76,63 @@ struct Canvas::State {
         cairo_surface_mark_dirty(surface);
     }
 
-    // Whether filling the path with the colour paints every pixel of the bitmap opaque.
+    // Whether filling the path with the colour paints every pixel the clip lets through opaque (so that the bitmap
+    // need only be cleared outside the clip).
     bool covers(const Path& path, const Color& color) {
-        if (color.alpha * top().alpha < 1 || top().clipped || !layerAlphas.empty()) return false;
+        if (color.alpha * top().alpha < 1 || !top().clipIsBox || !layerAlphas.empty()) return false;
         const Rect r = path.bounds();
         if (!(path == Path::rect(r))) return false;
         cairo_matrix_t m;
         cairo_get_matrix(cr, &m);
         if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
-        return scale * (m.xx * r.x() + m.x0) <= 0 && scale * (m.yy * r.y() + m.y0) <= 0 &&
-               scale * (m.xx * r.maxX() + m.x0) >= cairo_image_surface_get_width(surface) &&
-               scale * (m.yy * r.maxY() + m.y0) >= cairo_image_surface_get_height(surface);
+        const double width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+        return scale * (m.xx * r.x() + m.x0) <= std::max(0.0, top().clipX0) &&
+               scale * (m.yy * r.y() + m.y0) <= std::max(0.0, top().clipY0) &&
+               scale * (m.xx * r.maxX() + m.x0) >= std::min(width, top().clipX1) &&
+               scale * (m.yy * r.maxY() + m.y0) >= std::min(height, top().clipY1);
+    }
+
+    // Clears the pixels outside the clip's rectangle, which a covering fill leaves untouched.
+    void clearOutsideClip() {
+        const Graphics& g = top();
+        if (!g.clipped) return;
+        cairo_surface_flush(surface);
+        std::uint8_t* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface), width = cairo_image_surface_get_width(surface),
+                  height = cairo_image_surface_get_height(surface);
+        const auto clamp = [](double v, int most) { return static_cast<int>(std::clamp(std::lround(v), 0L, long(most))); };
+        const int x0 = clamp(g.clipX0, width), x1 = std::max(x0, clamp(g.clipX1, width));
+        const int y0 = clamp(g.clipY0, height), y1 = std::max(y0, clamp(g.clipY1, height));
+        for (int y = 0; y < height; ++y) {
+            std::uint8_t* row = data + static_cast<std::size_t>(stride) * y;
+            if (y < y0 || y >= y1) {
+                std::memset(row, 0, static_cast<std::size_t>(width) * 4);
+                continue;
+            }
+            std::memset(row, 0, static_cast<std::size_t>(x0) * 4);
+            std::memset(row + static_cast<std::size_t>(x1) * 4, 0, static_cast<std::size_t>(width - x1) * 4);
+        }
+        cairo_surface_mark_dirty(surface);
+    }
+
+    // Narrows the clip's rectangle by a clip path; a path that is no rectangle on whole pixels ends it.
+    void narrowClip(const Path& path) {
+        Graphics& g = top();
+        const Rect r = path.bounds();
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        const double x0 = scale * (m.xx * r.x() + m.x0), y0 = scale * (m.yy * r.y() + m.y0);
+        const double x1 = scale * (m.xx * r.maxX() + m.x0), y1 = scale * (m.yy * r.maxY() + m.y0);
+        const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+        if (!(path == Path::rect(r)) || m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 || !whole(x0) || !whole(y0) ||
+            !whole(x1) || !whole(y1)) {
+            g.clipIsBox = false;
+            return;
+        }
+        g.clipX0 = std::max(g.clipX0, x0);
+        g.clipY0 = std::max(g.clipY0, y0);
+        g.clipX1 = std::min(g.clipX1, x1);
+        g.clipY1 = std::min(g.clipY1, y1);
     }
 
     Graphics& top() { return stack.back(); }
@@ -228,6 +278,7 @@ void Canvas::fill(const Path& path, const Color& color) {
     if (state_->uncleared) {
         if (state_->covers(path, color)) {
             state_->uncleared = false;
+            state_->clearOutsideClip();
         } else {
             state_->settle();
         }
@@ -235,6 +286,7 @@ void Canvas::fill(const Path& path, const Color& color) {
     state_->setPath(path);
     state_->setColor(color);
     cairo_fill(state_->cr);
+    ++state_->operations;
 }
 
 void Canvas::fillRect(const Rect& rect, const Color& color) { fill(Path::rect(rect), color); }
@@ -258,6 +310,7 @@ void Canvas::fillLinearGradient(const Path& path, const std::vector<Color>& colo
     cairo_set_source(state_->cr, pattern);
     cairo_fill(state_->cr);
     cairo_pattern_destroy(pattern);
+    ++state_->operations;
 }
 
 void Canvas::stroke(const Path& path, const Color& color, double width, const std::vector<double>& dashes) {
@@ -271,16 +324,25 @@ void Canvas::stroke(const Path& path, const Color& color, double width, const st
                   std::none_of(dashes.begin(), dashes.end(), [](double d) { return d < 0; });
     cairo_set_dash(cr, dashed ? dashes.data() : nullptr, dashed ? static_cast<int>(dashes.size()) : 0, 0);
     cairo_stroke(cr);
+    ++state_->operations;
 }
 
 void Canvas::clip(const Path& path) {
     if (!state_->drawable()) return;
     state_->top().clipped = true;
+    state_->narrowClip(path);
     state_->setPath(path);
     cairo_clip(state_->cr);
 }
 
 void Canvas::clipToRect(const Rect& rect) { clip(Path::rect(rect)); }
+
+Rect Canvas::clipBounds() const {
+    if (!state_->cr) return {};
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(state_->cr, &x1, &y1, &x2, &y2);
+    return {x1, y1, x2 - x1, y2 - y1};
+}
 
 void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode) {
     if (!state_->drawable() || image.isEmpty() || rect.isEmpty()) return;
@@ -288,6 +350,7 @@ void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode) {
     Rect visible = placed.intersection(rect.standardized());
     if (visible.isEmpty()) return;
     state_->settle();
+    ++state_->operations;
     if (state_->copyPixels(image, placed, visible)) return;
     cairo_t* cr = state_->cr;
     // Cairo only reads a source surface; the image stays untouched.
@@ -311,7 +374,8 @@ void Canvas::drawText(const AttributedString& text, const Rect& rect, const Text
     if (!state_->drawable() || text.isEmpty()) return;
     state_->settle();
     Rect r = rect.standardized();
-    detail::TextLayoutCache::layout(text, r.width(), r.height(), options, state_->top().alpha)->draw(state_->cr, r.origin);
+    state_->operations +=
+        detail::TextLayoutCache::layout(text, r.width(), r.height(), options, state_->top().alpha)->draw(state_->cr, r.origin);
 }
 
 void Canvas::drawRecording(const Canvas& recording) {
@@ -325,6 +389,8 @@ void Canvas::drawRecording(const Canvas& recording) {
     cairo_paint(state_->cr);
     cairo_restore(state_->cr);
 }
+
+std::size_t Canvas::operationCount() const { return state_->operations; }
 
 Image Canvas::image() const {
     state_->settle();

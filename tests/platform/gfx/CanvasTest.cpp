@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <numbers>
+#include <string>
 
 #include <velk/gfx/Canvas.hpp>
 #include "platform/gfx/SolidImage.hpp"
@@ -236,5 +237,42 @@ TEST(CanvasTest, AFreshCanvasShowsNothingOfTheBitmapsBeforeIt) {
         for (Point probe : {Point{300, 300}, Point{599, 599}, Point{0, 599}}) {
             EXPECT_EQ(at(image, probe.x, probe.y) >> 16 & 0xFF, 0u) << c.name << " at " << probe.x << "," << probe.y;
         }
+    }
+}
+
+// A long text of which a box shows a few lines: only those are drawn, and the pixels are those of the whole
+// text drawn and cut to the box, whichever part of it shows.
+TEST(CanvasTest, ALongTextDrawsOnlyTheLinesTheClipShowsWithTheSamePixels) {
+    std::string words;
+    for (int i = 0; i < 80; ++i) words += "line " + std::to_string(i) + " of the comment, ";
+    velk::gfx::TextAttributes attributes;
+    attributes.underline = true;  // drawn line by line as the glyphs are
+    const AttributedString text(words, attributes);
+    const double height = text.boundingSize(100).height;
+    ASSERT_GT(height, 1000);
+    Canvas whole(Size{100, height}, 3);
+    whole.drawText(text, {0, 0, 100, height});
+    const Image reference = whole.finish();
+    const std::size_t allLines = whole.operationCount();
+
+    struct Case {
+        const char* name;
+        double top;        // where the box shows the text from
+        bool clipByPath;   // a clip on a taller canvas instead of the canvas's own edge
+    };
+    for (const Case& c : {Case{"top", 0, false}, Case{"middle", 500, false}, Case{"clipped middle", 700, true}}) {
+        SCOPED_TRACE(c.name);
+        Canvas box(Size{100, c.clipByPath ? 200.0 : 60.0}, 3);
+        if (c.clipByPath) box.clipToRect({0, 20, 100, 60});
+        box.drawText(text, {0, (c.clipByPath ? 20 : 0) - c.top, 100, height});
+        EXPECT_LE(box.operationCount(), 6u);
+        EXPECT_GT(allLines, 20 * box.operationCount());
+        const Image shown = box.finish();
+        const int from = c.clipByPath ? 60 : 0, rows = 180;
+        int differing = 0;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < shown.pixelWidth(); ++x)
+                differing += shown.pixel(x, from + y) != reference.pixel(x, static_cast<int>(c.top * 3) + y);
+        EXPECT_EQ(differing, 0);
     }
 }
