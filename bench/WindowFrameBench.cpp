@@ -83,7 +83,7 @@ gfx::Image hostPicture(gfx::Size size) {
 }
 
 struct Pairs {
-    std::vector<double> ours, peer, ratios;
+    std::vector<double> ours, peer, ratios, layout;
     void add(double a, double b) {
         ours.push_back(a);
         peer.push_back(b);
@@ -151,6 +151,11 @@ public:
     }
 
     gfx::Image frame() { return window->snapshot(kScale); }
+    // The same as the host's snapshot call, in its two parts: how long the layout pass took, then the drawing.
+    gfx::Image frame(double& layoutSeconds) {
+        layoutSeconds = secondsOf([&] { window->layoutIfNeeded(); });
+        return ui::Renderer::render(*window, kScale);
+    }
 
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<FeedbackFormViewController> form;
@@ -198,8 +203,10 @@ private:
 };
 
 void print(const char* what, const Pairs& pairs, const char* peerName) {
-    std::printf("  %-22s ours %s, %s %s, ratio %.2f\n", what, BenchTable::seconds(BenchTable::median(pairs.ours)).c_str(),
-                peerName, BenchTable::seconds(BenchTable::median(pairs.peer)).c_str(), pairs.ratio());
+    std::printf("  %-26s ours %s (layout pass %s), %s %s, ratio %.2f\n", what,
+                BenchTable::seconds(BenchTable::median(pairs.ours)).c_str(),
+                BenchTable::seconds(BenchTable::median(pairs.layout)).c_str(), peerName,
+                BenchTable::seconds(BenchTable::median(pairs.peer)).c_str(), pairs.ratio());
 }
 
 }  // namespace
@@ -217,10 +224,12 @@ int main() {
         Pairs pairs;
         for (int pair = 0; pair < kPairs; ++pair) {
             change(pair);
-            const double a = secondsOf([&] { scene.frame(); });
+            double layout = 0;
+            const double a = secondsOf([&] { scene.frame(layout); });
             peer.record();
             const double b = secondsOf([&] { peer.playBack(); });
             pairs.add(a, b);
+            pairs.layout.push_back(layout);
         }
         return pairs;
     };
@@ -258,11 +267,13 @@ int main() {
     longComment.resize(10000);
     Pairs comments;
     for (int pair = 0; pair < kPairs; ++pair) {
+        double layout = 0, shortLayout = 0;
         scene.setComment(longComment);
-        const double a = secondsOf([&] { scene.frame(); });
+        const double a = secondsOf([&] { scene.frame(layout); });
         scene.setComment(shortComment);
-        const double b = secondsOf([&] { scene.frame(); });
+        const double b = secondsOf([&] { scene.frame(shortLayout); });
         comments.add(a, b);
+        comments.layout.push_back(layout);
     }
     print("10,000-character comment", comments, "100 characters");
     std::snprintf(goal, sizeof goal, "ratio <= %.2f", kCommentGoal);
