@@ -164,10 +164,13 @@ Size TextLayout::size() const {
 }
 
 Rect TextLayout::caret(std::size_t index) const {
+    if (lastCaret_ && lastCaret_->first == index) return lastCaret_->second;
     PangoRectangle strong;
     pango_layout_get_cursor_pos(layout_, static_cast<int>(index), &strong, nullptr);
-    return {static_cast<double>(strong.x) / PANGO_SCALE, static_cast<double>(strong.y) / PANGO_SCALE, 0,
-            static_cast<double>(strong.height) / PANGO_SCALE};
+    const Rect rect{static_cast<double>(strong.x) / PANGO_SCALE, static_cast<double>(strong.y) / PANGO_SCALE, 0,
+                    static_cast<double>(strong.height) / PANGO_SCALE};
+    lastCaret_ = {index, rect};
+    return rect;
 }
 
 const std::vector<TextLayout::Line>& TextLayout::lines() const {

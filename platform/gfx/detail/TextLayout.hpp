@@ -2,6 +2,8 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <velk/gfx/AttributedString.hpp>
@@ -52,6 +54,8 @@ private:
 
     PangoLayout* layout_ = nullptr;
     mutable std::vector<Line> lines_;  // measured at the first drawing
+    // The last caret asked for: a frame asks for the same one again, and pango walks the text to find it.
+    mutable std::optional<std::pair<std::size_t, Rect>> lastCaret_;
     bool empty_ = false;
     int visibleLines_ = 0;  // 0: all lines
 };
