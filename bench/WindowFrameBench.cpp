@@ -83,11 +83,13 @@ gfx::Image hostPicture(gfx::Size size) {
 }
 
 struct Pairs {
-    std::vector<double> ours, peer, ratios, layout;
-    void add(double a, double b) {
+    std::vector<double> ours, peer, ratios, layout, drawingRatios;
+    void add(double a, double b, double layoutPart) {
         ours.push_back(a);
         peer.push_back(b);
         ratios.push_back(a / b);
+        layout.push_back(layoutPart);
+        drawingRatios.push_back((a - layoutPart) / b);
     }
     double ratio() const { return BenchTable::median(ratios); }
 };
@@ -203,10 +205,11 @@ private:
 };
 
 void print(const char* what, const Pairs& pairs, const char* peerName) {
-    std::printf("  %-26s ours %s (layout pass %s), %s %s, ratio %.2f\n", what,
+    std::printf("  %-26s ours %s (layout pass %s), %s %s, ratio %.2f (drawing alone %.2f)\n", what,
                 BenchTable::seconds(BenchTable::median(pairs.ours)).c_str(),
                 BenchTable::seconds(BenchTable::median(pairs.layout)).c_str(), peerName,
-                BenchTable::seconds(BenchTable::median(pairs.peer)).c_str(), pairs.ratio());
+                BenchTable::seconds(BenchTable::median(pairs.peer)).c_str(), pairs.ratio(),
+                BenchTable::median(pairs.drawingRatios));
 }
 
 }  // namespace
@@ -228,8 +231,7 @@ int main() {
             const double a = secondsOf([&] { scene.frame(layout); });
             peer.record();
             const double b = secondsOf([&] { peer.playBack(); });
-            pairs.add(a, b);
-            pairs.layout.push_back(layout);
+            pairs.add(a, b, layout);
         }
         return pairs;
     };
@@ -272,8 +274,7 @@ int main() {
         const double a = secondsOf([&] { scene.frame(layout); });
         scene.setComment(shortComment);
         const double b = secondsOf([&] { scene.frame(shortLayout); });
-        comments.add(a, b);
-        comments.layout.push_back(layout);
+        comments.add(a, b, layout);
     }
     print("10,000-character comment", comments, "100 characters");
     std::snprintf(goal, sizeof goal, "ratio <= %.2f", kCommentGoal);
