@@ -33,6 +33,14 @@ bool isMidGray(std::uint32_t word) {
     return word == 0xFF7F7F7F || word == 0xFF808080;
 }
 
+// An opaque fill of the top half of the 600 x 600 canvas, through a clip.
+void topHalf(Canvas& c) {
+    c.save();
+    c.clipToRect({0, 0, 600, 300});
+    c.fillRect({0, 0, 600, 600}, Color::rgba(0, 0, 1));
+    c.restore();
+}
+
 Canvas whiteCanvas(double scale = 2) {
     Canvas canvas(Size{100, 100}, scale);
     canvas.fillRect({0, 0, 100, 100}, Color::whiteColor());
@@ -224,6 +232,26 @@ TEST(CanvasTest, AFreshCanvasShowsNothingOfTheBitmapsBeforeIt) {
          }},
         {"a stroke", [](Canvas& c) { c.stroke(Path::rect({0, 0, 10, 10}), Color::black(), 1); }},
         {"an opaque fill of all", [](Canvas& c) { c.fillRect({-1, -1, 602, 602}, Color::rgba(0, 0, 1)); }},
+        // An opaque fill of the clip's top half leaves the rest waiting; what comes after must not show it.
+        {"a band, then a fill of part of the rest",
+         [](Canvas& c) {
+             topHalf(c);
+             c.fillRect({0, 450, 600, 150}, Color::rgba(0, 0, 1));
+         }},
+        {"a band, then a fill on a part of a pixel",
+         [](Canvas& c) {
+             topHalf(c);
+             c.fillRect({0, 300.5, 600, 299.5}, Color::rgba(0, 0, 1));
+         }},
+        {"a band, then text", [](Canvas& c) { topHalf(c); c.drawText(AttributedString("Hello"), {10, 400, 200, 40}); }},
+        {"a band, then a transparency layer",
+         [](Canvas& c) {
+             topHalf(c);
+             c.setAlpha(0.5);
+             c.beginTransparencyLayer();
+             c.fillRect({0, 0, 600, 600}, Color::rgba(0, 0, 1));
+             c.endTransparencyLayer();
+         }},
     };
     for (const auto& c : cases) {
         {
@@ -234,7 +262,7 @@ TEST(CanvasTest, AFreshCanvasShowsNothingOfTheBitmapsBeforeIt) {
         Canvas canvas(size, 1);
         c.draw(canvas);
         Image image = canvas.finish();
-        for (Point probe : {Point{300, 300}, Point{599, 599}, Point{0, 599}}) {
+        for (Point probe : {Point{300, 300}, Point{599, 599}, Point{0, 599}, Point{300, 350}, Point{590, 320}}) {
             EXPECT_EQ(at(image, probe.x, probe.y) >> 16 & 0xFF, 0u) << c.name << " at " << probe.x << "," << probe.y;
         }
     }
