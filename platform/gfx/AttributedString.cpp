@@ -45,7 +45,7 @@ Size AttributedString::boundingSize(double width, const TextOptions& options) co
 }
 
 Rect AttributedString::caretRect(std::size_t index, double width, const TextOptions& options) const {
-    return detail::TextLayout(*this, width, 0, options).caret(std::min(index, length()));
+    return detail::TextLayoutCache::layout(*this, width, 0, options)->caret(std::min(index, length()));
 }
 
 }  // namespace velk::gfx

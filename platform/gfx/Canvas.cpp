@@ -18,6 +18,9 @@ struct Canvas::State {
         double alpha = 1;
         bool collapsed = false;  // a singular transform: nothing can show until restore
         bool clipped = false;
+        // While every clip is a rectangle on whole device pixels: their intersection, in device pixels.
+        bool clipIsBox = true;
+        double clipX0 = 0, clipY0 = 0, clipX1 = 1e12, clipY1 = 1e12;
     };
 
     Image image;
@@ -27,8 +30,18 @@ struct Canvas::State {
     cairo_t* cr = nullptr;
     std::vector<Graphics> stack{Graphics{}};
     std::vector<double> layerAlphas;
-    // The bitmap's pixels are not cleared yet: the first fill may cover them all, making the clearing wasted.
-    bool uncleared = false;
+    // Whole device pixels, right and bottom edges excluded.
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool isEmpty() const { return x1 <= x0 || y1 <= y0; }
+        Box meet(const Box& o) const { return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)}; }
+        bool contains(const Box& o) const { return x0 <= o.x0 && y0 <= o.y0 && x1 >= o.x1 && y1 >= o.y1; }
+        bool operator==(const Box&) const = default;
+    };
+    // Pixels of the bitmap not cleared yet: it comes uncleared, and an opaque fill over a part of it makes clearing
+    // that part wasted. Cleared when a drawing may touch them.
+    std::vector<Box> pending;
+    std::size_t operations = 0;
 
     State(Image target, Size asked) : image(std::move(target)), size(asked), scale(image.scale()) {
         if (image.isEmpty()) return;
@@ -62,27 +75,115 @@ struct Canvas::State {
         surface = nullptr;
     }
 
-    // Clears the pixels if they still wait for it; before anything but a covering fill touches them.
+    Box bitmapBox() const { return {0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)}; }
+
+    void clear(const Box& b) {
+        std::uint8_t* data = cairo_image_surface_get_data(surface);
+        const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
+        for (int y = b.y0; y < b.y1; ++y)
+            std::memset(data + stride * y + static_cast<std::size_t>(b.x0) * 4, 0, static_cast<std::size_t>(b.x1 - b.x0) * 4);
+    }
+
+    // Clears every pixel still waiting for it.
     void settle() {
-        if (!uncleared) return;
-        uncleared = false;
+        if (pending.empty()) return;
         cairo_surface_flush(surface);
-        std::memset(cairo_image_surface_get_data(surface), 0,
-                    static_cast<std::size_t>(cairo_image_surface_get_stride(surface)) * cairo_image_surface_get_height(surface));
+        for (const Box& b : pending) clear(b);
+        pending.clear();
         cairo_surface_mark_dirty(surface);
     }
 
-    // Whether filling the path with the colour paints every pixel of the bitmap opaque.
-    bool covers(const Path& path, const Color& color) {
-        if (color.alpha * top().alpha < 1 || top().clipped || !layerAlphas.empty()) return false;
+    // The whole pixels an opaque rectangle fill paints, none for another fill or where the clip is not such a box.
+    std::optional<Box> paintsOpaque(const Path& path, const Color& color) {
+        if (pending.empty() || color.alpha * top().alpha < 1 || !top().clipIsBox || !layerAlphas.empty()) return std::nullopt;
         const Rect r = path.bounds();
-        if (!(path == Path::rect(r))) return false;
+        if (!(path == Path::rect(r))) return std::nullopt;
         cairo_matrix_t m;
         cairo_get_matrix(cr, &m);
-        if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
-        return scale * (m.xx * r.x() + m.x0) <= 0 && scale * (m.yy * r.y() + m.y0) <= 0 &&
-               scale * (m.xx * r.maxX() + m.x0) >= cairo_image_surface_get_width(surface) &&
-               scale * (m.yy * r.maxY() + m.y0) >= cairo_image_surface_get_height(surface);
+        if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return std::nullopt;
+        constexpr double kSlack = 1e-6;  // below cairo's precision
+        const auto inward = [](double low, double high, double clipLow, double clipHigh) {
+            return std::make_pair(static_cast<int>(std::max(std::ceil(low - kSlack), std::max(clipLow, -1.0))),
+                                  static_cast<int>(std::min(std::floor(high + kSlack), std::min(clipHigh, 1e9))));
+        };
+        const auto [x0, x1] = inward(scale * (m.xx * r.x() + m.x0), scale * (m.xx * r.maxX() + m.x0), top().clipX0, top().clipX1);
+        const auto [y0, y1] = inward(scale * (m.yy * r.y() + m.y0), scale * (m.yy * r.maxY() + m.y0), top().clipY0, top().clipY1);
+        return Box{x0, y0, x1, y1}.meet(bitmapBox());
+    }
+
+    // The whole pixels a user-space rectangle reaches on the bitmap.
+    Box reach(double ux0, double uy0, double ux1, double uy1) const {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        double xs[4], ys[4];
+        const double corners[4][2] = {{ux0, uy0}, {ux1, uy0}, {ux0, uy1}, {ux1, uy1}};
+        for (int i = 0; i < 4; ++i) {
+            xs[i] = scale * (m.xx * corners[i][0] + m.xy * corners[i][1] + m.x0);
+            ys[i] = scale * (m.yx * corners[i][0] + m.yy * corners[i][1] + m.y0);
+        }
+        const Box bitmap = bitmapBox();
+        const auto at = [](double v, int most) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(most))); };
+        return {at(std::floor(std::min({xs[0], xs[1], xs[2], xs[3]})), bitmap.x1),
+                at(std::floor(std::min({ys[0], ys[1], ys[2], ys[3]})), bitmap.y1),
+                at(std::ceil(std::max({xs[0], xs[1], xs[2], xs[3]})), bitmap.x1),
+                at(std::ceil(std::max({ys[0], ys[1], ys[2], ys[3]})), bitmap.y1)};
+    }
+
+    // Before a drawing onto the bitmap: clears the waiting pixels it may touch (what the clip lets through, within
+    // `bounds` in user space where given), but those that `opaque` paints whole. Drawings into a transparency layer
+    // touch the bitmap only at its end.
+    void prepare(const std::optional<Box>& opaque = std::nullopt, const std::optional<Rect>& bounds = std::nullopt) {
+        if (pending.empty() || !layerAlphas.empty()) return;
+        double ux0 = 0, uy0 = 0, ux1 = 0, uy1 = 0;
+        cairo_clip_extents(cr, &ux0, &uy0, &ux1, &uy1);
+        Box touched = reach(ux0, uy0, ux1, uy1);
+        if (bounds) touched = touched.meet(reach(bounds->minX(), bounds->minY(), bounds->maxX(), bounds->maxY()));
+        std::vector<Box> kept;
+        bool cleared = false;
+        for (const Box& p : pending) {
+            const Box hit = p.meet(touched);
+            if (hit.isEmpty()) {
+                kept.push_back(p);
+                continue;
+            }
+            if (opaque && opaque->contains(hit)) {
+                // What is left of it when it is one box.
+                if (hit == p) continue;
+                if (hit.x0 == p.x0 && hit.x1 == p.x1 && (hit.y0 == p.y0 || hit.y1 == p.y1)) {
+                    kept.push_back(hit.y0 == p.y0 ? Box{p.x0, hit.y1, p.x1, p.y1} : Box{p.x0, p.y0, p.x1, hit.y0});
+                    continue;
+                }
+                if (hit.y0 == p.y0 && hit.y1 == p.y1 && (hit.x0 == p.x0 || hit.x1 == p.x1)) {
+                    kept.push_back(hit.x0 == p.x0 ? Box{hit.x1, p.y0, p.x1, p.y1} : Box{p.x0, p.y0, hit.x0, p.y1});
+                    continue;
+                }
+            }
+            if (!cleared) cairo_surface_flush(surface);
+            cleared = true;
+            clear(p);
+        }
+        if (cleared) cairo_surface_mark_dirty(surface);
+        pending = std::move(kept);
+    }
+
+    // Narrows the clip's rectangle by a clip path; a path that is no rectangle on whole pixels ends it.
+    void narrowClip(const Path& path) {
+        Graphics& g = top();
+        const Rect r = path.bounds();
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        const double x0 = scale * (m.xx * r.x() + m.x0), y0 = scale * (m.yy * r.y() + m.y0);
+        const double x1 = scale * (m.xx * r.maxX() + m.x0), y1 = scale * (m.yy * r.maxY() + m.y0);
+        const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+        if (!(path == Path::rect(r)) || m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 || !whole(x0) || !whole(y0) ||
+            !whole(x1) || !whole(y1)) {
+            g.clipIsBox = false;
+            return;
+        }
+        g.clipX0 = std::max(g.clipX0, x0);
+        g.clipY0 = std::max(g.clipY0, y0);
+        g.clipX1 = std::min(g.clipX1, x1);
+        g.clipY1 = std::min(g.clipY1, y1);
     }
 
     Graphics& top() { return stack.back(); }
@@ -164,7 +265,7 @@ int pixelsFor(double points, double scale) { return static_cast<int>(std::ceil(p
 Canvas::Canvas(Size size, double scale)
     : state_(std::make_unique<State>(Image(pixelsFor(size.width, scale), pixelsFor(size.height, scale), scale, false),
                                      size)) {
-    state_->uncleared = state_->surface != nullptr;
+    if (state_->surface) state_->pending.push_back(state_->bitmapBox());
 }
 Canvas::Canvas(const Image& image) : state_(std::make_unique<State>(image, image.size())) {}
 Canvas::Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale)
@@ -207,7 +308,6 @@ double Canvas::alpha() const { return state_->top().alpha; }
 
 void Canvas::beginTransparencyLayer() {
     if (!state_->cr) return;
-    state_->settle();
     state_->layerAlphas.push_back(alpha());
     cairo_push_group(state_->cr);
     state_->stack.push_back(state_->top());
@@ -220,21 +320,17 @@ void Canvas::endTransparencyLayer() {
     state_->layerAlphas.pop_back();
     state_->stack.pop_back();
     cairo_pop_group_to_source(state_->cr);
+    state_->prepare();
     if (!state_->top().collapsed) cairo_paint_with_alpha(state_->cr, layerAlpha);
 }
 
 void Canvas::fill(const Path& path, const Color& color) {
     if (!state_->drawable()) return;
-    if (state_->uncleared) {
-        if (state_->covers(path, color)) {
-            state_->uncleared = false;
-        } else {
-            state_->settle();
-        }
-    }
+    state_->prepare(state_->paintsOpaque(path, color), path.bounds());
     state_->setPath(path);
     state_->setColor(color);
     cairo_fill(state_->cr);
+    ++state_->operations;
 }
 
 void Canvas::fillRect(const Rect& rect, const Color& color) { fill(Path::rect(rect), color); }
@@ -242,7 +338,7 @@ void Canvas::fillRect(const Rect& rect, const Color& color) { fill(Path::rect(re
 void Canvas::fillLinearGradient(const Path& path, const std::vector<Color>& colors,
                                 const std::vector<double>& locations, Point start, Point end) {
     if (!state_->drawable() || colors.empty()) return;
-    state_->settle();
+    state_->prepare();
     if (colors.size() == 1) {
         fill(path, colors.front());
         return;
@@ -258,11 +354,12 @@ void Canvas::fillLinearGradient(const Path& path, const std::vector<Color>& colo
     cairo_set_source(state_->cr, pattern);
     cairo_fill(state_->cr);
     cairo_pattern_destroy(pattern);
+    ++state_->operations;
 }
 
 void Canvas::stroke(const Path& path, const Color& color, double width, const std::vector<double>& dashes) {
     if (!state_->drawable() || width <= 0) return;
-    state_->settle();
+    state_->prepare();
     cairo_t* cr = state_->cr;
     state_->setPath(path);
     state_->setColor(color);
@@ -271,23 +368,33 @@ void Canvas::stroke(const Path& path, const Color& color, double width, const st
                   std::none_of(dashes.begin(), dashes.end(), [](double d) { return d < 0; });
     cairo_set_dash(cr, dashed ? dashes.data() : nullptr, dashed ? static_cast<int>(dashes.size()) : 0, 0);
     cairo_stroke(cr);
+    ++state_->operations;
 }
 
 void Canvas::clip(const Path& path) {
     if (!state_->drawable()) return;
     state_->top().clipped = true;
+    state_->narrowClip(path);
     state_->setPath(path);
     cairo_clip(state_->cr);
 }
 
 void Canvas::clipToRect(const Rect& rect) { clip(Path::rect(rect)); }
 
+Rect Canvas::clipBounds() const {
+    if (!state_->cr) return {};
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(state_->cr, &x1, &y1, &x2, &y2);
+    return {x1, y1, x2 - x1, y2 - y1};
+}
+
 void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode) {
     if (!state_->drawable() || image.isEmpty() || rect.isEmpty()) return;
     Rect placed = placeContent(mode, image.size(), rect);
     Rect visible = placed.intersection(rect.standardized());
     if (visible.isEmpty()) return;
-    state_->settle();
+    state_->prepare();
+    ++state_->operations;
     if (state_->copyPixels(image, placed, visible)) return;
     cairo_t* cr = state_->cr;
     // Cairo only reads a source surface; the image stays untouched.
@@ -309,14 +416,15 @@ void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode) {
 
 void Canvas::drawText(const AttributedString& text, const Rect& rect, const TextOptions& options) {
     if (!state_->drawable() || text.isEmpty()) return;
-    state_->settle();
+    state_->prepare();
     Rect r = rect.standardized();
-    detail::TextLayoutCache::layout(text, r.width(), r.height(), options, state_->top().alpha)->draw(state_->cr, r.origin);
+    state_->operations +=
+        detail::TextLayoutCache::layout(text, r.width(), r.height(), options, state_->top().alpha)->draw(state_->cr, r.origin);
 }
 
 void Canvas::drawRecording(const Canvas& recording) {
     if (!state_->drawable() || !recording.state_->surface) return;
-    state_->settle();
+    state_->prepare();
     cairo_surface_flush(recording.state_->surface);
     cairo_save(state_->cr);
     // Replacing, cairo replays the operations straight onto the pixels instead of into an offscreen copy.
@@ -325,6 +433,8 @@ void Canvas::drawRecording(const Canvas& recording) {
     cairo_paint(state_->cr);
     cairo_restore(state_->cr);
 }
+
+std::size_t Canvas::operationCount() const { return state_->operations; }
 
 Image Canvas::image() const {
     state_->settle();

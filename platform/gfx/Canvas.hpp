@@ -65,6 +65,8 @@ public:
     // Intersects the clip with the path (non-zero winding); anti-aliased.
     void clip(const Path& path);
     void clipToRect(const Rect& rect);
+    // The clip's bounding box in user space (the whole canvas where nothing clips).
+    Rect clipBounds() const;
 
     // The image placed in `rect` per the mode and clipped to `rect`.
     void drawImage(const Image& image, const Rect& rect, ContentMode mode = ContentMode::scaleToFill);
@@ -74,6 +76,9 @@ public:
     // Replaces what this canvas shows with what a recording canvas holds (transparent where it drew nothing),
     // playing its operations back one by one at this canvas's user origin.
     void drawRecording(const Canvas& recording);
+
+    // Fills, strokes, images and lines of text drawn so far: what the canvas was asked to put on its pixels.
+    std::size_t operationCount() const;
 
     // A copy of the pixels drawn so far.
     Image image() const;

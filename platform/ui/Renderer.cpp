@@ -1,6 +1,9 @@
 #include <velk/ui/Renderer.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
 
 #include <velk/ui/ShapeLayer.hpp>
 #include <velk/ui/View.hpp>
@@ -23,6 +26,122 @@ std::optional<gfx::Path> maskPath(const Layer& layer) {
     gfx::Path path = shape->path;
     path.apply(gfx::AffineTransform::translation(shape->frame.x(), shape->frame.y()));
     return path;
+}
+
+// A subview's bounds to its superview's user space, as drawSubview places it.
+gfx::AffineTransform placement(const AnimatableState& state) {
+    return gfx::AffineTransform::translation(-state.bounds.width() / 2 - state.bounds.x(),
+                                             -state.bounds.height() / 2 - state.bounds.y())
+        .concatenating(state.transform)
+        .concatenating(gfx::AffineTransform::translation(state.center.x, state.center.y));
+}
+
+// Device pixels, as whole-pixel edges.
+struct PixelBox {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    bool isEmpty() const { return maxX <= minX || maxY <= minY; }
+    bool contains(const PixelBox& o) const {
+        return o.isEmpty() || (minX <= o.minX && minY <= o.minY && maxX >= o.maxX && maxY >= o.maxY);
+    }
+};
+
+// The pixels a drawing under the canvas's clip can touch.
+PixelBox reachable(const gfx::Canvas& canvas) {
+    const double scale = canvas.scale();
+    const gfx::Rect r = canvas.currentTransform().apply(canvas.clipBounds());
+    const gfx::Size size = canvas.size();
+    return {std::max(0.0, std::floor(r.minX() * scale)), std::max(0.0, std::floor(r.minY() * scale)),
+            std::min(std::ceil(size.width * scale), std::ceil(r.maxX() * scale)),
+            std::min(std::ceil(size.height * scale), std::ceil(r.maxY() * scale))};
+}
+
+// The whole pixels a view paints opaque (placed by `toPoints`, its bounds to the canvas's points) when they hold
+// `needed`: an opaque square background, or a subview's, with nothing translucent, masked, rounded or turned on
+// the way. Partly covered edge pixels let what is below show, so only whole pixels count.
+std::optional<PixelBox> opaqueBox(const View& view, const gfx::AffineTransform& toPoints, double scale,
+                                  const PixelBox& needed, int depth) {
+    if (view.isHidden()) return std::nullopt;
+    const Layer& layer = view.layer();
+    if (layer.mask || layer.cornerRadius > 0) return std::nullopt;
+    const AnimatableState state = view.presentationState();
+    if (state.alpha * layer.opacity < 1) return std::nullopt;
+    const gfx::AffineTransform t = placement(state).concatenating(toPoints);
+    if (t.b != 0 || t.c != 0) return std::nullopt;
+    const gfx::Rect r = t.apply(state.bounds);
+    constexpr double kSlack = 1e-6;  // below cairo's precision
+    const PixelBox whole{std::ceil(r.minX() * scale - kSlack), std::ceil(r.minY() * scale - kSlack),
+                         std::floor(r.maxX() * scale + kSlack), std::floor(r.maxY() * scale + kSlack)};
+    if (!whole.contains(needed)) return std::nullopt;
+    if (state.backgroundColor.alpha >= 1) return whole;
+    if (depth == 0) return std::nullopt;
+    const auto& subviews = view.subviews();
+    for (auto sub = subviews.rbegin(); sub != subviews.rend(); ++sub) {
+        if (auto box = opaqueBox(**sub, t, scale, needed, depth - 1)) return box;
+    }
+    return std::nullopt;
+}
+
+// How deep under a view a covering subview is looked for (a screen's root with a clear background over its
+// opaque content).
+constexpr int kCoverDepth = 3;
+
+// The topmost subview that hides everything drawn before it (the view's own background, drawing and lower
+// subviews), if one does.
+std::optional<std::size_t> coveringSubview(const gfx::Canvas& canvas, const View& view) {
+    const auto& subviews = view.subviews();
+    if (subviews.empty()) return std::nullopt;
+    const PixelBox needed = reachable(canvas);
+    const gfx::AffineTransform toPoints = canvas.currentTransform();
+    for (std::size_t i = subviews.size(); i-- > 0;) {
+        if (opaqueBox(*subviews[i], toPoints, canvas.scale(), needed, kCoverDepth)) return i;
+    }
+    return std::nullopt;
+}
+
+// Opaque subviews that hide a whole side of what the canvas shows (a keyboard, a bar), by index: the views under
+// them are drawn clipped to what is left, so that their drawing (lines of text above all) stops at the edge.
+struct Band {
+    std::size_t index;
+    PixelBox box;
+};
+
+std::vector<Band> bands(const gfx::Canvas& canvas, const View& view, std::size_t from) {
+    std::vector<Band> found;
+    const PixelBox shown = reachable(canvas);
+    if (shown.isEmpty()) return found;
+    const auto& subviews = view.subviews();
+    for (std::size_t i = from + 1; i < subviews.size(); ++i) {
+        auto box = opaqueBox(*subviews[i], canvas.currentTransform(), canvas.scale(), PixelBox{}, 0);
+        // Across the whole width or the whole height of what shows.
+        if (box && ((box->minX <= shown.minX && box->maxX >= shown.maxX) || (box->minY <= shown.minY && box->maxY >= shown.maxY)))
+            found.push_back({i, *box});
+    }
+    return found;
+}
+
+// What of the canvas the bands above the subview at `index` leave to it; none when they hide nothing of it.
+std::optional<PixelBox> leftBy(const std::vector<Band>& bands, std::size_t index, PixelBox shown) {
+    bool trimmed = false;
+    for (bool again = true; again;) {
+        again = false;
+        for (const Band& band : bands) {
+            if (band.index <= index) continue;
+            const PixelBox& b = band.box;
+            const bool acrossX = b.minX <= shown.minX && b.maxX >= shown.maxX;
+            const bool acrossY = b.minY <= shown.minY && b.maxY >= shown.maxY;
+            PixelBox next = shown;
+            if (acrossX && b.maxY >= shown.maxY && b.minY < shown.maxY) next.maxY = std::max(b.minY, shown.minY);
+            if (acrossX && b.minY <= shown.minY && b.maxY > shown.minY) next.minY = std::min(b.maxY, shown.maxY);
+            if (acrossY && b.maxX >= shown.maxX && b.minX < shown.maxX) next.maxX = std::max(b.minX, shown.minX);
+            if (acrossY && b.minX <= shown.minX && b.maxX > shown.minX) next.minX = std::min(b.maxX, shown.maxX);
+            if (next.minX != shown.minX || next.minY != shown.minY || next.maxX != shown.maxX || next.maxY != shown.maxY) {
+                shown = next;
+                trimmed = again = true;
+            }
+        }
+    }
+    if (!trimmed) return std::nullopt;
+    return shown;
 }
 
 bool offCanvas(const gfx::Canvas& canvas, const gfx::Rect& bounds) {
@@ -70,20 +189,41 @@ void Renderer::drawContents(gfx::Canvas& canvas, const View& view) {
     }
     if (auto mask = maskPath(layer)) canvas.clip(*mask);
     gfx::Path shape = outline(bounds, layer);
+    // What a subview covers whole is not drawn.
+    const std::optional<std::size_t> cover = coveringSubview(canvas, view);
 
-    if (layer.shadowOpacity > 0) {
+    if (!cover && layer.shadowOpacity > 0) {
         gfx::Path shadow = shape;
         shadow.apply(gfx::AffineTransform::translation(layer.shadowOffset.width, layer.shadowOffset.height));
         canvas.fill(shadow, layer.shadowColor.withAlpha(layer.shadowColor.alpha * layer.shadowOpacity));
     }
     gfx::Color background = state.backgroundColor;
-    if (background.alpha > 0) canvas.fill(shape, background);
+    if (background.alpha > 0 && !cover) canvas.fill(shape, background);
 
     canvas.save();
     if (view.clipsToBounds()) canvas.clip(shape);
-    view.draw(canvas, bounds);
-    for (const auto& sublayer : layer.sublayers()) drawSublayer(canvas, *sublayer);
-    for (const auto& sub : view.subviews()) drawSubview(canvas, *sub);
+    if (!cover) {
+        view.draw(canvas, bounds);
+        for (const auto& sublayer : layer.sublayers()) drawSublayer(canvas, *sublayer);
+    }
+    const auto& subviews = view.subviews();
+    const std::size_t first = cover.value_or(0);
+    const std::vector<Band> above = bands(canvas, view, first);
+    const PixelBox shown = above.empty() ? PixelBox{} : reachable(canvas);
+    for (std::size_t i = first; i < subviews.size(); ++i) {
+        const std::optional<PixelBox> left = above.empty() ? std::nullopt : leftBy(above, i, shown);
+        if (!left) {
+            drawSubview(canvas, *subviews[i]);
+        } else if (!left->isEmpty()) {
+            canvas.save();
+            const double scale = canvas.scale();
+            canvas.clipToRect(canvas.currentTransform().inverted().apply(
+                gfx::Rect{left->minX / scale, left->minY / scale, (left->maxX - left->minX) / scale,
+                          (left->maxY - left->minY) / scale}));
+            drawSubview(canvas, *subviews[i]);
+            canvas.restore();
+        }
+    }
     canvas.restore();
 
     if (layer.borderWidth > 0 && layer.borderColor.alpha > 0) {

@@ -8,7 +8,8 @@ class Layer;
 class View;
 
 // Draws a view tree as it is on screen now (presentation values of running animations included):
-// backgrounds, corner radii, borders, masks, clipping, transforms, alpha, and each view's own draw().
+// backgrounds, corner radii, borders, masks, clipping, transforms, alpha, and each view's own draw(). What opaque
+// views above hide whole (whole pixels of an opaque square background) is not drawn at all.
 class Renderer {
 public:
     // The tree under `root` in root's bounds, at `scale` pixels per point.

@@ -130,12 +130,9 @@ void TextView::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
     gfx::AttributedString drawn = editor_.text().empty() ? gfx::AttributedString() : gfx::AttributedString(editor_.text(), attributes);
     canvas.drawText(drawn, area, options);
     if (!isFirstResponder()) return;
-    auto offset = [this](std::size_t location) {
-        auto bytes = UTF16Text::byteRange(editor_.text(), {0, location});
-        return bytes ? bytes->second : 0;
-    };
-    const TextRange selection = selectedRange();
-    Caret::draw(canvas, drawn, offset(selection.location), offset(selection.end()), area, options, font_, tintColor());
+    // One walk through the text for both ends of the selection.
+    const auto bytes = UTF16Text::byteRange(editor_.text(), selectedRange()).value_or(std::make_pair(0, 0));
+    Caret::draw(canvas, drawn, bytes.first, bytes.second, area, options, font_, tintColor());
 }
 
 void TextView::describe(InterfaceClass<TextView>& c) {

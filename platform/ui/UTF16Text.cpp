@@ -16,6 +16,11 @@ std::optional<std::size_t> byteOffset(std::string_view text, std::size_t units) 
     std::size_t i = 0, counted = 0;
     while (counted < units) {
         if (i >= text.size()) return std::nullopt;
+        if (static_cast<unsigned char>(text[i]) < 0x80) {  // ASCII: one byte, one unit
+            ++i;
+            ++counted;
+            continue;
+        }
         const auto [code, size] = base::UTF8::decodeLenient(text.substr(i));
         counted += base::UTF8::utf16Units(code);
         i += size;

@@ -25,7 +25,10 @@ std::vector<std::uint8_t> BitmapPool::take(std::size_t size, bool zeroed) {
     if (size >= kSmallest) {
         std::lock_guard lock(poolMutex());
         auto& buffers = kept();
-        auto fit = std::find_if(buffers.begin(), buffers.end(), [size](const auto& b) { return b.capacity() >= size; });
+        // One of the same size first: growing a smaller one would write zeros over the difference.
+        auto fit = std::find_if(buffers.begin(), buffers.end(), [size](const auto& b) { return b.size() == size; });
+        if (fit == buffers.end())
+            fit = std::find_if(buffers.begin(), buffers.end(), [size](const auto& b) { return b.capacity() >= size; });
         if (fit != buffers.end()) {
             std::vector<std::uint8_t> bytes = std::move(*fit);
             buffers.erase(fit);

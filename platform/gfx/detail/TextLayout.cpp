@@ -164,14 +164,30 @@ Size TextLayout::size() const {
 }
 
 Rect TextLayout::caret(std::size_t index) const {
+    if (lastCaret_ && lastCaret_->first == index) return lastCaret_->second;
     PangoRectangle strong;
     pango_layout_get_cursor_pos(layout_, static_cast<int>(index), &strong, nullptr);
-    return {static_cast<double>(strong.x) / PANGO_SCALE, static_cast<double>(strong.y) / PANGO_SCALE, 0,
-            static_cast<double>(strong.height) / PANGO_SCALE};
+    const Rect rect{static_cast<double>(strong.x) / PANGO_SCALE, static_cast<double>(strong.y) / PANGO_SCALE, 0,
+                    static_cast<double>(strong.height) / PANGO_SCALE};
+    lastCaret_ = {index, rect};
+    return rect;
 }
 
-void TextLayout::draw(cairo_t* cr, Point origin) const {
-    if (empty_) return;
+const std::vector<TextLayout::Line>& TextLayout::lines() const {
+    if (!lines_.empty()) return lines_;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+    do {
+        PangoRectangle ink, logical;
+        pango_layout_iter_get_line_extents(iter, &ink, &logical);
+        lines_.push_back({pango_layout_iter_get_line_readonly(iter), logical.x, pango_layout_iter_get_baseline(iter),
+                          std::min(ink.y, logical.y), std::max(ink.y + ink.height, logical.y + logical.height)});
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    return lines_;
+}
+
+std::size_t TextLayout::draw(cairo_t* cr, Point origin) const {
+    if (empty_) return 0;
     cairo_save(cr);
     if (visibleLines_ > 0) {
         PangoRectangle logical;
@@ -180,9 +196,27 @@ void TextLayout::draw(cairo_t* cr, Point origin) const {
                         static_cast<double>(logical.width) / PANGO_SCALE, size().height);
         cairo_clip(cr);
     }
-    cairo_move_to(cr, origin.x, origin.y);
-    pango_cairo_show_layout(cr, layout_);
+    // The clip's rows in the layout's units, a pixel wider each way for anti-aliasing.
+    double x1 = 0, top = 0, x2 = 0, bottom = 0;
+    cairo_clip_extents(cr, &x1, &top, &x2, &bottom);
+    const double slack = 1;
+    const double from = (top - origin.y - slack) * PANGO_SCALE, to = (bottom - origin.y + slack) * PANGO_SCALE;
+    const std::vector<Line>& all = lines();
+    std::size_t drawn = 0;
+    for (const Line& line : all) drawn += line.bottom > from && line.top < to ? 1 : 0;
+    if (drawn == all.size()) {
+        cairo_move_to(cr, origin.x, origin.y);
+        pango_cairo_show_layout(cr, layout_);
+    } else {
+        for (const Line& line : all) {
+            if (line.bottom <= from || line.top >= to) continue;
+            cairo_move_to(cr, origin.x + static_cast<double>(line.x) / PANGO_SCALE,
+                          origin.y + static_cast<double>(line.baseline) / PANGO_SCALE);
+            pango_cairo_show_layout_line(cr, line.line);
+        }
+    }
     cairo_restore(cr);
+    return drawn;
 }
 
 }  // namespace velk::gfx::detail

@@ -2,6 +2,10 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include <velk/gfx/AttributedString.hpp>
 #include <velk/gfx/Font.hpp>
 #include <velk/gfx/TextOptions.hpp>
@@ -26,8 +30,8 @@ public:
     Size size() const;
     // The caret before the byte at `index` of the text: a line-high rectangle of no width.
     Rect caret(std::size_t index) const;
-    // Draws with the layout's top-left at `origin`.
-    void draw(cairo_t* cr, Point origin) const;
+    // Draws with the layout's top-left at `origin`, only the lines whose ink reaches the clip; how many were drawn.
+    std::size_t draw(cairo_t* cr, Point origin) const;
 
     // A pango description of the font, sized in points through absolute sizes. Caller frees it.
     static PangoFontDescription* describe(const Font& font);
@@ -40,7 +44,18 @@ private:
     void build(PangoContext* context, const AttributedString& text, double width, double height,
                const TextOptions& options, double alpha);
 
+    // A line's place in the layout (pango units), as drawing needs it.
+    struct Line {
+        PangoLayoutLine* line;
+        int x, baseline;
+        int top, bottom;  // its ink and logical extents together
+    };
+    const std::vector<Line>& lines() const;
+
     PangoLayout* layout_ = nullptr;
+    mutable std::vector<Line> lines_;  // measured at the first drawing
+    // The last caret asked for: a frame asks for the same one again, and pango walks the text to find it.
+    mutable std::optional<std::pair<std::size_t, Rect>> lastCaret_;
     bool empty_ = false;
     int visibleLines_ = 0;  // 0: all lines
 };

@@ -44,12 +44,16 @@ std::shared_ptr<const TextLayout> TextLayoutCache::layout(const AttributedString
         store.recent.clear();
         store.generation = generation;
     }
-    Key key{text, width, height, options, alpha};
+    // The height limits truncating text alone: other text keeps one layout whatever box it is drawn in.
+    const bool truncates = width > 0 && (options.lineBreakMode == LineBreakMode::byTruncatingHead ||
+                                         options.lineBreakMode == LineBreakMode::byTruncatingMiddle ||
+                                         options.lineBreakMode == LineBreakMode::byTruncatingTail);
+    Key key{text, width, truncates ? height : 0, options, alpha};
     if (auto found = store.byKey.find(key); found != store.byKey.end()) {
         store.recent.splice(store.recent.begin(), store.recent, found->second);
         return found->second->second;
     }
-    auto made = std::make_shared<const TextLayout>(text, width, height, options, alpha);
+    auto made = std::make_shared<const TextLayout>(text, width, key.height, options, alpha);
     store.recent.emplace_front(key, made);
     store.byKey.emplace(std::move(key), store.recent.begin());
     if (store.recent.size() > kKept) {

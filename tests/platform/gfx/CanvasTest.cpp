@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <numbers>
+#include <string>
 
 #include <velk/gfx/Canvas.hpp>
 #include "platform/gfx/SolidImage.hpp"
@@ -30,6 +31,14 @@ std::uint32_t at(const Image& image, double x, double y) {
 // Black at half strength over white, give or take rounding.
 bool isMidGray(std::uint32_t word) {
     return word == 0xFF7F7F7F || word == 0xFF808080;
+}
+
+// An opaque fill of the top half of the 600 x 600 canvas, through a clip.
+void topHalf(Canvas& c) {
+    c.save();
+    c.clipToRect({0, 0, 600, 300});
+    c.fillRect({0, 0, 600, 600}, Color::rgba(0, 0, 1));
+    c.restore();
 }
 
 Canvas whiteCanvas(double scale = 2) {
@@ -223,6 +232,26 @@ TEST(CanvasTest, AFreshCanvasShowsNothingOfTheBitmapsBeforeIt) {
          }},
         {"a stroke", [](Canvas& c) { c.stroke(Path::rect({0, 0, 10, 10}), Color::black(), 1); }},
         {"an opaque fill of all", [](Canvas& c) { c.fillRect({-1, -1, 602, 602}, Color::rgba(0, 0, 1)); }},
+        // An opaque fill of the clip's top half leaves the rest waiting; what comes after must not show it.
+        {"a band, then a fill of part of the rest",
+         [](Canvas& c) {
+             topHalf(c);
+             c.fillRect({0, 450, 600, 150}, Color::rgba(0, 0, 1));
+         }},
+        {"a band, then a fill on a part of a pixel",
+         [](Canvas& c) {
+             topHalf(c);
+             c.fillRect({0, 300.5, 600, 299.5}, Color::rgba(0, 0, 1));
+         }},
+        {"a band, then text", [](Canvas& c) { topHalf(c); c.drawText(AttributedString("Hello"), {10, 400, 200, 40}); }},
+        {"a band, then a transparency layer",
+         [](Canvas& c) {
+             topHalf(c);
+             c.setAlpha(0.5);
+             c.beginTransparencyLayer();
+             c.fillRect({0, 0, 600, 600}, Color::rgba(0, 0, 1));
+             c.endTransparencyLayer();
+         }},
     };
     for (const auto& c : cases) {
         {
@@ -233,8 +262,45 @@ TEST(CanvasTest, AFreshCanvasShowsNothingOfTheBitmapsBeforeIt) {
         Canvas canvas(size, 1);
         c.draw(canvas);
         Image image = canvas.finish();
-        for (Point probe : {Point{300, 300}, Point{599, 599}, Point{0, 599}}) {
+        for (Point probe : {Point{300, 300}, Point{599, 599}, Point{0, 599}, Point{300, 350}, Point{590, 320}}) {
             EXPECT_EQ(at(image, probe.x, probe.y) >> 16 & 0xFF, 0u) << c.name << " at " << probe.x << "," << probe.y;
         }
+    }
+}
+
+// A long text of which a box shows a few lines: only those are drawn, and the pixels are those of the whole
+// text drawn and cut to the box, whichever part of it shows.
+TEST(CanvasTest, ALongTextDrawsOnlyTheLinesTheClipShowsWithTheSamePixels) {
+    std::string words;
+    for (int i = 0; i < 80; ++i) words += "line " + std::to_string(i) + " of the comment, ";
+    velk::gfx::TextAttributes attributes;
+    attributes.underline = true;  // drawn line by line as the glyphs are
+    const AttributedString text(words, attributes);
+    const double height = text.boundingSize(100).height;
+    ASSERT_GT(height, 1000);
+    Canvas whole(Size{100, height}, 3);
+    whole.drawText(text, {0, 0, 100, height});
+    const Image reference = whole.finish();
+    const std::size_t allLines = whole.operationCount();
+
+    struct Case {
+        const char* name;
+        double top;        // where the box shows the text from
+        bool clipByPath;   // a clip on a taller canvas instead of the canvas's own edge
+    };
+    for (const Case& c : {Case{"top", 0, false}, Case{"middle", 500, false}, Case{"clipped middle", 700, true}}) {
+        SCOPED_TRACE(c.name);
+        Canvas box(Size{100, c.clipByPath ? 200.0 : 60.0}, 3);
+        if (c.clipByPath) box.clipToRect({0, 20, 100, 60});
+        box.drawText(text, {0, (c.clipByPath ? 20 : 0) - c.top, 100, height});
+        EXPECT_LE(box.operationCount(), 6u);
+        EXPECT_GT(allLines, 20 * box.operationCount());
+        const Image shown = box.finish();
+        const int from = c.clipByPath ? 60 : 0, rows = 180;
+        int differing = 0;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < shown.pixelWidth(); ++x)
+                differing += shown.pixel(x, from + y) != reference.pixel(x, static_cast<int>(c.top * 3) + y);
+        EXPECT_EQ(differing, 0);
     }
 }
