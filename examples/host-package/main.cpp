@@ -1,15 +1,20 @@
 // velk-host ENDPOINT [API_KEY]: a host with its own event loop and sound output starts the installed agent in its
 // window, redraws when the agent's window asks and taps the floating button; it routes the agent's console, draws
-// its own screen under the agent's views and answers the file picker with its own dialog.
+// its own screen under the agent's views and answers the file picker with its own dialog; it types and pastes a
+// megabyte into each field, resizes the window and survives sizes no screen has.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
+#include <limits>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +75,13 @@ private:
     std::int64_t played_ = 0;
 };
 
+// The processor time the calling thread has used: what the host's main thread gave the agent.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // Receives what the host's document picker picked.
 class PickedDocument : public DocumentDelegate {
 public:
@@ -108,7 +120,8 @@ int main(int argc, char** argv) {
     window->setRootViewController(std::make_shared<ui::ViewController>());
     window->makeKeyAndVisible();
     window->setHasPhysicalKeyboard(true);  // the simulated keyboard is never drawn
-    window->setClipboard({[](const std::string&) {}, [] { return std::optional<std::string>("pasted"); }});
+    std::string clipboard = "pasted";
+    window->setClipboard({[](const std::string&) {}, [&clipboard] { return std::optional<std::string>(clipboard); }});
     host::ui::Window screen(window);
     screen.drawOwnScreen(0xff2060c0);
 
@@ -171,10 +184,55 @@ int main(int argc, char** argv) {
     auto field = window->firstResponder();
     std::cout << "Typed: " << (field ? field->accessibilityLabel() : std::string("(nothing editing)")) << "\n";
 
+    // A megabyte through the input method, then one pasted, into each field the tab key reaches: the text is kept
+    // whole, and the main thread's time for it (the change, its layout and the next frame) is printed.
+    std::string megabyte;
+    while (megabyte.size() < (1u << 20)) megabyte += "Grüße, 日本: a long report of what happened. ";
+    std::set<ui::View*> visited;
+    int wholeFields = 0;
+    double slowest = 0;
+    for (auto editing = window->firstResponder(); editing && visited.insert(editing.get()).second;
+         screen.key(ui::Key::tab), editing = window->firstResponder()) {
+        for (const bool paste : {false, true}) {
+            screen.key(ui::Key::selectAll);
+            screen.key(ui::Key::deleteBackward);
+            const double start = threadSeconds();
+            if (paste) {
+                clipboard = megabyte;
+                screen.key(ui::Key::paste);
+            } else {
+                screen.text(megabyte);
+            }
+            loop.runUntil([] { return false; }, 0);
+            slowest = std::max(slowest, threadSeconds() - start);
+            if (editing->accessibilityLabel() != megabyte) break;
+            if (paste) ++wholeFields;
+        }
+    }
+    std::cout << "1 MB typed and pasted, kept whole: " << wholeFields << " of " << visited.size()
+              << " fields (slowest " << std::lround(slowest * 1000) << " ms of the main thread)\n";
+
     screen.wheel({195, 600}, 0, 80);
-    screen.resize(800, 600);
+    screen.resize(600, 700);
     loop.runUntil([] { return false; }, 0.1);
-    std::cout << "Resized: " << screen.frame().pixelWidth() << "x" << screen.frame().pixelHeight() << "\n";
+    auto edited = window->firstResponder();
+    const double fieldWidth = edited ? edited->convert(edited->bounds(), nullptr).width() : 0;
+    std::cout << "Resized: " << screen.frame().pixelWidth() << "x" << screen.frame().pixelHeight()
+              << "; the edited field follows the width: " << (fieldWidth > 500 ? "yes" : "no") << " ("
+              << std::lround(fieldWidth) << " pt)\n";
+
+    // Sizes no screen has: the window takes the nearest it can draw, and the host goes on.
+    const double nan = std::numeric_limits<double>::quiet_NaN(), huge = std::numeric_limits<double>::max();
+    for (const auto [width, height] : {std::pair{1073741840.0, 700.0}, {2147483647.0, 1e9}, {huge, huge},
+                                       {nan, 700.0}, {-5.0, 0.0}, {0.0, 0.0}}) {
+        screen.resize(width, height);
+        loop.runUntil([] { return false; }, 0);
+        (void)window->snapshot(1).pngData();
+    }
+    screen.resize(390, 844);
+    loop.runUntil([] { return false; }, 0.1);
+    std::cout << "Survived absurd sizes: back at " << screen.frame().pixelWidth() << "x" << screen.frame().pixelHeight()
+              << "\n";
 
     screen.setShown(false);
     const bool background = ui::Application::shared().applicationState() == ui::Application::State::background;

@@ -110,10 +110,16 @@ run(sh ${CMAKE_CURRENT_LIST_DIR}/WithDevServer.sh ${prefix} ${WORK_DIR} ${WORK_D
 expect_in("${output}" "Framework resources: ${prefix}/share/velk/resources" "Application id: velk-host"
           "Players play through the host's sound output: yes" "Start-up completion: true"
           "The tap reached the floating button" "Redrawn on request: yes"
-          "Frames while the form slid in: several" "Typed: Grüße, 日本pasted" "Resized: 800x600"
+          "Frames while the form slid in: several" "Typed: Grüße, 日本pasted" "Resized: 600x700; the edited field follows the width: yes"
+          "Survived absurd sizes: back at 390x844"
           "Console lines routed: yes" "Own screen under the agent's views: yes"
           "Picked through the host's dialog: velk-host" "In the background while minimised: yes")
 expect_later_standard("${output}")
+string(REGEX MATCH "kept whole: ([0-9]+) of ([0-9]+) fields[^\n]*" whole "${output}")
+if(NOT CMAKE_MATCH_1 OR NOT CMAKE_MATCH_1 EQUAL CMAKE_MATCH_2)
+  message(FATAL_ERROR "A megabyte typed or pasted was not kept whole in every field:\n${output}")
+endif()
+message(STATUS "The host's megabyte: ${whole}")
 string(REGEX MATCH "Redrawn on request: [^\n]*" redrawn "${output}")
 message(STATUS "The host with its own loop: ${redrawn}")
 run(sh ${CMAKE_CURRENT_LIST_DIR}/WithDevServer.sh ${prefix} ${WORK_DIR} ${WORK_DIR}/host/velk-host-test)
