@@ -125,6 +125,10 @@ void ScreenRecorder::captured(const std::shared_ptr<media::SampleBuffer>& buffer
         // The first usable buffer, of either kind, is the movie's time zero.
         assetWriter->startWriting();
         assetWriter->startSession(buffer->presentationTimeStamp());
+        if (maximumDuration > 0) {
+            assetWriter->endSession(buffer->presentationTimeStamp() +
+                                    media::MediaTime::withSeconds(maximumDuration, kAudioSampleRate));
+        }
     }
     if (assetWriter->status() != media::MovieWriter::Status::writing) {
         return writerFailed(assetWriter->error().value_or(

@@ -29,6 +29,9 @@ public:
     static std::optional<recordingQuality> recordingQualityFromRawValue(double raw);
 
     recordingQuality recordingQua = recordingQuality::good;
+    // Seconds the movie holds at most, in its own time (0: no limit): a microphone that delivers faster than
+    // real time does not make it longer.
+    double maximumDuration = 0;
     // The writer and inputs of the latest start; a stop leaves them here.
     std::shared_ptr<media::MovieWriter> assetWriter;
     std::shared_ptr<media::MovieWriterInput> videoInput;

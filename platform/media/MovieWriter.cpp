@@ -1,5 +1,7 @@
 #include <velk/media/MovieWriter.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -43,6 +45,7 @@ struct MovieWriter::State {
     bool indexAtFront = false;
     bool sessionStarted = false;
     MediaTime sessionStart = MediaTime::zero();
+    MediaTime sessionEnd = MediaTime::invalid();
     bool finishing = false;
     std::vector<Track> tracks;
 
@@ -153,6 +156,11 @@ void MovieWriter::startSession(MediaTime sourceTime) {
     state_->sessionStart = sourceTime;
 }
 
+void MovieWriter::endSession(MediaTime sourceTime) {
+    std::lock_guard lock(state_->mutex);
+    if (sourceTime.isNumeric()) state_->sessionEnd = sourceTime;
+}
+
 bool MovieWriter::isReady(std::size_t track) const {
     std::lock_guard lock(state_->mutex);
     return state_->sessionStarted && state_->acceptsLocked(track);
@@ -166,6 +174,7 @@ bool MovieWriter::append(std::size_t index, const std::shared_ptr<SampleBuffer>&
             !state_->sessionStarted) {
             return false;
         }
+        if (state_->sessionEnd.isNumeric() && !(buffer->presentationTimeStamp() < state_->sessionEnd)) return false;
         // The queue stays bounded on every thread: a real-time input drops what it has no room for, any
         // other waits for room (except on the writer's own queue, which would wait for itself).
         const bool realTime = track.input->expectsMediaDataInRealTime();
@@ -189,12 +198,13 @@ bool MovieWriter::append(std::size_t index, const std::shared_ptr<SampleBuffer>&
 void MovieWriter::encode(std::size_t index, const std::shared_ptr<SampleBuffer>& buffer) {
     State& state = *state_;
     State::Track& track = state.tracks[index];
-    MediaTime start;
+    MediaTime start, end;
     bool writing;
     {
         std::lock_guard lock(state.mutex);
         --track.pending;
         start = state.sessionStart;
+        end = state.sessionEnd;
         writing = state.status == Status::writing && state.muxer;
     }
     state.room.notify_all();
@@ -207,13 +217,23 @@ void MovieWriter::encode(std::size_t index, const std::shared_ptr<SampleBuffer>&
         if (offset.seconds() < 0) return;  // before the movie's time zero
         const PixelBuffer& pixels = *buffer->imageBuffer();
         track.lastFrameDuration = buffer->duration();
+        if (end.isNumeric() && track.lastFrameDuration.isNumeric() &&
+            end < buffer->presentationTimeStamp() + track.lastFrameDuration) {
+            track.lastFrameDuration = end - buffer->presentationTimeStamp();
+        }
         if (!muxer.appendPicture(track.encoderTrack, pixels.baseAddress(), pixels.bytesPerRow(), pixels.width(),
                                  pixels.height(), offset.convertScale(kPictureTimeScale).value, &error)) {
             failOnQueue(error);
         }
         return;
     }
-    if (!muxer.appendSound(track.encoderTrack, buffer->samples().data(), buffer->frameCount(), buffer->channelCount(),
+    std::int64_t frames = buffer->frameCount();
+    if (end.isNumeric()) {
+        const double left = (end - buffer->presentationTimeStamp()).seconds() * buffer->sampleRate();
+        frames = std::min(frames, static_cast<std::int64_t>(std::floor(left + 1e-6)));
+        if (frames <= 0) return;
+    }
+    if (!muxer.appendSound(track.encoderTrack, buffer->samples().data(), frames, buffer->channelCount(),
                            buffer->sampleRate(), offset.seconds(), &error)) {
         failOnQueue(error);
     }

@@ -37,6 +37,9 @@ public:
     bool startWriting();
     // The movie's time zero: buffers are placed relative to it, and earlier ones are dropped.
     void startSession(MediaTime sourceTime);
+    // The movie's end: media from it on is left out, and a run of sound across it is cut there. May be set
+    // ahead, as a recording's limit, which then holds in the media's own time whatever pace it comes at.
+    void endSession(MediaTime sourceTime);
     // Completes the file asynchronously; the completion runs on the writer's queue once the file is
     // playable, or once the writer has failed (a movie with nothing appended fails).
     void finishWriting(std::function<void()> completion);

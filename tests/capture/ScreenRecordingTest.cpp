@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "FastAudioSource.hpp"
 #include "platform/media/MovieInspection.hpp"
 #include <velk/agent/CustomButtonView.hpp>
 #include <velk/agent/VelkAgentManager.hpp>
@@ -170,6 +171,20 @@ TEST_F(ScreenRecordingTest, TheLimitStopsWithTheFinishedAlertAndTheCompleteMovie
     EXPECT_EQ(form->viewModel.screenRecordingPath(), ReplayFileUtil::filePath().path());
     EXPECT_FALSE(chooser->isHidden());
     EXPECT_FALSE(form->isHidden());
+}
+
+TEST_F(ScreenRecordingTest, AMicrophoneFasterThanRealTimeLeavesTheMovieWithinTheLimit) {
+    // Ten seconds of sound for every second of the clock.
+    media::AudioSource::setDefaultFactory(
+        [](int rate, int channels) { return std::make_shared<testing::FastAudioSource>(rate, channels, 10); });
+    start();
+    record(int(2 * kFramesPerSecond) - 1);
+    loop.advance(kFrame);  // the limit
+    ASSERT_TRUE(waitForCompletion());
+    const auto movie = testing::inspectMovie(ReplayFileUtil::filePath().path());
+    ASSERT_TRUE(movie.video && movie.audio);
+    EXPECT_NEAR(movie.duration, 2.0, 0.1);
+    EXPECT_NEAR(double(movie.audio->decodedFrames) / movie.audio->sampleRate, 2.0, 0.1);
 }
 
 TEST_F(ScreenRecordingTest, AStopTapEndsWithoutAnAlertAndAttachesTheMovie) {
