@@ -105,7 +105,7 @@ void MovieWriter::setShouldOptimizeForNetworkUse(bool optimize) {
     state_->indexAtFront = optimize;
 }
 
-bool MovieWriter::startWriting() {
+bool MovieWriter::startWriting(std::function<void()> opened) {
     {
         std::lock_guard lock(state_->mutex);
         if (state_->status != Status::unknown || state_->tracks.empty()) {
@@ -117,7 +117,10 @@ bool MovieWriter::startWriting() {
         }
         state_->status = Status::writing;
     }
-    queue_->async([self = shared_from_this()] { self->openTracks(); });
+    queue_->async([self = shared_from_this(), opened = std::move(opened)] {
+        self->openTracks();
+        if (opened) opened();
+    });
     return true;
 }
 

@@ -289,6 +289,7 @@ TEST_F(ScreenRecordingTest, AWriterFailureEndsTheRecordingAtOnceAndDiscardsTheFi
 
 TEST_F(ScreenRecordingTest, AStopBeforeTheFirstFrameAttachesNothingAndSaysSo) {
     start();
+    EXPECT_TRUE(recordingFileExists()) << "the movie is open before the capture draws its first frame";
     chooser->setHidden(true);
     ASSERT_TRUE(driver.tap(*manager->startButton));
     ASSERT_TRUE(waitForCompletion());
