@@ -1,5 +1,8 @@
 #include <velk/media/MovieWriter.hpp>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -21,6 +24,8 @@ namespace {
 // Buffers an input may have waiting for the encoder before it reports itself not ready.
 constexpr int kMaxPendingVideo = 8;
 constexpr int kMaxPendingAudio = 64;
+// How far a real-time movie's encoder stands back from the threads that feed it.
+constexpr int kRealTimeEncoderNiceness = 10;
 
 int evenDown(int size) {
     return std::max(2, size - size % 2);
@@ -127,10 +132,16 @@ bool MovieWriter::startWriting(std::function<void()> opened) {
 void MovieWriter::openTracks() {
     base::Error error;
     const char* format = type_ == FileType::m4a ? "ipod" : "mp4";
-    bool indexAtFront;
+    bool indexAtFront, realTime = false;
     {
         std::lock_guard lock(state_->mutex);
         indexAtFront = state_->indexAtFront;
+        for (const auto& track : state_->tracks) realTime |= track.input->expectsMediaDataInRealTime();
+    }
+    if (realTime) {
+        // The encoder, and the threads it starts (which inherit this), yield the processor to whoever draws or
+        // captures the media: a frame drawn late is lost, one encoded late only waits in the queue.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kRealTimeEncoderNiceness);
     }
     MediaBackend* backend = mediaBackend(&error);
     if (!backend) return failOnQueue(error);
