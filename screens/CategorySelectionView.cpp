@@ -6,6 +6,7 @@
 #include <velk/ui/Button.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/Screen.hpp>
+#include <velk/ui/ScrollView.hpp>
 #include <velk/ui/StackView.hpp>
 #include <velk/ui/layout/LayoutConstraint.hpp>
 
@@ -61,8 +62,12 @@ void CategorySelectionView::layOut() {
     heading->setText(base::textOr(base::dictOr(dict, Doc::kFeedbackSettings), Doc::kCategoryHeading));
     heading->setTranslatesAutoresizingMaskIntoConstraints(false);
     addSubview(heading);
+    // However many categories there are, the list scrolls between the heading and the buttons.
+    auto list = std::make_shared<ui::ScrollView>();
+    list->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentStackView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    addSubview(contentStackView);
+    list->addSubview(contentStackView);
+    addSubview(list);
 
     auto next = makeButton("Next");
     next->setBackgroundColor(accent);
@@ -87,9 +92,15 @@ void CategorySelectionView::layOut() {
         heading->topAnchor().constraintEqualTo(topAnchor(), 15),
         heading->leftAnchor().constraintEqualTo(leftAnchor(), 18),
         heading->rightAnchor().constraintEqualTo(rightAnchor(), -18),
-        contentStackView->leftAnchor().constraintEqualTo(leftAnchor(), 18),
-        contentStackView->rightAnchor().constraintEqualTo(rightAnchor(), -18),
-        contentStackView->topAnchor().constraintEqualTo(heading->bottomAnchor(), 20),
+        list->leftAnchor().constraintEqualTo(leftAnchor(), 18),
+        list->rightAnchor().constraintEqualTo(rightAnchor(), -18),
+        list->topAnchor().constraintEqualTo(heading->bottomAnchor(), 20),
+        list->bottomAnchor().constraintEqualTo(buttons->topAnchor(), -10),
+        contentStackView->leftAnchor().constraintEqualTo(list->contentLayoutGuide().leftAnchor()),
+        contentStackView->rightAnchor().constraintEqualTo(list->contentLayoutGuide().rightAnchor()),
+        contentStackView->topAnchor().constraintEqualTo(list->contentLayoutGuide().topAnchor()),
+        contentStackView->bottomAnchor().constraintEqualTo(list->contentLayoutGuide().bottomAnchor()),
+        contentStackView->widthAnchor().constraintEqualTo(list->frameLayoutGuide().widthAnchor()),
         buttons->leftAnchor().constraintEqualTo(safe.leftAnchor(), 20),
         buttons->rightAnchor().constraintEqualTo(safe.rightAnchor(), -20),
         buttons->bottomAnchor().constraintEqualTo(safe.bottomAnchor(), -10),
