@@ -121,6 +121,8 @@ void CategorySelectionView::addCategoryRows() {
         row->layer().borderColor = gfx::Color::rgba(0, 0, 0, 0.08);
         row->setContentHorizontalAlignment(ui::Button::HorizontalAlignment::left);
         row->setContentEdgeInsets({0, 12, 0, 12});
+        // Holds its content within itself, so a row scrolled off the screen is passed over whole when drawn.
+        row->setClipsToBounds(true);
         row->setTitleEdgeInsets({0, 10, 0, -10});
         if (auto mark = gfx::Bundle::framework().image("radio_off", scale)) row->setImage(mark->tinted(text), ui::ControlState::normal);
         if (auto mark = gfx::Bundle::framework().image("radio_on", scale)) row->setImage(mark->tinted(accent), ui::ControlState::selected);
