@@ -4,11 +4,13 @@
 // feedback kind's two flows: the category field (its list opened and one category chosen, whose sub-categories
 // fill in) and the panel of categories shown in its place. Figures: processor time of the main thread, medians
 // of interleaved pairs, the worse flow. Goals: opening within 12 x (linear in the categories), a wheel step
-// within 1.3 x (what is off the screen costs nothing).
+// within 1.3 x (what is off the screen costs nothing). Ten categories fit the panel's list, so there a wheel step
+// scrolls nothing: the line says so where it happens.
 #include <time.h>
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,11 +115,13 @@ Opened open(const base::Value& config, Flow flow) {
     return opened;
 }
 
-// One wheel notch over the middle of the window, down then up on alternate calls, and the frame it shows.
-void wheelStep(const Opened& opened, int step) {
-    opened.window->scroll({195, 500}, 0, step % 2 == 0 ? kWheelStep : -kWheelStep);
+// One wheel notch over the middle of the window, down then up on alternate calls, and the frame it shows; true
+// when something scrolled.
+bool wheelStep(const Opened& opened, int step) {
+    const bool moved = opened.window->scroll({195, 500}, 0, step % 2 == 0 ? kWheelStep : -kWheelStep);
     turnLoop();
     ui::Renderer::render(*opened.window, kScale);
+    return moved;
 }
 
 struct Figures {
@@ -125,11 +129,14 @@ struct Figures {
     double step = 0;
 };
 
+// Whether the wheel moved anything, by flow and number of categories.
+std::map<std::pair<Flow, int>, bool> scrolled;
+
 void measure(Flow flow, std::vector<double>& openings, std::vector<double>& steps, int categories) {
     const base::Value config = configuration(categories, flow);
     Opened opened;
     openings.push_back(secondsOf([&] { opened = open(config, flow); }));
-    for (int i = 0; i < 2; ++i) wheelStep(opened, i);  // the scroll's first frames
+    for (int i = 0; i < 2; ++i) scrolled[{flow, categories}] = wheelStep(opened, i);  // the scroll's first frames
     std::vector<double> each;
     for (int i = 0; i < 8; ++i) each.push_back(secondsOf([&] { wheelStep(opened, i); }));
     steps.push_back(BenchTable::median(each));
@@ -161,11 +168,12 @@ int main() {
         }
         const Figures ratio{BenchTable::median(openRatios), BenchTable::median(stepRatios)};
         const char* name = flow == Flow::field ? "category field" : "category panel";
-        std::printf("  %-15s opening %s against %s (%.2f x), wheel step %s against %s (%.2f x)\n", name,
+        std::printf("  %-15s opening %s against %s (%.2f x), wheel step %s against %s (%.2f x)%s\n", name,
                     BenchTable::seconds(BenchTable::median(manyOpen)).c_str(),
                     BenchTable::seconds(BenchTable::median(fewOpen)).c_str(), ratio.opening,
                     BenchTable::seconds(BenchTable::median(manyStep)).c_str(),
-                    BenchTable::seconds(BenchTable::median(fewStep)).c_str(), ratio.step);
+                    BenchTable::seconds(BenchTable::median(fewStep)).c_str(), ratio.step,
+                    scrolled[{flow, kFew}] ? "" : "; the wheel moves nothing with the few");
         if (ratio.opening > worst.opening) {
             worst.opening = ratio.opening;
             worstMany.opening = BenchTable::median(manyOpen);
