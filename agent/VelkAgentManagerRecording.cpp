@@ -57,6 +57,7 @@ void VelkAgentManager::startScreenRecording() {
         if (auto self = weak.lock()) self->recordingFailed(error);
     };
     recorder->recordingQua = ScreenRecorder::recordingQuality::high;
+    recorder->maximumDuration = recordingLimit(circularViewDuration);
     screenRecord->startRecording(
         [weak](std::optional<base::Error> error) {
             if (auto self = weak.lock()) self->recordingStartHandler(std::move(error));

@@ -1,12 +1,13 @@
 // velk-bench-media: the agent's screen recorder recording a changing screen for 10 s (drawing every frame at its
-// real size and quality, encoding it and the microphone's sound as a user's recording does), against the ffmpeg
-// command line encoding the same drawn frames and sound with the same settings; then the movie writer alone, fed
-// as the recorder feeds it, against ffmpeg at two sizes: the recorder's frames (the 390 x 844 point screen at
-// quality "good", 30 frames a second) and the window's pixels at scale 3 (1170 x 2532), on one core and on every
-// core this process may use. Each run is a process of its own; pairs alternate which side runs first. Figures:
-// processor time, whole-process time and peak memory. Goals: the recorder keeps every frame of real time and,
-// drawing included, takes no more processor time than ffmpeg takes to encode; the writer records at least 3 x real
-// time at the recorder's size and is never slower than ffmpeg; each under 1.5 x ffmpeg's memory.
+// real size and quality, encoding it and the microphone's sound, a tone, as a user's recording does), against the
+// ffmpeg command line encoding the same drawn frames and a tone with the same settings; then the movie writer
+// alone, fed as the recorder feeds it, against ffmpeg at two sizes: the recorder's frames (the 390 x 844 point
+// screen at quality "good", 30 frames a second) and the window's pixels at scale 3 (1170 x 2532), on one core and
+// on every core this process may use. Each run is a process of its own; pairs alternate which side runs first.
+// Figures: processor time, whole-process time and peak memory. Goals: the recorder keeps every frame of real time
+// in every run and, drawing included, takes no more processor time than ffmpeg takes to encode; the writer
+// records at least 3 x real time at the recorder's size and is never slower than ffmpeg; each under 1.5 x
+// ffmpeg's memory.
 //
 // `--writer WIDTH HEIGHT FPS FRAMES FRAMES_FILE LOOP AUDIO_FILE OUTPUT` is the writer's side of one run;
 // `--recorder SECONDS FOLDER` is the recorder's, and prints the frames it appended.
@@ -33,6 +34,7 @@
 #include <velk/base/SerialQueue.hpp>
 #include <velk/capture/ScreenRecorder.hpp>
 #include <velk/gfx/Font.hpp>
+#include <velk/media/GeneratedAudioSource.hpp>
 #include <velk/media/MovieWriter.hpp>
 #include <velk/media/PixelBufferPool.hpp>
 #include <velk/ui/Label.hpp>
@@ -221,6 +223,9 @@ int recordWithWriter(int width, int height, int fps, int frames, const std::stri
 int recordWithRecorder(double seconds, const std::string& folder) {
     base::console().setEnabled(false);  // the agent's console lines would mix with the figure
     base::FileManager::defaultManager().setDocumentsDirectory(folder);
+    // The microphone hears a tone, as ffmpeg's sound is one: silence would encode to almost nothing.
+    media::AudioSource::setDefaultFactory(
+        [](int sampleRate, int channels) { return media::GeneratedAudioSource::makeTone(sampleRate, channels); });
     ui::Screen::main().setSize({kPointWidth, kPointHeight});
     auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, kPointWidth, kPointHeight});
     AppScreen screen;
@@ -334,8 +339,9 @@ bool compareRecorder(const std::string& self, const fs::path& folder) {
     BenchTable::add({what, BenchTable::seconds(BenchTable::median(ourCpu)) + " cpu",
                      BenchTable::seconds(BenchTable::median(peerCpu)) + " cpu", cpuRatio, "ratio <= 1.00",
                      cpuRatio <= 1.0});
-    const double keptFrames = BenchTable::median(kept), share = keptFrames / frames;
-    BenchTable::add({what + ", frames kept", std::to_string(static_cast<int>(keptFrames)) + " frames",
+    // Every run keeps its frames, not most of them: the row gives the fewest kept.
+    const double keptFrames = *std::min_element(kept.begin(), kept.end()), share = keptFrames / frames;
+    BenchTable::add({what + ", frames kept", std::to_string(static_cast<int>(keptFrames)) + " frames (fewest)",
                      std::to_string(frames) + " frames", share, "ratio >= 0.98", share >= 0.98});
     const double ourPeak = BenchTable::median(ourPeaks), peerPeak = BenchTable::median(peerPeaks);
     BenchTable::add({what + ", peak memory", BenchTable::mebibytes(ourPeak), BenchTable::mebibytes(peerPeak),

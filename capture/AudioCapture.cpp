@@ -35,7 +35,7 @@ AudioCapture::AudioCapture() {
 
 AudioCapture::~AudioCapture() = default;
 
-std::optional<std::string> AudioCapture::startRecording() {
+std::optional<std::string> AudioCapture::startRecording(double maximumDuration) {
     auto& session = media::AudioSession::sharedInstance();
     session.setCategory(media::AudioSession::Category::playAndRecord);
     session.setActive(true);
@@ -53,6 +53,7 @@ std::optional<std::string> AudioCapture::startRecording() {
     }
     audioRecord = recorder;
     audioRecord->setMeteringEnabled(true);
+    audioRecord->setMaximumDuration(maximumDuration);
     if (!audioRecord->prepareToRecord() || !audioRecord->record()) {
         const std::optional<base::Error> reason = audioRecord->error();
         base::console().error("The recording could not start: " + (reason ? reason->description : std::string()));

@@ -40,7 +40,8 @@ public:
 
     // Starts recording into a new file and returns its path; none (with a console line) when the recorder
     // cannot be made or does not start, so that a caller never hands over a file that was never written.
-    std::optional<std::string> startRecording();
+    // The file holds at most `maximumDuration` seconds of sound (0: no limit).
+    std::optional<std::string> startRecording(double maximumDuration = 0);
     // "0", "00", "+0", "-0" pause; any other text resumes. A sender that is no text is ignored.
     virtual void recordOrPause(const std::shared_ptr<base::Object>& sender);
     // Completes the file, tells the delegate and stops listening for "recordOrPause". True when a complete file

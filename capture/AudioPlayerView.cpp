@@ -9,6 +9,7 @@
 #include <velk/capture/AudioCapture.hpp>
 #include <velk/capture/TimeText.hpp>
 #include <velk/legacy/LegacyFormView.hpp>
+#include <velk/media/AudioRecorder.hpp>
 #include <velk/screens/FeedFormViewModel.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/ui/Button.hpp>
@@ -72,7 +73,8 @@ void AudioPlayerView::startOrStopAudioRecording() {
 }
 
 void AudioPlayerView::startRecording() {
-    const std::optional<std::string> path = audioCapture ? audioCapture->startRecording() : std::nullopt;
+    const std::optional<std::string> path =
+        audioCapture ? audioCapture->startRecording(static_cast<double>(counter)) : std::nullopt;
     if (!path) {
         // Nothing records: the dialog stays as it was, and no file that was never written goes to the form.
         showMicrophoneAlert();
@@ -92,6 +94,8 @@ void AudioPlayerView::startRecording() {
 
 void AudioPlayerView::timerAction() {
     counter -= 1;
+    // A microphone faster than real time fills the recording before the countdown has run out.
+    if (counter > 0 && audioCapture && audioCapture->audioRecord && audioCapture->audioRecord->isFull()) counter = 0;
     if (counter == 0) {
         isRecording = true;
         startOrStopAudioRecording();

@@ -63,12 +63,31 @@ void ScreenRecorder::startRecording(Handler handler) {
     if (!prepareWriter(&error)) {
         return onMain([handler, error](ScreenRecorder&) { handler(error); });
     }
+    state_ = State::starting;
+    appendedFrames_ = 0;
+    sessionStarted_ = false;
+    captureAsked_ = false;
+    const std::uint64_t generation = ++generation_;
+    // The capture starts once the encoder is open (its codec loaded, the first time): frames drawn meanwhile would
+    // pile up waiting for it, and their drawing would compete with the loading for the processor.
+    assetWriter->startWriting([weak = weak_from_this(), generation, handler] {
+        base::RunLoop::main().async([weak, generation, handler] {
+            if (auto self = weak.lock()) self->startCapture(generation, handler);
+        });
+    });
+}
+
+void ScreenRecorder::startCapture(std::uint64_t generation, const Handler& handler) {
+    if (generation != generation_ || state_ != State::starting) return;  // stopped before it began
+    if (assetWriter->status() != media::MovieWriter::Status::writing) {
+        state_ = State::idle;
+        return handler(assetWriter->error().value_or(
+            media::mediaError(media::MediaErrorCode::writeFailed, "The movie could not be opened for writing")));
+    }
+    captureAsked_ = true;
     auto& capture = media::ScreenCapture::shared();
     capture.setMicrophoneEnabled(true);
     capture.setScale(rawValue(recordingQua));
-    state_ = State::starting;
-    appendedFrames_ = 0;
-    const std::uint64_t generation = ++generation_;
     auto weak = weak_from_this();
     // Both run on the capture's queue and touch nothing here but the hop to the main queue.
     auto perBuffer = [weak, generation, handler](const std::shared_ptr<media::SampleBuffer>& buffer,
@@ -121,10 +140,14 @@ void ScreenRecorder::started(std::uint64_t generation, std::optional<base::Error
 
 void ScreenRecorder::captured(const std::shared_ptr<media::SampleBuffer>& buffer, media::SampleBufferType type) {
     if (state_ != State::recording || !buffer || !buffer->dataIsReady()) return;
-    if (assetWriter->status() == media::MovieWriter::Status::unknown) {
+    if (!sessionStarted_) {
         // The first usable buffer, of either kind, is the movie's time zero.
-        assetWriter->startWriting();
+        sessionStarted_ = true;
         assetWriter->startSession(buffer->presentationTimeStamp());
+        if (maximumDuration > 0) {
+            assetWriter->endSession(buffer->presentationTimeStamp() +
+                                    media::MediaTime::withSeconds(maximumDuration, kAudioSampleRate));
+        }
     }
     if (assetWriter->status() != media::MovieWriter::Status::writing) {
         return writerFailed(assetWriter->error().value_or(
@@ -164,6 +187,9 @@ void ScreenRecorder::stopRecording(Handler handler) {
 void ScreenRecorder::endCapture(Step then) {
     ++generation_;  // what the capture still delivers is dropped
     state_ = State::stopping;
+    if (!captureAsked_) {
+        return onMain([then](ScreenRecorder& self) { then(self, std::nullopt); });  // stopped while the movie opened
+    }
     auto weak = weak_from_this();
     media::ScreenCapture::shared().stopCapture([weak, then](std::optional<base::Error> stopError) {
         base::RunLoop::main().async([weak, then, stopError] {
@@ -174,11 +200,11 @@ void ScreenRecorder::endCapture(Step then) {
 
 void ScreenRecorder::finishMovie(Step done) {
     auto writer = assetWriter;
-    const auto status = writer->status();
-    if (status != media::MovieWriter::Status::writing) writer->cancelWriting();
+    const bool nothingRecorded = !sessionStarted_;
+    if (writer->status() != media::MovieWriter::Status::writing || nothingRecorded) writer->cancelWriting();
     auto weak = weak_from_this();
     // Runs after everything queued on the writer, so the file is complete, or removed, when it does.
-    writer->finishWriting([weak, writer, done, nothingRecorded = status == media::MovieWriter::Status::unknown] {
+    writer->finishWriting([weak, writer, done, nothingRecorded] {
         base::RunLoop::main().async([weak, writer, done, nothingRecorded] {
             auto self = weak.lock();
             if (!self) return;

@@ -29,6 +29,9 @@ public:
     static std::optional<recordingQuality> recordingQualityFromRawValue(double raw);
 
     recordingQuality recordingQua = recordingQuality::good;
+    // Seconds the movie holds at most, in its own time (0: no limit): a microphone that delivers faster than
+    // real time does not make it longer.
+    double maximumDuration = 0;
     // The writer and inputs of the latest start; a stop leaves them here.
     std::shared_ptr<media::MovieWriter> assetWriter;
     std::shared_ptr<media::MovieWriterInput> videoInput;
@@ -36,8 +39,9 @@ public:
     // Runs once the writer has failed, the capture has stopped and the unfinished movie is gone.
     std::function<void(const base::Error& error)> onRecordingError;
 
-    // Deletes the previous recording and starts the capture. The handler runs once when the capture has
-    // started or failed to start, and once more for every buffer the capture delivers with an error.
+    // Deletes the previous recording, opens the movie, then starts the capture. The handler runs once when the
+    // capture has started or failed to start (the movie could not be opened, the user declined), and once more
+    // for every buffer the capture delivers with an error.
     void startRecording(Handler handler);
     // Stops the capture and completes the movie; the handler runs once the file is complete, with an error
     // when there is no movie (nothing recorded, no recording running, the writer failed).
@@ -53,6 +57,8 @@ private:
     using Step = std::function<void(ScreenRecorder& self, std::optional<base::Error> error)>;
 
     bool prepareWriter(base::Error* error);
+    // Starts the capture once the movie is open, or tells the handler why it could not be opened.
+    void startCapture(std::uint64_t generation, const Handler& handler);
     void started(std::uint64_t generation, std::optional<base::Error> error, const Handler& handler);
     void captured(const std::shared_ptr<media::SampleBuffer>& buffer, media::SampleBufferType type);
     // Ends the recording at once and discards the unfinished movie, then tells onRecordingError.
@@ -69,6 +75,10 @@ private:
     // Tells the current capture's callbacks from those of an ended one.
     std::uint64_t generation_ = 0;
     std::size_t appendedFrames_ = 0;
+    // The movie's time zero is set (by the first buffer).
+    bool sessionStarted_ = false;
+    // The capture was asked to start, so a stop must stop it.
+    bool captureAsked_ = false;
 };
 
 }  // namespace velk

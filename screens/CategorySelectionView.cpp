@@ -6,6 +6,7 @@
 #include <velk/ui/Button.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/Screen.hpp>
+#include <velk/ui/ScrollView.hpp>
 #include <velk/ui/StackView.hpp>
 #include <velk/ui/layout/LayoutConstraint.hpp>
 
@@ -63,8 +64,12 @@ void CategorySelectionView::layOut() {
     heading->setText(base::textOr(base::dictOr(dict, Doc::kFeedbackSettings), Doc::kCategoryHeading));
     heading->setTranslatesAutoresizingMaskIntoConstraints(false);
     addSubview(heading);
+    // However many categories there are, the list scrolls between the heading and the buttons.
+    auto list = std::make_shared<ui::ScrollView>();
+    list->setTranslatesAutoresizingMaskIntoConstraints(false);
     contentStackView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    addSubview(contentStackView);
+    list->addSubview(contentStackView);
+    addSubview(list);
 
     auto next = makeButton("Next");
     next->setAccessibilityIdentifier("velk.categoryPanel.next");
@@ -90,9 +95,15 @@ void CategorySelectionView::layOut() {
         heading->topAnchor().constraintEqualTo(topAnchor(), 15),
         heading->leftAnchor().constraintEqualTo(leftAnchor(), 18),
         heading->rightAnchor().constraintEqualTo(rightAnchor(), -18),
-        contentStackView->leftAnchor().constraintEqualTo(leftAnchor(), 18),
-        contentStackView->rightAnchor().constraintEqualTo(rightAnchor(), -18),
-        contentStackView->topAnchor().constraintEqualTo(heading->bottomAnchor(), 20),
+        list->leftAnchor().constraintEqualTo(leftAnchor(), 18),
+        list->rightAnchor().constraintEqualTo(rightAnchor(), -18),
+        list->topAnchor().constraintEqualTo(heading->bottomAnchor(), 20),
+        list->bottomAnchor().constraintEqualTo(buttons->topAnchor(), -10),
+        contentStackView->leftAnchor().constraintEqualTo(list->contentLayoutGuide().leftAnchor()),
+        contentStackView->rightAnchor().constraintEqualTo(list->contentLayoutGuide().rightAnchor()),
+        contentStackView->topAnchor().constraintEqualTo(list->contentLayoutGuide().topAnchor()),
+        contentStackView->bottomAnchor().constraintEqualTo(list->contentLayoutGuide().bottomAnchor()),
+        contentStackView->widthAnchor().constraintEqualTo(list->frameLayoutGuide().widthAnchor()),
         buttons->leftAnchor().constraintEqualTo(safe.leftAnchor(), 20),
         buttons->rightAnchor().constraintEqualTo(safe.rightAnchor(), -20),
         buttons->bottomAnchor().constraintEqualTo(safe.bottomAnchor(), -10),
@@ -113,6 +124,8 @@ void CategorySelectionView::addCategoryRows() {
         row->layer().borderColor = gfx::Color::rgba(0, 0, 0, 0.08);
         row->setContentHorizontalAlignment(ui::Button::HorizontalAlignment::left);
         row->setContentEdgeInsets({0, 12, 0, 12});
+        // Holds its content within itself, so a row scrolled off the screen is passed over whole when drawn.
+        row->setClipsToBounds(true);
         row->setTitleEdgeInsets({0, 10, 0, -10});
         if (auto mark = gfx::Bundle::framework().image("radio_off", scale)) row->setImage(mark->tinted(text), ui::ControlState::normal);
         if (auto mark = gfx::Bundle::framework().image("radio_on", scale)) row->setImage(mark->tinted(accent), ui::ControlState::selected);

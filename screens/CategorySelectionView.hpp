@@ -18,8 +18,8 @@ class StackView;
 namespace velk {
 
 // The panel the report form shows instead of its category field in the "DYNAMIC" flow, built in code: a
-// heading, one row per category (a tap chooses it), and "Back" (wired by the form) and "Next", which reports
-// the chosen category and leaves.
+// heading, one row per category in a list that scrolls (a tap chooses it), and "Back" (wired by the form) and
+// "Next", which reports the chosen category and leaves.
 class CategorySelectionView : public ui::View {
 public:
     // The chosen category (none never comes from here) and a flag this panel always passes as false.

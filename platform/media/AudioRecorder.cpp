@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <future>
+#include <limits>
 
 #include <velk/base/FileManager.hpp>
 #include <velk/media/MediaError.hpp>
@@ -39,6 +40,16 @@ void AudioRecorder::setAudioSource(std::shared_ptr<AudioSource> source) {
     if (state_ == State::idle || state_ == State::prepared) source_ = std::move(source);
 }
 
+void AudioRecorder::setMaximumDuration(double seconds) {
+    std::lock_guard lock(mutex_);
+    if (state_ == State::idle) maximumDuration_ = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
+
+bool AudioRecorder::isFull() const {
+    std::lock_guard lock(mutex_);
+    return source_ && maximumDuration_ > 0 && recordedFrames_ >= limitFrames(source_->sampleRate());
+}
+
 bool AudioRecorder::prepareToRecord() {
     std::lock_guard lock(mutex_);
     if (state_ != State::idle) return state_ != State::stopped;
@@ -54,6 +65,7 @@ bool AudioRecorder::prepareToRecord() {
     writer_->addInput(input_);
     writer_->startWriting();
     writer_->startSession(MediaTime::zero());
+    if (maximumDuration_ > 0) writer_->endSession(MediaTime::withSeconds(maximumDuration_, settings_.sampleRate));
     state_ = State::prepared;
     return true;
 }
@@ -85,10 +97,13 @@ bool AudioRecorder::record() {
 void AudioRecorder::receive(const std::shared_ptr<SampleBuffer>& buffer) {
     std::lock_guard lock(mutex_);
     if (state_ != State::recording) return;  // paused: the microphone runs on, unheard
+    const std::int64_t limit =
+        maximumDuration_ > 0 ? limitFrames(buffer->sampleRate()) : std::numeric_limits<std::int64_t>::max();
+    if (recordedFrames_ >= limit) return;  // full: the writer would leave it out
     if (metering_) averagePower_ = decibels(buffer->samples());
     // Times count recorded sound only, so a pause leaves no gap in the file.
     const MediaTime time = MediaTime::make(recordedFrames_, buffer->sampleRate());
-    recordedFrames_ += buffer->frameCount();
+    recordedFrames_ = std::min(limit, recordedFrames_ + buffer->frameCount());  // the writer cuts the rest
     input_->append(SampleBuffer::makeAudio(buffer->samples(), buffer->sampleRate(), buffer->channelCount(), time));
 }
 

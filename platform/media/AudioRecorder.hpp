@@ -1,5 +1,7 @@
 #pragma once
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,6 +29,11 @@ public:
 
     // The microphone to record; AudioSource::makeDefault() unless set before the first record().
     void setAudioSource(std::shared_ptr<AudioSource> source);
+    // Seconds of sound the file holds at most, counted in samples whatever pace the microphone delivers them
+    // at; sound beyond them is left out. 0 (the default): no limit. Set before prepareToRecord().
+    void setMaximumDuration(double seconds);
+    // True once the file holds its maximum duration.
+    bool isFull() const;
 
     // Opens the file; false (with error()) when it cannot be written. record() calls it when needed.
     bool prepareToRecord();
@@ -54,6 +61,7 @@ private:
 
     AudioRecorder(std::string path, AudioSettings settings) : path_(std::move(path)), settings_(settings) {}
     void receive(const std::shared_ptr<SampleBuffer>& buffer);
+    std::int64_t limitFrames(int sampleRate) const { return std::llround(maximumDuration_ * sampleRate); }
 
     std::string path_;
     AudioSettings settings_;
@@ -66,6 +74,7 @@ private:
     mutable std::mutex mutex_;
     State state_ = State::idle;
     std::int64_t recordedFrames_ = 0;
+    double maximumDuration_ = 0;
     float averagePower_ = -160;
     std::optional<base::Error> error_;
 };

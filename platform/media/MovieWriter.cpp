@@ -1,5 +1,10 @@
 #include <velk/media/MovieWriter.hpp>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -19,6 +24,8 @@ namespace {
 // Buffers an input may have waiting for the encoder before it reports itself not ready.
 constexpr int kMaxPendingVideo = 8;
 constexpr int kMaxPendingAudio = 64;
+// How far a real-time movie's encoder stands back from the threads that feed it.
+constexpr int kRealTimeEncoderNiceness = 10;
 
 int evenDown(int size) {
     return std::max(2, size - size % 2);
@@ -43,6 +50,7 @@ struct MovieWriter::State {
     bool indexAtFront = false;
     bool sessionStarted = false;
     MediaTime sessionStart = MediaTime::zero();
+    MediaTime sessionEnd = MediaTime::invalid();
     bool finishing = false;
     std::vector<Track> tracks;
 
@@ -102,7 +110,7 @@ void MovieWriter::setShouldOptimizeForNetworkUse(bool optimize) {
     state_->indexAtFront = optimize;
 }
 
-bool MovieWriter::startWriting() {
+bool MovieWriter::startWriting(std::function<void()> opened) {
     {
         std::lock_guard lock(state_->mutex);
         if (state_->status != Status::unknown || state_->tracks.empty()) {
@@ -114,17 +122,26 @@ bool MovieWriter::startWriting() {
         }
         state_->status = Status::writing;
     }
-    queue_->async([self = shared_from_this()] { self->openTracks(); });
+    queue_->async([self = shared_from_this(), opened = std::move(opened)] {
+        self->openTracks();
+        if (opened) opened();
+    });
     return true;
 }
 
 void MovieWriter::openTracks() {
     base::Error error;
     const char* format = type_ == FileType::m4a ? "ipod" : "mp4";
-    bool indexAtFront;
+    bool indexAtFront, realTime = false;
     {
         std::lock_guard lock(state_->mutex);
         indexAtFront = state_->indexAtFront;
+        for (const auto& track : state_->tracks) realTime |= track.input->expectsMediaDataInRealTime();
+    }
+    if (realTime) {
+        // The encoder, and the threads it starts (which inherit this), yield the processor to whoever draws or
+        // captures the media: a frame drawn late is lost, one encoded late only waits in the queue.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kRealTimeEncoderNiceness);
     }
     MediaBackend* backend = mediaBackend(&error);
     if (!backend) return failOnQueue(error);
@@ -153,6 +170,11 @@ void MovieWriter::startSession(MediaTime sourceTime) {
     state_->sessionStart = sourceTime;
 }
 
+void MovieWriter::endSession(MediaTime sourceTime) {
+    std::lock_guard lock(state_->mutex);
+    if (sourceTime.isNumeric()) state_->sessionEnd = sourceTime;
+}
+
 bool MovieWriter::isReady(std::size_t track) const {
     std::lock_guard lock(state_->mutex);
     return state_->sessionStarted && state_->acceptsLocked(track);
@@ -166,6 +188,7 @@ bool MovieWriter::append(std::size_t index, const std::shared_ptr<SampleBuffer>&
             !state_->sessionStarted) {
             return false;
         }
+        if (state_->sessionEnd.isNumeric() && !(buffer->presentationTimeStamp() < state_->sessionEnd)) return false;
         // The queue stays bounded on every thread: a real-time input drops what it has no room for, any
         // other waits for room (except on the writer's own queue, which would wait for itself).
         const bool realTime = track.input->expectsMediaDataInRealTime();
@@ -189,12 +212,13 @@ bool MovieWriter::append(std::size_t index, const std::shared_ptr<SampleBuffer>&
 void MovieWriter::encode(std::size_t index, const std::shared_ptr<SampleBuffer>& buffer) {
     State& state = *state_;
     State::Track& track = state.tracks[index];
-    MediaTime start;
+    MediaTime start, end;
     bool writing;
     {
         std::lock_guard lock(state.mutex);
         --track.pending;
         start = state.sessionStart;
+        end = state.sessionEnd;
         writing = state.status == Status::writing && state.muxer;
     }
     state.room.notify_all();
@@ -207,13 +231,23 @@ void MovieWriter::encode(std::size_t index, const std::shared_ptr<SampleBuffer>&
         if (offset.seconds() < 0) return;  // before the movie's time zero
         const PixelBuffer& pixels = *buffer->imageBuffer();
         track.lastFrameDuration = buffer->duration();
+        if (end.isNumeric() && track.lastFrameDuration.isNumeric() &&
+            end < buffer->presentationTimeStamp() + track.lastFrameDuration) {
+            track.lastFrameDuration = end - buffer->presentationTimeStamp();
+        }
         if (!muxer.appendPicture(track.encoderTrack, pixels.baseAddress(), pixels.bytesPerRow(), pixels.width(),
                                  pixels.height(), offset.convertScale(kPictureTimeScale).value, &error)) {
             failOnQueue(error);
         }
         return;
     }
-    if (!muxer.appendSound(track.encoderTrack, buffer->samples().data(), buffer->frameCount(), buffer->channelCount(),
+    std::int64_t frames = buffer->frameCount();
+    if (end.isNumeric()) {
+        const double left = (end - buffer->presentationTimeStamp()).seconds() * buffer->sampleRate();
+        frames = std::min(frames, static_cast<std::int64_t>(std::floor(left + 1e-6)));
+        if (frames <= 0) return;
+    }
+    if (!muxer.appendSound(track.encoderTrack, buffer->samples().data(), frames, buffer->channelCount(),
                            buffer->sampleRate(), offset.seconds(), &error)) {
         failOnQueue(error);
     }

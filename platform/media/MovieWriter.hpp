@@ -33,10 +33,15 @@ public:
     // Puts the index at the front of the file, so it can be read while it downloads.
     void setShouldOptimizeForNetworkUse(bool optimize);
 
-    // False (status failed, error set) when there is no input or writing has already started.
-    bool startWriting();
+    // False (status failed, error set) when there is no input or writing has already started. The file and
+    // the encoders are opened on the writer's queue; `opened`, when given, runs there once they are, or once the
+    // writer has failed to open them (see status()), so a real-time source can wait for it before it delivers.
+    bool startWriting(std::function<void()> opened = {});
     // The movie's time zero: buffers are placed relative to it, and earlier ones are dropped.
     void startSession(MediaTime sourceTime);
+    // The movie's end: media from it on is left out, and a run of sound across it is cut there. May be set
+    // ahead, as a recording's limit, which then holds in the media's own time whatever pace it comes at.
+    void endSession(MediaTime sourceTime);
     // Completes the file asynchronously; the completion runs on the writer's queue once the file is
     // playable, or once the writer has failed (a movie with nothing appended fails).
     void finishWriting(std::function<void()> completion);

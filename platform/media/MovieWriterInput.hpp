@@ -32,8 +32,8 @@ public:
     // True while the writer is writing and has room for another buffer of this track.
     bool isReadyForMoreMediaData() const;
     // Queues the buffer for encoding on the writer's queue. False (and nothing queued) when the writer is
-    // not writing, before the session has started, after markAsFinished(), for a buffer of the other kind,
-    // and on a real-time input that is not ready.
+    // not writing, before the session has started, at or after the session's end, after markAsFinished(), for
+    // a buffer of the other kind, and on a real-time input that is not ready.
     bool append(const std::shared_ptr<SampleBuffer>& buffer);
     // No more buffers for this track.
     void markAsFinished();

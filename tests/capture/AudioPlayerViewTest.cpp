@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "CaptureFixture.hpp"
+#include "FastAudioSource.hpp"
 #include <velk/capture/AudioCapture.hpp>
 #include <velk/capture/AudioPlayerView.hpp>
 #include <velk/media/AudioRecorder.hpp>
@@ -127,6 +128,25 @@ TEST_F(AudioPlayerViewTest, ALimitOfAnHourShowsNoHoursButStillCountsEverySecond)
     EXPECT_FALSE(dialog->superview());
     loop.advance(AudioPlayerView::kHandOverDelay);
     EXPECT_EQ(handedOver(), dialog->stringAudioPath);
+}
+
+TEST_F(AudioPlayerViewTest, AMicrophoneFasterThanRealTimeFillsTheLimitAndNoMore) {
+    // Ten seconds of sound for every second of the clock, under a limit of six seconds.
+    media::AudioSource::setDefaultFactory(
+        [](int sampleRate, int channels) { return std::make_shared<testing::FastAudioSource>(sampleRate, channels, 10); });
+    auto dialog = open({{"videoAudioMaxDuration", "0.1"}});
+    ASSERT_TRUE(driver.tap(*dialog->submitButton.lock()));
+    const std::string path = dialog->stringAudioPath;
+    form->setHidden(true);
+    loop.advance(1);
+    // The recording is full after a second of the clock: it stops as when the countdown runs out.
+    EXPECT_FALSE(dialog->isRecording);
+    EXPECT_FALSE(dialog->superview());
+    loop.advance(AudioPlayerView::kHandOverDelay);
+    EXPECT_EQ(handedOver(), path);
+    const auto item = media::PlayerItem::withURL(base::URL::fileURL(path));
+    ASSERT_EQ(item->status(), media::PlayerItem::Status::readyToPlay);
+    EXPECT_NEAR(item->duration().seconds(), 6.0, 0.1);
 }
 
 TEST_F(AudioPlayerViewTest, ClosingStopsTheRecorderAndHandsNothingOver) {

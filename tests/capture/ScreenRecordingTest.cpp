@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "FastAudioSource.hpp"
 #include "platform/media/MovieInspection.hpp"
 #include <velk/agent/CustomButtonView.hpp>
 #include <velk/agent/VelkAgentManager.hpp>
@@ -172,6 +173,20 @@ TEST_F(ScreenRecordingTest, TheLimitStopsWithTheFinishedAlertAndTheCompleteMovie
     EXPECT_FALSE(form->isHidden());
 }
 
+TEST_F(ScreenRecordingTest, AMicrophoneFasterThanRealTimeLeavesTheMovieWithinTheLimit) {
+    // Ten seconds of sound for every second of the clock.
+    media::AudioSource::setDefaultFactory(
+        [](int rate, int channels) { return std::make_shared<testing::FastAudioSource>(rate, channels, 10); });
+    start();
+    record(int(2 * kFramesPerSecond) - 1);
+    loop.advance(kFrame);  // the limit
+    ASSERT_TRUE(waitForCompletion());
+    const auto movie = testing::inspectMovie(ReplayFileUtil::filePath().path());
+    ASSERT_TRUE(movie.video && movie.audio);
+    EXPECT_NEAR(movie.duration, 2.0, 0.1);
+    EXPECT_NEAR(double(movie.audio->decodedFrames) / movie.audio->sampleRate, 2.0, 0.1);
+}
+
 TEST_F(ScreenRecordingTest, AStopTapEndsWithoutAnAlertAndAttachesTheMovie) {
     start();
     record(int(kFramesPerSecond));
@@ -274,6 +289,7 @@ TEST_F(ScreenRecordingTest, AWriterFailureEndsTheRecordingAtOnceAndDiscardsTheFi
 
 TEST_F(ScreenRecordingTest, AStopBeforeTheFirstFrameAttachesNothingAndSaysSo) {
     start();
+    EXPECT_TRUE(recordingFileExists()) << "the movie is open before the capture draws its first frame";
     chooser->setHidden(true);
     ASSERT_TRUE(driver.tap(*manager->startButton));
     ASSERT_TRUE(waitForCompletion());

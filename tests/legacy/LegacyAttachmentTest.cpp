@@ -339,7 +339,12 @@ TEST_F(LegacyAttachmentTest, TheFormHidesItselfWhileItsCaptureRunsAndShowsAgainA
              driver.advance(VelkAgentManager::kScreenshotHandOverDelay);
          }},
         {"screenshot prompt left", &LegacyFormView::screenCapture, [&] { manager->screenshotCancel(); }},
-        {"recording refused", &LegacyFormView::startScreenRecording, [&] { answerPermission(false); }},
+        {"recording refused", &LegacyFormView::startScreenRecording,
+         [&] {
+             // The user is asked once the recording's movie is open.
+             ASSERT_TRUE(waitUntil([&] { return bool(answerPermission); }));
+             answerPermission(false);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,6 +46,22 @@ TEST_F(CategorySelectionViewTest, TheTappedCategoryIsReportedByNext) {
     EXPECT_FALSE(view->superviewPtr());
 }
 
+TEST_F(CategorySelectionViewTest, ALongListScrollsSoItsLastCategoryCanBeChosen) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 40; ++i) names.push_back("Category " + std::to_string(i));
+    auto view = panel(rows(names));
+    const auto last = row(*view, names.size() - 1);
+    EXPECT_FALSE(driver.tap(*last)) << "below the window at first";
+    // The wheel over the list until it moves no more; the buttons stay where they were.
+    const gfx::Rect nextFrame = next(*view)->convert(next(*view)->bounds(), nullptr);
+    while (window->scroll({195, 400}, 0, 100)) window->layoutIfNeeded();
+    EXPECT_EQ(next(*view)->convert(next(*view)->bounds(), nullptr), nextFrame);
+    ASSERT_TRUE(driver.tap(*last));
+    ASSERT_TRUE(driver.tap(*next(*view)));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first, (ProductCategories{"Category 40", true}));
+}
+
 TEST_F(CategorySelectionViewTest, NextWithNothingChosenStays) {
     for (auto list : {rows({"Design"}), MutableDictionaryList{}}) {
         auto view = panel(list);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <velk/media/MediaError.hpp>
+#include <velk/media/internal/Files.hpp>
 
 namespace velk::media::internal {
 
@@ -165,8 +166,9 @@ bool copyWithIndexFirst(const std::string& input, const std::string& output, bas
     }
     if (!patchOffsets(moov.data(), moov.size(), layout)) return failWith(error, "Could not move the index of " + input);
 
-    std::ofstream out(output, std::ios::binary | std::ios::trunc);
-    if (!out) return failWith(error, "Could not create " + output);
+    std::ofstream out;
+    if (createPrivateFile(output)) out.open(output, std::ios::binary | std::ios::trunc);
+    if (!out.is_open() || !out) return failWith(error, "Could not create " + output);
     std::vector<char> chunk(1 << 20);
     const auto copyBox = [&](const Box& box) {
         in.seekg(static_cast<std::streamoff>(box.offset));

@@ -1,12 +1,8 @@
 #include <velk/media/internal/Muxer.hpp>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 
-#include <velk/base/FileManager.hpp>
+#include <velk/media/internal/Files.hpp>
 
 namespace velk::media::internal {
 
@@ -50,12 +46,7 @@ int Muxer::addStream(const AVCodecParameters* parameters, AVRational timeBase) {
 }
 
 bool Muxer::begin(bool indexAtFront, base::Error* error) {
-    // Made private before libav opens it, which would leave it readable by everyone.
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, base::FileManager::kPrivateFileMode);
-    if (fd >= 0) {
-        ::fchmod(fd, base::FileManager::kPrivateFileMode);
-        ::close(fd);
-    }
+    createPrivateFile(path_);
     int result = avio_open(&context_->pb, path_.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) return fail(error, MediaErrorCode::cannotCreateFile, "Could not create " + path_, result);
     opened_ = true;

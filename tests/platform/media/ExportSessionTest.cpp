@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <future>
 
@@ -77,6 +78,9 @@ TEST_F(ExportSessionTest, UploadCopyIsPlayableIndexedAtTheFrontAndNoLargerThanIt
         EXPECT_EQ(movie.video->decodedFrames, 30) << c.name;
         EXPECT_NEAR(movie.duration, 1.0, 0.05) << c.name;
         EXPECT_EQ(movie.video->height, c.expectedHeight) << c.name;
+        struct stat info {};
+        ASSERT_EQ(::stat(session->outputPath().c_str(), &info), 0) << c.name;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << c.name << ": the copy is its user's alone";
     }
 }
 
