@@ -6,10 +6,15 @@
 #include <velk/gfx/Canvas.hpp>
 #include <velk/ui/Caret.hpp>
 #include <velk/ui/Keyboard.hpp>
-#include <velk/ui/UTF16Text.hpp>
 #include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
+
+namespace {
+
+constexpr std::size_t kShownBytes = 8192;
+
+}  // namespace
 
 TextView::TextView() {
     // A file makes its owner (or another object) the text view's delegate.
@@ -52,6 +57,10 @@ void TextView::textDidChange() {
 
 void TextView::insertText(const std::string& text) {
     if (editor_.replaceSelection(text, shouldChange())) textDidChange();
+}
+
+void TextView::typeCharacters(const std::vector<std::string>& characters) {
+    if (editor_.typeCharacters(characters, shouldChange())) textDidChange();
 }
 
 void TextView::deleteBackward() {
@@ -101,12 +110,20 @@ void TextView::touchesEnded(const TouchSet& touches, const Event& event) {
     if (editable_) becomeFirstResponder();
 }
 
+TextExcerpt TextView::excerpt() const {
+    auto caret = editor_.selectionBytes();
+    return TextExcerpt::around(editor_.text(), caret ? caret->first : 0, kShownBytes);
+}
+
 gfx::Size TextView::textSize() const {
     gfx::TextAttributes attributes;
     attributes.font = font_;
     double width = bounds().width() - inset_.left - inset_.right;
-    gfx::Size size = editor_.text().empty() ? gfx::Size{0, font_.lineHeight()}
-                                            : gfx::AttributedString(editor_.text(), attributes).boundingSize(width);
+    const TextExcerpt shown = excerpt();
+    gfx::Size size = shown.start == shown.end
+                         ? gfx::Size{0, font_.lineHeight()}
+                         : gfx::AttributedString(editor_.text().substr(shown.start, shown.end - shown.start), attributes)
+                               .boundingSize(width);
     return {std::ceil(size.width), std::ceil(size.height)};
 }
 
@@ -127,15 +144,14 @@ void TextView::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
     gfx::TextOptions options;
     options.alignment = alignment_;
     gfx::Rect area{inset_.left, inset_.top, bounds().width() - inset_.left - inset_.right, textSize().height};
-    gfx::AttributedString drawn = editor_.text().empty() ? gfx::AttributedString() : gfx::AttributedString(editor_.text(), attributes);
+    const TextExcerpt shown = excerpt();
+    gfx::AttributedString drawn = shown.start == shown.end
+                                      ? gfx::AttributedString()
+                                      : gfx::AttributedString(editor_.text().substr(shown.start, shown.end - shown.start), attributes);
     canvas.drawText(drawn, area, options);
     if (!isFirstResponder()) return;
-    auto offset = [this](std::size_t location) {
-        auto bytes = UTF16Text::byteRange(editor_.text(), {0, location});
-        return bytes ? bytes->second : 0;
-    };
-    const TextRange selection = selectedRange();
-    Caret::draw(canvas, drawn, offset(selection.location), offset(selection.end()), area, options, font_, tintColor());
+    const auto selection = editor_.selectionBytes().value_or(std::pair<std::size_t, std::size_t>{0, 0});
+    Caret::draw(canvas, drawn, shown.clamp(selection.first), shown.clamp(selection.second), area, options, font_, tintColor());
 }
 
 void TextView::describe(InterfaceClass<TextView>& c) {
