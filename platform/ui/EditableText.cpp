@@ -58,17 +58,17 @@ bool EditableText::replaceSelection(const std::string& replacement, const Should
     return replace(selection_, replacement, shouldChange);
 }
 
-bool EditableText::typeCharacters(const std::vector<std::string>& characters, const ShouldChange& shouldChange) {
+bool EditableText::typeCharacters(const std::vector<std::string_view>& characters, const ShouldChange& shouldChange) {
     bool changed = false;
-    std::unordered_set<std::string> refused;
+    std::unordered_set<std::string_view> refused;
     std::uint64_t refusedAt = revision_;
-    for (const std::string& character : characters) {
+    for (const std::string_view character : characters) {
         if (refusedAt != revision_) {
             refused.clear();
             refusedAt = revision_;
         }
         if (refused.contains(character)) continue;
-        if (replace(selection_, character, shouldChange)) {
+        if (replace(selection_, std::string(character), shouldChange)) {
             changed = true;
         } else if (refusedAt == revision_) {
             refused.insert(character);

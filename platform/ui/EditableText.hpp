@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,7 +29,7 @@ public:
     bool replaceSelection(const std::string& replacement, const ShouldChange& shouldChange);
     // Typed characters, each offered to the check on its own as a key press would be; true when the text changed.
     // A character refused is not offered again while the text stays as it is: the answer would be the same.
-    bool typeCharacters(const std::vector<std::string>& characters, const ShouldChange& shouldChange);
+    bool typeCharacters(const std::vector<std::string_view>& characters, const ShouldChange& shouldChange);
     // The selection, or the character before the caret; true when the text changed.
     bool deleteBackward(const ShouldChange& shouldChange);
     // The selection, or the character after the caret; true when the text changed.

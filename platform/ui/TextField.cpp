@@ -71,7 +71,7 @@ void TextField::insertText(const std::string& text) {
     if (editor_.replaceSelection(text, shouldChange())) textDidChange();
 }
 
-void TextField::typeCharacters(const std::vector<std::string>& characters) {
+void TextField::typeCharacters(const std::vector<std::string_view>& characters) {
     if (editor_.typeCharacters(characters, shouldChange())) textDidChange();
 }
 

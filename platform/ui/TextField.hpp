@@ -53,7 +53,7 @@ public:
     void setInputAccessoryView(std::shared_ptr<View> view) { accessory_ = std::move(view); }
 
     void insertText(const std::string& text) override;
-    void typeCharacters(const std::vector<std::string>& characters) override;
+    void typeCharacters(const std::vector<std::string_view>& characters) override;
     void deleteBackward() override;
     void deleteForward() override;
     void returnKeyPressed() override;

@@ -59,7 +59,7 @@ void TextView::insertText(const std::string& text) {
     if (editor_.replaceSelection(text, shouldChange())) textDidChange();
 }
 
-void TextView::typeCharacters(const std::vector<std::string>& characters) {
+void TextView::typeCharacters(const std::vector<std::string_view>& characters) {
     if (editor_.typeCharacters(characters, shouldChange())) textDidChange();
 }
 
@@ -73,12 +73,18 @@ void TextView::deleteForward() {
 
 bool TextView::moveCaret(Key key) {
     if (!editor_.moveCaret(key)) return false;
-    setNeedsDisplay();
+    caretMoved();
     return true;
 }
 
 void TextView::setSelectedRange(TextRange range) {
     editor_.setSelectedRange(range);
+    caretMoved();
+}
+
+void TextView::caretMoved() {
+    // The pages shown of a long text follow the caret, and the content's height with them.
+    if (editor_.text().size() > kShownBytes) invalidateIntrinsicContentSize();
     setNeedsDisplay();
 }
 

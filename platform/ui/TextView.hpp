@@ -46,7 +46,7 @@ public:
     void setInputAccessoryView(std::shared_ptr<View> view) { accessory_ = std::move(view); }
 
     void insertText(const std::string& text) override;
-    void typeCharacters(const std::vector<std::string>& characters) override;
+    void typeCharacters(const std::vector<std::string_view>& characters) override;
     void deleteBackward() override;
     void deleteForward() override;
     void returnKeyPressed() override;
@@ -69,6 +69,7 @@ public:
 private:
     EditableText::ShouldChange shouldChange();
     void textDidChange();
+    void caretMoved();
     gfx::Size textSize() const;
     // What is laid out: all of a text of a few pages, the pages around the caret of a longer one.
     TextExcerpt excerpt() const;

@@ -52,15 +52,19 @@ bool Window::insertText(const std::string& utf8) {
     setNeedsDisplay();
     // One key press per character a person sees (a flag or an accented letter lands whole); the characters
     // between line breaks and tabs go in as one change, so a long text is laid out once.
-    std::vector<std::string> run;
+    std::vector<std::string_view> run;
     auto typeRun = [this, &run] {
         if (TextInput* input = editingInput(); input && !run.empty()) input->typeCharacters(run);
         run.clear();
     };
-    for (std::string& character : UTF16Text::graphemes(utf8)) {
+    const std::string_view text = utf8;
+    const std::vector<std::size_t> cuts = UTF16Text::graphemeBoundaries(text);
+    run.reserve(cuts.size() - 1);
+    for (std::size_t i = 1; i < cuts.size(); ++i) {
+        const std::string_view character = text.substr(cuts[i - 1], cuts[i] - cuts[i - 1]);
         const bool enter = character == "\n" || character == "\r" || character == "\r\n";
         if (!enter && character != "\t") {
-            run.push_back(std::move(character));
+            run.push_back(character);
             continue;
         }
         typeRun();
