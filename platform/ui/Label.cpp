@@ -1,5 +1,6 @@
 #include <velk/ui/Label.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include <velk/gfx/Canvas.hpp>
@@ -65,7 +66,7 @@ void Label::textDidChange() {
 }
 
 gfx::AttributedString Label::displayedText() const {
-    const std::size_t shown = kShownBytesPerLine * static_cast<std::size_t>(options_.numberOfLines > 0 ? options_.numberOfLines : kShownLines);
+    const std::size_t shown = kShownBytesPerLine * static_cast<std::size_t>(std::max(1, options_.numberOfLines));
     if (attributedText_) return attributedText_->truncated(shown);
     gfx::TextAttributes attributes;
     attributes.font = font_;

@@ -44,11 +44,11 @@ public:
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
 
-    // The text as drawn: the attributed text, or the plain text in the label's font and colour, cut after what
-    // its lines could show (kShownBytesPerLine a line; kShownLines for a label of any number of lines).
+    // The text as drawn: the attributed text, or the plain text in the label's font and colour, cut after
+    // kShownBytesPerLine bytes a line (one line's worth for a label of any number of lines): more is not read on a
+    // screen, and laying it out costs seconds.
     gfx::AttributedString displayedText() const;
     static constexpr std::size_t kShownBytesPerLine = 1024;
-    static constexpr int kShownLines = 8;
     gfx::TextOptions textOptions() const { return options_; }
 
     std::string accessibilityLabel() const override { return text_; }

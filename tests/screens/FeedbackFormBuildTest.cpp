@@ -169,7 +169,7 @@ TEST_F(FeedbackFormBuildTest, EveryKindShowsItsTitlesAndInputsInTheFeedbackForms
 }
 
 // Every configuration text 64 KB long: each label lays out what its lines can show, once a width, so opening a
-// form lays out a small multiple of the window's worth of text, not the texts again and again.
+// form lays out a few windows' worth of text (about 130 KB), never a whole text again and again.
 TEST_F(FeedbackFormBuildTest, LongConfigurationTextsAreLaidOutInPartOnceAWidth) {
     std::string longText;
     for (int i = 0; longText.size() < 64 * 1024; ++i) longText += "word" + std::to_string(i) + " ";
@@ -177,7 +177,7 @@ TEST_F(FeedbackFormBuildTest, LongConfigurationTextsAreLaidOutInPartOnceAWidth) 
     const std::size_t before = gfx::AttributedString::bytesLaidOut();
     open(FeedbackType::bug);
     window->snapshot();
-    EXPECT_LT(gfx::AttributedString::bytesLaidOut() - before, 2u * 1024 * 1024);
+    EXPECT_LT(gfx::AttributedString::bytesLaidOut() - before, 512u * 1024);
 }
 
 TEST_F(FeedbackFormBuildTest, TheFormFillsThePhoneBetweenHeaderAndSubmitButton) {
