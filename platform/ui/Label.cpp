@@ -10,6 +10,12 @@
 
 namespace velk::ui {
 
+namespace {
+
+constexpr std::size_t kMeasuredKept = 8;
+
+}  // namespace
+
 Label::Label() { setUserInteractionEnabled(false); }
 
 Label::Label(const gfx::Rect& frame) : Label() { setFrame(frame); }
@@ -53,12 +59,6 @@ void Label::setPreferredMaxLayoutWidth(double width) {
     preferredMaxLayoutWidth_ = width;
     textDidChange();
 }
-
-namespace {
-
-constexpr std::size_t kMeasuredKept = 8;
-
-}  // namespace
 
 void Label::textDidChange() {
     measured_.clear();
