@@ -39,6 +39,8 @@ ViewTextArea::ViewTextArea() {
 bool ViewTextArea::textViewShouldChangeTextInRange(ui::TextView& textView, ui::TextRange range, const std::string& replacement) {
     auto limit = maximumLength(stringMax);
     if (!limit) return true;
+    // A character takes a byte at least: a text that short fits without counting (typing stays cheap at any length).
+    if (*limit >= 0 && textView.text().size() + replacement.size() <= static_cast<unsigned long long>(*limit)) return true;
     auto proposed = ui::UTF16Text::replacing(textView.text(), range, replacement);
     if (!proposed) return false;
     return static_cast<long long>(ui::UTF16Text::graphemeCount(*proposed)) <= *limit;

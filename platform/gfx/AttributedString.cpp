@@ -28,6 +28,23 @@ std::size_t AttributedString::length() const {
     return total;
 }
 
+AttributedString AttributedString::truncated(std::size_t bytes) const {
+    if (length() <= bytes) return *this;
+    AttributedString result;
+    for (const auto& run : runs_) {
+        if (run.text.size() <= bytes) {
+            result.append(run.text, run.attributes);
+            bytes -= run.text.size();
+            continue;
+        }
+        std::size_t cut = bytes;
+        while (cut > 0 && (static_cast<unsigned char>(run.text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+        result.append(run.text.substr(0, cut) + "\u2026", run.attributes);
+        break;
+    }
+    return result;
+}
+
 void AttributedString::append(std::string_view text, const TextAttributes& attributes) {
     if (text.empty()) return;
     if (!runs_.empty() && runs_.back().attributes == attributes) runs_.back().text += text;
@@ -47,5 +64,7 @@ Size AttributedString::boundingSize(double width, const TextOptions& options) co
 Rect AttributedString::caretRect(std::size_t index, double width, const TextOptions& options) const {
     return detail::TextLayoutCache::layout(*this, width, 0, options)->caret(std::min(index, length()));
 }
+
+std::size_t AttributedString::bytesLaidOut() { return detail::TextLayout::bytesLaidOut(); }
 
 }  // namespace velk::gfx

@@ -32,6 +32,9 @@ public:
     bool isEmpty() const { return runs_.empty(); }
     std::size_t length() const;  // in bytes of UTF-8
 
+    // The first `bytes` bytes at most, cut before a character, with an ellipsis where text was cut off.
+    AttributedString truncated(std::size_t bytes) const;
+
     void append(std::string_view text, const TextAttributes& attributes);
     void append(const AttributedString& other);
 
@@ -42,6 +45,10 @@ public:
     // Where the caret stands before the byte at `index` when the text is drawn in a rectangle `width` points wide
     // (a line-high rectangle of no width, from the rectangle's top-left). Not for empty text.
     Rect caretRect(std::size_t index, double width, const TextOptions& options = {}) const;
+
+    // The bytes of text this thread has laid out so far (for measuring or drawing): shaping is what text costs, so
+    // benchmarks and tests read from it how the work grows.
+    static std::size_t bytesLaidOut();
 
     bool operator==(const AttributedString&) const = default;
 

@@ -258,7 +258,11 @@ struct Canvas::State {
 
 namespace {
 
-int pixelsFor(double points, double scale) { return static_cast<int>(std::ceil(points * scale - 1e-6)); }
+// Past the largest bitmap (or not a number) there is no bitmap: the canvas draws nothing.
+int pixelsFor(double points, double scale) {
+    const double pixels = std::ceil(points * scale - 1e-6);
+    return pixels >= 0 && pixels <= Image::kMaxPixelDimension ? static_cast<int>(pixels) : 0;
+}
 
 }  // namespace
 

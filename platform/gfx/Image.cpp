@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include <velk/base/FileManager.hpp>
 #include <velk/gfx/detail/BitmapPool.hpp>
@@ -49,7 +50,7 @@ struct TurboHandle {
 }  // namespace
 
 Image::Bitmap::Bitmap(int w, int h, bool zeroed)
-    : width(w), height(h), stride(w * 4), bytes(detail::BitmapPool::take(static_cast<std::size_t>(stride) * h, zeroed)) {}
+    : width(w), height(h), stride(w * 4), bytes(detail::BitmapPool::take(static_cast<std::size_t>(w) * 4 * static_cast<std::size_t>(h), zeroed)) {}
 
 Image::Bitmap::~Bitmap() {
     // Before the buffer can serve another image under the same address.
@@ -60,8 +61,12 @@ Image::Bitmap::~Bitmap() {
 Image::Image(int pixelWidth, int pixelHeight, double scale) : Image(pixelWidth, pixelHeight, scale, true) {}
 
 Image::Image(int pixelWidth, int pixelHeight, double scale, bool zeroed) : scale_(scale > 0 ? scale : 1) {
-    if (pixelWidth <= 0 || pixelHeight <= 0) return;
-    bitmap_ = std::make_shared<Bitmap>(pixelWidth, pixelHeight, zeroed);
+    if (pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > kMaxPixelDimension || pixelHeight > kMaxPixelDimension) return;
+    try {
+        bitmap_ = std::make_shared<Bitmap>(pixelWidth, pixelHeight, zeroed);
+    } catch (const std::bad_alloc&) {
+        bitmap_.reset();  // no room: the empty image, as for a size out of range
+    }
 }
 
 std::optional<Image> Image::decode(std::string_view bytes, double scale) {
@@ -80,6 +85,7 @@ std::optional<Image> Image::decode(std::string_view bytes, double scale) {
             return std::nullopt;
         }
         Image image(static_cast<int>(png.width), static_cast<int>(png.height), scale);
+        if (image.isEmpty()) return std::nullopt;
         auto* out = reinterpret_cast<std::uint32_t*>(image.bitmap_->bytes.data());
         for (std::size_t i = 0, n = rgba.size() / 4; i < n; ++i)
             out[i] = premultiplied(rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2], rgba[4 * i + 3]);
@@ -96,6 +102,7 @@ std::optional<Image> Image::decode(std::string_view bytes, double scale) {
             return std::nullopt;
         if (width <= 0 || height <= 0 || static_cast<long long>(width) * height > kMaxPixels) return std::nullopt;
         Image image(width, height, scale);
+        if (image.isEmpty()) return std::nullopt;
         if (library->decompress(turbo.handle, source, bytes.size(), image.bitmap_->bytes.data(), width, image.bitmap_->stride,
                           height, kNativeAlpha, 0) != 0)
             return std::nullopt;
@@ -112,7 +119,7 @@ std::optional<Image> Image::contentsOfFile(const std::string& path, double scale
 
 std::optional<base::Data> Image::pngData() const {
     if (isEmpty()) return std::nullopt;
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(bitmap_->width) * bitmap_->height * 4);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(bitmap_->width) * static_cast<std::size_t>(bitmap_->height) * 4);
     for (int y = 0; y < bitmap_->height; ++y) {
         for (int x = 0; x < bitmap_->width; ++x) {
             std::uint32_t p = pixel(x, y), a = p >> 24;
@@ -196,7 +203,7 @@ std::uint8_t* Image::mutableBytes() {
 std::uint32_t Image::pixel(int x, int y) const {
     if (!bitmap_ || x < 0 || y < 0 || x >= bitmap_->width || y >= bitmap_->height) return 0;
     std::uint32_t value;
-    std::memcpy(&value, bitmap_->bytes.data() + static_cast<std::size_t>(y) * bitmap_->stride + x * 4, 4);
+    std::memcpy(&value, bitmap_->bytes.data() + static_cast<std::size_t>(y) * bitmap_->stride + static_cast<std::size_t>(x) * 4, 4);
     return value;
 }
 

@@ -17,9 +17,13 @@ namespace velk::gfx {
 // 0xAARRGGBB, premultiplied by alpha, rows `stride()` bytes apart. Copies share pixels until written.
 class VELK_EXPORT Image {
 public:
+    // The largest width or height in pixels (what the drawing library takes).
+    static constexpr int kMaxPixelDimension = 32767;
+
     // The empty image (no bitmap behind it).
     Image() = default;
-    // A transparent bitmap of that many pixels.
+    // A transparent bitmap of that many pixels; the empty image for a side beyond kMaxPixelDimension or memory
+    // that cannot be had.
     Image(int pixelWidth, int pixelHeight, double scale = 1);
 
     // PNG or JPEG bytes; none for anything else or a damaged file.
@@ -55,7 +59,7 @@ private:
     Image(int pixelWidth, int pixelHeight, double scale, bool zeroed);
 
     struct Bitmap {
-        int width = 0, height = 0, stride = 0;
+        int width = 0, height = 0, stride = 0;  // stride <= 4 * kMaxPixelDimension
         std::vector<std::uint8_t> bytes;
         Bitmap(int width, int height, bool zeroed);
         ~Bitmap();  // hands large buffers back for reuse

@@ -1,6 +1,7 @@
 #include <velk/ui/EditableText.hpp>
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include <velk/ui/UTF16Text.hpp>
@@ -39,18 +40,41 @@ struct Stops {
 
 void EditableText::setText(std::string text) {
     text_ = std::move(text);
-    selection_ = {UTF16Text::length(text_), 0};
+    length_ = UTF16Text::length(text_);
+    selection_ = {length_, 0};
+    selectionBytes_ = std::pair{text_.size(), text_.size()};
+    ++revision_;
 }
 
 void EditableText::setSelectedRange(TextRange range) {
-    std::size_t length = UTF16Text::length(text_);
-    range.location = std::min(range.location, length);
-    range.length = std::min(range.length, length - range.location);
+    range.location = std::min(range.location, length_);
+    range.length = std::min(range.length, length_ - range.location);
+    if (range != selection_) selectionBytes_.reset();
     selection_ = range;
+    ++revision_;
 }
 
 bool EditableText::replaceSelection(const std::string& replacement, const ShouldChange& shouldChange) {
     return replace(selection_, replacement, shouldChange);
+}
+
+bool EditableText::typeCharacters(const std::vector<std::string_view>& characters, const ShouldChange& shouldChange) {
+    bool changed = false;
+    std::unordered_set<std::string_view> refused;
+    std::uint64_t refusedAt = revision_;
+    for (const std::string_view character : characters) {
+        if (refusedAt != revision_) {
+            refused.clear();
+            refusedAt = revision_;
+        }
+        if (refused.contains(character)) continue;
+        if (replace(selection_, std::string(character), shouldChange)) {
+            changed = true;
+        } else if (refusedAt == revision_) {
+            refused.insert(character);
+        }
+    }
+    return changed;
 }
 
 bool EditableText::deleteBackward(const ShouldChange& shouldChange) {
@@ -98,24 +122,35 @@ bool EditableText::moveCaret(Key key) {
             to = std::min(below + (last - stops.lineStart(last)), stops.lineEnd(below));
             break;
         }
-        case Key::selectAll: selection_ = {0, stops.at.back()}; return true;
+        case Key::selectAll: setSelectedRange({0, stops.at.back()}); return true;
         default: return false;
     }
-    selection_ = {stops.at[to], 0};
+    setSelectedRange({stops.at[to], 0});
     return true;
 }
 
 std::string EditableText::selectedText() const {
-    auto bytes = UTF16Text::byteRange(text_, selection_);
+    auto bytes = selectionBytes();
     return bytes ? text_.substr(bytes->first, bytes->second - bytes->first) : std::string();
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> EditableText::selectionBytes() const {
+    if (!selectionBytes_) selectionBytes_ = UTF16Text::byteRange(text_, selection_);
+    return selectionBytes_;
 }
 
 bool EditableText::replace(TextRange range, const std::string& replacement, const ShouldChange& shouldChange) {
     if (shouldChange && !shouldChange(range, replacement)) return false;
-    auto changed = UTF16Text::replacing(text_, range, replacement);
-    if (!changed) return false;
-    text_ = std::move(*changed);
-    selection_ = {range.location + UTF16Text::length(replacement), 0};
+    // The check may have changed the text itself.
+    auto bytes = range == selection_ ? selectionBytes() : UTF16Text::byteRange(text_, range);
+    if (!bytes) return false;
+    text_.replace(bytes->first, bytes->second - bytes->first, replacement);
+    const std::size_t units = UTF16Text::length(replacement);
+    length_ = length_ - range.length + units;
+    selection_ = {range.location + units, 0};
+    const std::size_t caret = bytes->first + replacement.size();
+    selectionBytes_ = std::pair{caret, caret};
+    ++revision_;
     return true;
 }
 

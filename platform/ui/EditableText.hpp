@@ -1,6 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <velk/ui/Key.hpp>
 #include <velk/ui/TextRange.hpp>
@@ -22,6 +27,9 @@ public:
 
     // True when the text changed.
     bool replaceSelection(const std::string& replacement, const ShouldChange& shouldChange);
+    // Typed characters, each offered to the check on its own as a key press would be; true when the text changed.
+    // A character refused is not offered again while the text stays as it is: the answer would be the same.
+    bool typeCharacters(const std::vector<std::string_view>& characters, const ShouldChange& shouldChange);
     // The selection, or the character before the caret; true when the text changed.
     bool deleteBackward(const ShouldChange& shouldChange);
     // The selection, or the character after the caret; true when the text changed.
@@ -30,12 +38,18 @@ public:
     // line's ends) or selects all; true for those keys, false for others.
     bool moveCaret(Key key);
     std::string selectedText() const;
+    // The selection in bytes of the text; none where it would split a character.
+    std::optional<std::pair<std::size_t, std::size_t>> selectionBytes() const;
 
 private:
     bool replace(TextRange range, const std::string& replacement, const ShouldChange& shouldChange);
 
     std::string text_;
     TextRange selection_;
+    std::size_t length_ = 0;  // in UTF-16 units
+    // Known without scanning the text, so typing at the caret costs the same at any length.
+    mutable std::optional<std::pair<std::size_t, std::size_t>> selectionBytes_;
+    std::uint64_t revision_ = 0;  // every change of text or selection
 };
 
 }  // namespace velk::ui

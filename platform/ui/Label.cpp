@@ -1,12 +1,20 @@
 #include <velk/ui/Label.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include <velk/gfx/Canvas.hpp>
 #include <velk/gfx/AttributedString.hpp>
+#include <velk/gfx/FontRegistry.hpp>
 #include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
+
+namespace {
+
+constexpr std::size_t kMeasuredKept = 8;
+
+}  // namespace
 
 Label::Label() { setUserInteractionEnabled(false); }
 
@@ -52,21 +60,34 @@ void Label::setPreferredMaxLayoutWidth(double width) {
     textDidChange();
 }
 
-void Label::textDidChange() { invalidateIntrinsicContentSize(); }
+void Label::textDidChange() {
+    measured_.clear();
+    invalidateIntrinsicContentSize();
+}
 
 gfx::AttributedString Label::displayedText() const {
-    if (attributedText_) return *attributedText_;
+    const std::size_t shown = kShownBytesPerLine * static_cast<std::size_t>(std::max(1, options_.numberOfLines));
+    if (attributedText_) return attributedText_->truncated(shown);
     gfx::TextAttributes attributes;
     attributes.font = font_;
     attributes.color = enabled_ ? textColor_ : textColor_.withAlpha(textColor_.alpha * 0.5);
-    return gfx::AttributedString(text_, attributes);
+    return gfx::AttributedString(text_, attributes).truncated(shown);
 }
 
 gfx::Size Label::measure(double width) const {
+    if (options_.numberOfLines == 1) width = 0;  // one line: the width changes nothing
+    if (const unsigned fonts = gfx::FontRegistry::shared().generation(); fonts != measuredFonts_) {
+        measured_.clear();
+        measuredFonts_ = fonts;
+    }
+    for (const auto& [at, size] : measured_)
+        if (at == width) return size;
     gfx::AttributedString text = displayedText();
-    if (text.isEmpty()) return {0, 0};
-    gfx::Size s = options_.numberOfLines == 1 ? text.size() : text.boundingSize(width, options_);
-    return {std::ceil(s.width), std::ceil(s.height)};
+    gfx::Size s = text.isEmpty() ? gfx::Size{0, 0} : options_.numberOfLines == 1 ? text.size() : text.boundingSize(width, options_);
+    const gfx::Size size{std::ceil(s.width), std::ceil(s.height)};
+    if (measured_.size() == kMeasuredKept) measured_.erase(measured_.begin());
+    measured_.emplace_back(width, size);
+    return size;
 }
 
 gfx::Size Label::intrinsicContentSize() const {

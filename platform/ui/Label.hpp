@@ -1,6 +1,8 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <velk/gfx/AttributedString.hpp>
 #include <velk/gfx/Font.hpp>
@@ -42,8 +44,11 @@ public:
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool enabled) { enabled_ = enabled; }
 
-    // The text as drawn: the attributed text, or the plain text in the label's font and colour.
+    // The text as drawn: the attributed text, or the plain text in the label's font and colour, cut after
+    // kShownBytesPerLine bytes a line (one line's worth for a label of any number of lines): more is not read on a
+    // screen, and laying it out costs seconds.
     gfx::AttributedString displayedText() const;
+    static constexpr std::size_t kShownBytesPerLine = 1024;
     gfx::TextOptions textOptions() const { return options_; }
 
     std::string accessibilityLabel() const override { return text_; }
@@ -65,6 +70,9 @@ private:
     gfx::TextOptions options_{gfx::TextAlignment::natural, 1, gfx::LineBreakMode::byTruncatingTail};
     double preferredMaxLayoutWidth_ = 0;
     double wrapWidth_ = 0;  // the width the last layout gave a wrapping label
+    // Sizes by wrapping width: a layout pass asks many times, the text is laid out once a width. Cleared on change.
+    mutable std::vector<std::pair<double, gfx::Size>> measured_;
+    mutable unsigned measuredFonts_ = 0;  // the font registry's generation they were measured with
     bool enabled_ = true;
 };
 

@@ -17,6 +17,7 @@ constexpr double kRoundedInset = 7;
 constexpr double kRoundedExtraHeight = 14;
 const gfx::Color kPlaceholderColor = gfx::Color::rgba(0.24, 0.24, 0.26, 0.3);
 const gfx::Color kBorderColor = gfx::Color::rgba(0.78, 0.78, 0.8);
+constexpr std::size_t kShownBytes = 2048;
 
 }  // namespace
 
@@ -68,6 +69,10 @@ void TextField::textDidChange() {
 
 void TextField::insertText(const std::string& text) {
     if (editor_.replaceSelection(text, shouldChange())) textDidChange();
+}
+
+void TextField::typeCharacters(const std::vector<std::string_view>& characters) {
+    if (editor_.typeCharacters(characters, shouldChange())) textDidChange();
 }
 
 void TextField::deleteBackward() {
@@ -128,11 +133,22 @@ gfx::Rect TextField::textRect() const {
     return {inset, (bounds().height() - line) / 2, std::max(0.0, bounds().width() - 2 * inset), line};
 }
 
+TextExcerpt TextField::excerpt() const {
+    auto caret = editor_.selectionBytes();
+    return TextExcerpt::around(text(), caret ? caret->first : 0, kShownBytes);
+}
+
+std::string TextField::shownPlaceholder() const {
+    const TextExcerpt start = TextExcerpt::around(placeholder_, 0, kShownBytes);
+    return placeholder_.substr(0, start.end);
+}
+
 gfx::Size TextField::intrinsicContentSize() const {
     gfx::TextAttributes attributes;
     attributes.font = font_;
-    const std::string& shown = text().empty() ? placeholder_ : text();
-    double width = gfx::AttributedString(shown, attributes).size().width;
+    const TextExcerpt shown = excerpt();
+    const std::string measured = text().empty() ? shownPlaceholder() : text().substr(shown.start, shown.end - shown.start);
+    double width = gfx::AttributedString(measured, attributes).size().width;
     double extra = borderStyle_ == BorderStyle::none ? 0 : 2 * kRoundedInset;
     double height = font_.lineHeight() + (borderStyle_ == BorderStyle::roundedRect ? kRoundedExtraHeight : 0);
     return {std::ceil(width + extra), std::ceil(height)};
@@ -153,32 +169,33 @@ void TextField::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
     attributes.font = font_;
     if (text().empty()) {
         if (attributedPlaceholder_) {
-            canvas.drawText(*attributedPlaceholder_, textRect(), options);
+            canvas.drawText(attributedPlaceholder_->truncated(kShownBytes), textRect(), options);
         } else if (!placeholder_.empty()) {
             attributes.color = kPlaceholderColor;
-            canvas.drawText(gfx::AttributedString(placeholder_, attributes), textRect(), options);
+            canvas.drawText(gfx::AttributedString(shownPlaceholder(), attributes), textRect(), options);
         }
         if (isFirstResponder()) Caret::draw(canvas, {}, 0, 0, textRect(), options, font_, tintColor());
         return;
     }
     attributes.color = isEnabled() ? textColor_ : textColor_.withAlpha(textColor_.alpha * 0.5);
-    std::string shown = text();
+    const TextExcerpt shown = excerpt();
+    const std::string_view visible = std::string_view(text()).substr(shown.start, shown.end - shown.start);
+    std::string drawnText(visible);
     // Where the selection falls in what is shown: bullets stand one for each character.
-    auto shownOffset = [this](std::size_t location) {
-        auto bytes = UTF16Text::byteRange(text(), {0, location});
-        std::size_t offset = bytes ? bytes->second : 0;
-        return secure_ ? UTF16Text::graphemeCount(std::string_view(text()).substr(0, offset)) * 3 : offset;
+    auto shownOffset = [&](std::size_t offset) {
+        offset = shown.clamp(offset);
+        return secure_ ? UTF16Text::graphemeCount(visible.substr(0, offset)) * 3 : offset;
     };
     if (secure_) {
-        shown.clear();
-        for (std::size_t i = UTF16Text::graphemeCount(text()); i > 0; --i) shown += "\u2022";
+        drawnText.clear();
+        for (std::size_t i = UTF16Text::graphemeCount(visible); i > 0; --i) drawnText += "\u2022";
     }
-    gfx::AttributedString drawn(shown, attributes);
+    gfx::AttributedString drawn(drawnText, attributes);
     canvas.drawText(drawn, textRect(), options);
     if (isFirstResponder()) {
-        const TextRange selection = selectedRange();
-        Caret::draw(canvas, drawn, shownOffset(selection.location), shownOffset(selection.end()), textRect(), options,
-                    font_, tintColor());
+        const auto selection = editor_.selectionBytes().value_or(std::pair<std::size_t, std::size_t>{0, 0});
+        Caret::draw(canvas, drawn, shownOffset(selection.first), shownOffset(selection.second), textRect(), options, font_,
+                    tintColor());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <velk/ui/Control.hpp>
 #include <velk/ui/EditableText.hpp>
 #include <velk/ui/TextFieldDelegate.hpp>
+#include <velk/ui/TextExcerpt.hpp>
 #include <velk/ui/TextInput.hpp>
 
 namespace velk::ui {
@@ -52,6 +53,7 @@ public:
     void setInputAccessoryView(std::shared_ptr<View> view) { accessory_ = std::move(view); }
 
     void insertText(const std::string& text) override;
+    void typeCharacters(const std::vector<std::string_view>& characters) override;
     void deleteBackward() override;
     void deleteForward() override;
     void returnKeyPressed() override;
@@ -73,6 +75,9 @@ private:
     EditableText::ShouldChange shouldChange();
     void textDidChange();
     gfx::Rect textRect() const;
+    // What is laid out of the text (around the caret) and of the placeholder (its start): a line shows no more.
+    TextExcerpt excerpt() const;
+    std::string shownPlaceholder() const;
 
     EditableText editor_;
     std::string placeholder_;

@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <velk/base/Export.hpp>
 #include <velk/ui/Key.hpp>
@@ -17,6 +19,8 @@ public:
 
     // Replaces the selection (the caret) with the text, when the delegate agrees.
     virtual void insertText(const std::string& text) = 0;
+    // Typed characters (grapheme clusters), each asked for on its own like a key press; the text changes once.
+    virtual void typeCharacters(const std::vector<std::string_view>& characters) = 0;
     // Removes the character before the caret (or the selection), when the delegate agrees.
     virtual void deleteBackward() = 0;
     // Removes the character after the caret (or the selection), when the delegate agrees.

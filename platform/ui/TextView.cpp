@@ -6,10 +6,15 @@
 #include <velk/gfx/Canvas.hpp>
 #include <velk/ui/Caret.hpp>
 #include <velk/ui/Keyboard.hpp>
-#include <velk/ui/UTF16Text.hpp>
 #include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
+
+namespace {
+
+constexpr std::size_t kShownBytes = 8192;
+
+}  // namespace
 
 TextView::TextView() {
     // A file makes its owner (or another object) the text view's delegate.
@@ -54,6 +59,10 @@ void TextView::insertText(const std::string& text) {
     if (editor_.replaceSelection(text, shouldChange())) textDidChange();
 }
 
+void TextView::typeCharacters(const std::vector<std::string_view>& characters) {
+    if (editor_.typeCharacters(characters, shouldChange())) textDidChange();
+}
+
 void TextView::deleteBackward() {
     if (editor_.deleteBackward(shouldChange())) textDidChange();
 }
@@ -64,12 +73,18 @@ void TextView::deleteForward() {
 
 bool TextView::moveCaret(Key key) {
     if (!editor_.moveCaret(key)) return false;
-    setNeedsDisplay();
+    caretMoved();
     return true;
 }
 
 void TextView::setSelectedRange(TextRange range) {
     editor_.setSelectedRange(range);
+    caretMoved();
+}
+
+void TextView::caretMoved() {
+    // The pages shown of a long text follow the caret, and the content's height with them.
+    if (editor_.text().size() > kShownBytes) invalidateIntrinsicContentSize();
     setNeedsDisplay();
 }
 
@@ -101,12 +116,20 @@ void TextView::touchesEnded(const TouchSet& touches, const Event& event) {
     if (editable_) becomeFirstResponder();
 }
 
+TextExcerpt TextView::excerpt() const {
+    auto caret = editor_.selectionBytes();
+    return TextExcerpt::around(editor_.text(), caret ? caret->first : 0, kShownBytes);
+}
+
 gfx::Size TextView::textSize() const {
     gfx::TextAttributes attributes;
     attributes.font = font_;
     double width = bounds().width() - inset_.left - inset_.right;
-    gfx::Size size = editor_.text().empty() ? gfx::Size{0, font_.lineHeight()}
-                                            : gfx::AttributedString(editor_.text(), attributes).boundingSize(width);
+    const TextExcerpt shown = excerpt();
+    gfx::Size size = shown.start == shown.end
+                         ? gfx::Size{0, font_.lineHeight()}
+                         : gfx::AttributedString(editor_.text().substr(shown.start, shown.end - shown.start), attributes)
+                               .boundingSize(width);
     return {std::ceil(size.width), std::ceil(size.height)};
 }
 
@@ -127,12 +150,14 @@ void TextView::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
     gfx::TextOptions options;
     options.alignment = alignment_;
     gfx::Rect area{inset_.left, inset_.top, bounds().width() - inset_.left - inset_.right, textSize().height};
-    gfx::AttributedString drawn = editor_.text().empty() ? gfx::AttributedString() : gfx::AttributedString(editor_.text(), attributes);
+    const TextExcerpt shown = excerpt();
+    gfx::AttributedString drawn = shown.start == shown.end
+                                      ? gfx::AttributedString()
+                                      : gfx::AttributedString(editor_.text().substr(shown.start, shown.end - shown.start), attributes);
     canvas.drawText(drawn, area, options);
     if (!isFirstResponder()) return;
-    // One walk through the text for both ends of the selection.
-    const auto bytes = UTF16Text::byteRange(editor_.text(), selectedRange()).value_or(std::make_pair(0, 0));
-    Caret::draw(canvas, drawn, bytes.first, bytes.second, area, options, font_, tintColor());
+    const auto selection = editor_.selectionBytes().value_or(std::pair<std::size_t, std::size_t>{0, 0});
+    Caret::draw(canvas, drawn, shown.clamp(selection.first), shown.clamp(selection.second), area, options, font_, tintColor());
 }
 
 void TextView::describe(InterfaceClass<TextView>& c) {

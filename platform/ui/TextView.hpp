@@ -6,6 +6,7 @@
 #include <velk/gfx/TextAlignment.hpp>
 #include <velk/ui/EditableText.hpp>
 #include <velk/ui/ScrollView.hpp>
+#include <velk/ui/TextExcerpt.hpp>
 #include <velk/ui/TextInput.hpp>
 #include <velk/ui/TextViewDelegate.hpp>
 
@@ -45,6 +46,7 @@ public:
     void setInputAccessoryView(std::shared_ptr<View> view) { accessory_ = std::move(view); }
 
     void insertText(const std::string& text) override;
+    void typeCharacters(const std::vector<std::string_view>& characters) override;
     void deleteBackward() override;
     void deleteForward() override;
     void returnKeyPressed() override;
@@ -67,7 +69,10 @@ public:
 private:
     EditableText::ShouldChange shouldChange();
     void textDidChange();
+    void caretMoved();
     gfx::Size textSize() const;
+    // What is laid out: all of a text of a few pages, the pages around the caret of a longer one.
+    TextExcerpt excerpt() const;
 
     EditableText editor_;
     gfx::Font font_ = gfx::Font::systemFont(12);

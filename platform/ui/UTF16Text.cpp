@@ -31,7 +31,9 @@ std::optional<std::size_t> byteOffset(std::string_view text, std::size_t units) 
 
 // Grapheme cluster boundaries as byte offsets, the start and the end included.
 std::vector<std::size_t> boundaries(std::string_view text) {
-    std::vector<std::size_t> result{0};
+    std::vector<std::size_t> result;
+    result.reserve(text.size() + 1);  // a boundary a byte at most
+    result.push_back(0);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UText, decltype(&utext_close)> utext(
         utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status), utext_close);
@@ -74,6 +76,8 @@ std::optional<std::string> UTF16Text::replacing(std::string_view utf8, TextRange
 }
 
 std::size_t UTF16Text::graphemeCount(std::string_view utf8) { return boundaries(utf8).size() - 1; }
+
+std::vector<std::size_t> UTF16Text::graphemeBoundaries(std::string_view utf8) { return boundaries(utf8); }
 
 std::vector<std::string> UTF16Text::graphemes(std::string_view utf8) {
     std::vector<std::size_t> cuts = boundaries(utf8);

@@ -23,6 +23,8 @@ public:
     // User-perceived characters: a flag or a letter with a combining accent counts one.
     static std::size_t graphemeCount(std::string_view utf8);
     static std::vector<std::string> graphemes(std::string_view utf8);
+    // The byte offsets between them, the start and the end included.
+    static std::vector<std::size_t> graphemeBoundaries(std::string_view utf8);
     // The last grapheme cluster ending at or before `location`, as a UTF-16 range (empty at the start).
     static TextRange graphemeBefore(std::string_view utf8, std::size_t location);
 };

@@ -69,13 +69,16 @@ public:
     // (dx, dy) points, positive towards the content's end (down, right). False when nothing moved.
     bool scroll(gfx::Point point, double dx, double dy);
     // The host's window has a new size: views shown lay out again to it and kDidResizeNotification is posted.
+    // A side that is negative or not a number counts as 0, one beyond kMaxSide as kMaxSide (with a console line).
     void resize(gfx::Size size);
+    static constexpr double kMaxSide = 8000;
     static constexpr const char* kDidResizeNotification = "WindowDidResizeNotification";
     // Said once by a host with a real keyboard: the simulated one is never drawn.
     void setHasPhysicalKeyboard(bool has);
     bool hasPhysicalKeyboard() const;
 
-    // The window drawn at `scale` pixels per point (the main screen's scale for 0), after a layout pass.
+    // The window drawn at `scale` pixels per point (the main screen's scale for 0), after a layout pass; the empty
+    // image where that many pixels cannot be had.
     gfx::Image snapshot(double scale = 0);
 
     // A host that draws its own screen (SDL, GTK, Qt, OpenGL) hands it to the window, which draws it under the

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include <velk/base/Console.hpp>
 #include <velk/base/MainThreadChecker.hpp>
 #include <velk/base/NotificationCenter.hpp>
 #include <velk/ui/Keyboard.hpp>
@@ -37,6 +39,19 @@ void keepScrollOffsetsInRange(View& view) {
     for (const auto& sub : std::vector<std::shared_ptr<View>>(view.subviews())) keepScrollOffsetsInRange(*sub);
 }
 
+// A size a window can have: sides from 0 to the largest, said on the console when it had to change.
+gfx::Size windowSize(gfx::Size asked) {
+    auto side = [](double points) { return std::isnan(points) ? 0 : std::clamp(points, 0.0, Window::kMaxSide); };
+    const gfx::Size size{side(asked.width), side(asked.height)};
+    if (size.width != asked.width || size.height != asked.height) {
+        char line[160];
+        std::snprintf(line, sizeof line, "Window size %g x %g is out of range; the window is %g x %g points", asked.width,
+                      asked.height, size.width, size.height);
+        base::console().error(line);
+    }
+    return size;
+}
+
 }  // namespace
 
 TextInput* Window::editingInput() const { return dynamic_cast<TextInput*>(firstResponder().get()); }
@@ -46,17 +61,29 @@ bool Window::insertText(const std::string& utf8) {
     auto keepAlive = sharedView();
     if (!editingInput()) return false;
     setNeedsDisplay();
-    // One key press per character a person sees: a flag or an accented letter lands whole.
-    for (const std::string& character : UTF16Text::graphemes(utf8)) {
-        if (character == "\n" || character == "\r" || character == "\r\n") {
-            pressKey(Key::enter);
-        } else if (character == "\t") {
-            pressKey(Key::tab);
-        } else if (TextInput* input = editingInput()) {
-            input->insertText(character);
+    // One key press per character a person sees (a flag or an accented letter lands whole); the characters
+    // between line breaks and tabs go in as one change, so a long text is laid out once.
+    std::vector<std::string_view> run;
+    auto typeRun = [this, &run] {
+        if (TextInput* input = editingInput(); input && !run.empty()) input->typeCharacters(run);
+        run.clear();
+    };
+    const std::string_view text = utf8;
+    const std::vector<std::size_t> cuts = UTF16Text::graphemeBoundaries(text);
+    run.reserve(cuts.size() - 1);
+    for (std::size_t i = 1; i < cuts.size(); ++i) {
+        const std::string_view character = text.substr(cuts[i - 1], cuts[i] - cuts[i - 1]);
+        const bool enter = character == "\n" || character == "\r" || character == "\r\n";
+        if (!enter && character != "\t") {
+            run.push_back(character);
+            continue;
         }
+        typeRun();
+        if (!editingInput()) break;
+        pressKey(enter ? Key::enter : Key::tab);
         if (!editingInput()) break;  // return ended editing: the rest has nowhere to go
     }
+    typeRun();
     return true;
 }
 
@@ -126,6 +153,7 @@ bool Window::scroll(gfx::Point point, double dx, double dy) {
 void Window::resize(gfx::Size size) {
     base::MainThreadChecker::check();
     auto keepAlive = sharedView();
+    size = windowSize(size);
     if (size == bounds().size) return;
     const gfx::Rect old = frame();
     setFrame({old.origin, size});

@@ -7,6 +7,7 @@
 #include <velk/agent/ColorHex.hpp>
 #include <velk/agent/VelkAgentManager.hpp>
 #include <velk/base/RunLoop.hpp>
+#include <velk/gfx/AttributedString.hpp>
 #include <velk/screens/VLNavigationbarView.hpp>
 #include <velk/screens/ViewSingleSelect.hpp>
 #include <velk/screens/ViewTextArea.hpp>
@@ -165,6 +166,18 @@ TEST_F(FeedbackFormBuildTest, EveryKindShowsItsTitlesAndInputsInTheFeedbackForms
             form->closeView();
         }
     }
+}
+
+// Every configuration text 64 KB long: each label lays out what its lines can show, once a width, so opening a
+// form lays out a few windows' worth of text (about 130 KB), never a whole text again and again.
+TEST_F(FeedbackFormBuildTest, LongConfigurationTextsAreLaidOutInPartOnceAWidth) {
+    std::string longText;
+    for (int i = 0; longText.size() < 64 * 1024; ++i) longText += "word" + std::to_string(i) + " ";
+    for (auto& [key, value] : AppManager::shared().localization.items()) value = longText;
+    const std::size_t before = gfx::AttributedString::bytesLaidOut();
+    open(FeedbackType::bug);
+    window->snapshot();
+    EXPECT_LT(gfx::AttributedString::bytesLaidOut() - before, 512u * 1024);
 }
 
 TEST_F(FeedbackFormBuildTest, TheFormFillsThePhoneBetweenHeaderAndSubmitButton) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WidgetFixture.hpp"
+#include <velk/base/Text.hpp>
 #include <velk/legacy/FeatureFeedbackView.hpp>
 #include <velk/legacy/FeedbackFormView.hpp>
 #include <velk/legacy/ReportBugFormView.hpp>
@@ -99,6 +100,25 @@ TEST_F(FieldWidgetsTest, TextAreaHandsALegacyOwnerTheTrimmedTextAndTheReportForm
     driver.hideKeyboard();
     EXPECT_TRUE(form->raises.empty());
     EXPECT_EQ(form->lowers, 0);
+}
+
+// A long text from the host's input goes in whole, or up to the limit, without a count of the whole text for
+// every character.
+TEST_F(FieldWidgetsTest, ALongCommitIsKeptWholeOrCutAtTheLimit) {
+    std::string text;
+    for (int i = 0; text.size() < 256 * 1024; ++i) text += "word" + std::to_string(i) + " ";
+    text += "end";
+    for (const char* max : {"", "1000"}) {
+        SCOPED_TRACE(max);
+        auto legacy = std::make_shared<ReportBugFormView>();
+        auto area = textArea(max);
+        area->delegate = legacy;
+        ASSERT_TRUE(driver.typeText(*area->textReason.lock(), text));
+        const std::string kept = *max ? text.substr(0, 1000) : text;
+        EXPECT_EQ(area->textReason.lock()->text(), kept);
+        EXPECT_EQ(legacy->stringComment, base::trim(kept));
+        area->removeFromSuperview();
+    }
 }
 
 TEST_F(FieldWidgetsTest, PlaceholdersShowExactlyTheGivenText) {

@@ -37,7 +37,11 @@ PangoEllipsizeMode ellipsizeFor(LineBreakMode mode) {
     }
 }
 
+thread_local std::size_t laidOut = 0;
+
 }  // namespace
+
+std::size_t TextLayout::bytesLaidOut() { return laidOut; }
 
 // Unhinted metrics and unrounded positions keep a layout the same at every pixel scale.
 void TextLayout::configure(PangoContext* context) {
@@ -116,6 +120,7 @@ void TextLayout::build(PangoContext* context, const AttributedString& text, doub
         if (look.underline) insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
     }
     pango_layout_set_text(layout_, plain.c_str(), static_cast<int>(plain.size()));
+    laidOut += plain.size();
     pango_layout_set_attributes(layout_, attributes);
     pango_attr_list_unref(attributes);
 

@@ -39,6 +39,8 @@ public:
     static void configure(PangoContext* context);
     // This thread's measuring context, refreshed after font registrations.
     static PangoContext* measuringContext();
+    // The bytes of text this thread has laid out.
+    static std::size_t bytesLaidOut();
 
 private:
     void build(PangoContext* context, const AttributedString& text, double width, double height,

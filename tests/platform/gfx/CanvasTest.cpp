@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -182,6 +183,26 @@ TEST(CanvasTest, TextIsDrawnInsideItsRectangle) {
     EXPECT_FALSE(outside);
     double height = text.boundingSize(90).height;
     EXPECT_GT(height, 2 * look.font.lineHeight() - 1);
+}
+
+TEST(CanvasTest, EmojiDrawInColourFromAnInstalledFontNotAsMissingGlyphBoxes) {
+    // Black text: a missing-glyph box is drawn in the text colour, an emoji face in its own colours.
+    velk::gfx::TextAttributes look;
+    look.color = Color::black();
+    look.font = velk::gfx::Font::systemFont(40);
+    for (const char* emoji : {"\U0001F44D", "\U0001F600", "\u2764\uFE0F", "\U0001F1EB\U0001F1F7"}) {
+        Canvas canvas(Size{80, 80}, 1);
+        canvas.drawText(AttributedString(emoji, look), {0, 0, 80, 80});
+        Image image = canvas.finish();
+        int coloured = 0;
+        for (int y = 0; y < image.pixelHeight(); ++y) {
+            for (int x = 0; x < image.pixelWidth(); ++x) {
+                Color c = image.colorAt(x, y);
+                if (c.alpha > 0.5 && std::max({c.red, c.green, c.blue}) - std::min({c.red, c.green, c.blue}) > 0.3) ++coloured;
+            }
+        }
+        EXPECT_GT(coloured, 100) << emoji;
+    }
 }
 
 TEST(CanvasTest, DrawingOverAnImageLeavesTheImageAlone) {

@@ -4,6 +4,7 @@
 #include "platform/ui/LayoutTestViews.hpp"
 #include "support/ConsoleCapture.hpp"
 #include "support/MainLoopFixture.hpp"
+#include <velk/gfx/AttributedString.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/View.hpp>
 #include <velk/ui/Window.hpp>
@@ -240,6 +241,27 @@ TEST_F(ConstraintLayoutTest, WrappingLabelsGrowToTheHeightOfTheirLinesAtTheirWid
     EXPECT_EQ(label->frame().width(), 150);
     EXPECT_GT(label->frame().height(), 2.5 * oneLine);
     EXPECT_EQ(below->frame().y(), label->frame().maxY());
+}
+
+// A very long text: the label keeps it whole but lays out a line's worth, once for each width however often layout
+// asks, and again only when its text or look changes.
+TEST_F(ConstraintLayoutTest, ALongLabelIsLaidOutInPartOnceAWidth) {
+    std::string text;
+    while (text.size() < 64 * 1024) text += "a long configuration text ";
+    auto label = std::make_shared<Label>();
+    label->setNumberOfLines(0);
+    label->setText(text);
+    const std::size_t before = gfx::AttributedString::bytesLaidOut();
+    for (int pass = 0; pass < 20; ++pass) {
+        label->sizeThatFits({150, 0});
+        label->sizeThatFits({300, 0});
+    }
+    const std::size_t twoWidths = gfx::AttributedString::bytesLaidOut() - before;
+    EXPECT_LE(twoWidths, 2 * (Label::kShownBytesPerLine + 3));
+    EXPECT_EQ(label->text(), text);
+    label->setFont(gfx::Font::systemFont(20));
+    label->sizeThatFits({150, 0});
+    EXPECT_GT(gfx::AttributedString::bytesLaidOut() - before, twoWidths) << "measured again in the new font";
 }
 
 TEST_F(ConstraintLayoutTest, HelperPinsStacksAndSizes) {

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <velk/base/Console.hpp>
 #include <velk/base/NotificationCenter.hpp>
+#include <velk/gfx/AttributedString.hpp>
 #include "platform/ui/GeometryPrinting.hpp"
 #include "support/MainLoopFixture.hpp"
 #include <velk/ui/Keyboard.hpp>
@@ -37,6 +41,15 @@ private:
         if (text.find_first_of("0123456789") != std::string::npos) return false;
         return UTF16Text::length(now) - range.length + UTF16Text::length(text) <= 10;
     }
+};
+
+// Takes everything, counting the questions and the changes.
+class Counter : public TextFieldDelegate, public TextViewDelegate {
+public:
+    bool textFieldShouldChangeCharactersInRange(TextField&, TextRange, const std::string&) override { return ++asked > 0; }
+    bool textViewShouldChangeTextInRange(TextView&, TextRange, const std::string&) override { return ++asked > 0; }
+    void textViewDidChange(TextView&) override { ++changes; }
+    std::size_t asked = 0, changes = 0;
 };
 
 class HostInputTest : public velk::testing::MainLoopFixture {
@@ -167,6 +180,95 @@ TEST_F(HostInputTest, CopyCutAndPasteGoThroughTheHostsClipboard) {
     window->pressKey(Key::paste);  // past the limit: refused whole, as one change
     EXPECT_EQ(email->text(), "hellohello");
     EXPECT_EQ(limits->offered, std::vector<std::string>{"hello"});
+}
+
+// Typed from the host, a long text is asked for a character at a time but changes the input once; pasted, it is
+// one question. Either way it is kept whole, and only what the input shows is laid out.
+TEST_F(HostInputTest, ALongTextFromTheHostIsKeptWholeAndLaidOutInPart) {
+    std::string text;
+    for (int i = 0; text.size() < 256 * 1024; ++i) text += "word" + std::to_string(i) + (i % 50 == 49 ? "\n" : " ");
+    text += "end";
+    std::string oneLine = text;
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    const std::size_t characters = UTF16Text::graphemeCount(text);
+    auto counter = std::make_shared<Counter>();
+    name->setDelegate(counter);
+    notes->setDelegate(counter);
+    int fieldChanges = 0;
+    name->addAction([&](Control&) { ++fieldChanges; }, ControlEvent::editingChanged);
+    struct Case {
+        bool multiline, pasted;
+    };
+    for (const Case c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(std::string(c.multiline ? "text view" : "field") + (c.pasted ? " paste" : " typed"));
+        View& input = c.multiline ? static_cast<View&>(*notes) : static_cast<View&>(*name);
+        const std::string& typed = c.multiline ? text : oneLine;
+        name->setText("");
+        notes->setText("");
+        driver.tap(input);
+        counter->asked = counter->changes = 0;
+        fieldChanges = 0;
+        clipboard = typed;
+        const std::size_t before = gfx::AttributedString::bytesLaidOut();
+        if (c.pasted) {
+            window->pressKey(Key::paste);
+        } else {
+            // Line breaks press return: a text view takes them, a field would end editing.
+            window->insertText(typed);
+        }
+        window->layoutIfNeeded();
+        window->snapshot();
+        EXPECT_EQ(c.multiline ? notes->text() : name->text(), typed);
+        const std::size_t lines = c.multiline && !c.pasted ? std::count(typed.begin(), typed.end(), '\n') : 0;
+        EXPECT_EQ(counter->asked, c.pasted ? 1 : characters);
+        // Each return is a change of its own.
+        EXPECT_EQ(c.multiline ? counter->changes : static_cast<std::size_t>(fieldChanges), 2 * lines + 1);
+        EXPECT_LT(gfx::AttributedString::bytesLaidOut() - before, 64u * 1024);
+    }
+
+    // Refused past the limit: each different character is asked for once, not every one.
+    name->setText("");
+    name->setDelegate(limits);
+    driver.tap(*name);
+    limits->offered.clear();
+    window->insertText(oneLine);
+    EXPECT_EQ(name->text(), "word word ");
+    EXPECT_LT(limits->offered.size(), 30u);
+}
+
+// Whatever size the host asks for, the window takes one it can draw, says so, and draws it or nothing.
+TEST_F(HostInputTest, AnAbsurdSizeIsClampedAndTheSnapshotNeverFails) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        gfx::Size asked, expected;
+    };
+    const Case cases[] = {
+        {{1073741840, 4}, {Window::kMaxSide, 4}},
+        {{2147483647, 4}, {Window::kMaxSide, 4}},
+        {{1e9, 1e9}, {Window::kMaxSide, Window::kMaxSide}},
+        {{inf, 4}, {Window::kMaxSide, 4}},
+        {{nan, -inf}, {0, 0}},
+        {{-20, 4}, {0, 4}},
+        {{300, 200}, {300, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.asked.width) + " x " + std::to_string(c.asked.height));
+        std::vector<std::string> lines;
+        base::Console::Handler previous =
+            base::console().setHandler([&](base::Console::Level, std::string_view line) { lines.emplace_back(line); });
+        window->resize(c.asked);
+        base::console().setHandler(previous);
+        EXPECT_EQ(window->bounds().size, c.expected);
+        EXPECT_EQ(lines.size(), c.asked == c.expected ? 0u : 1u);
+        if (c.expected.height > 4) continue;  // a full-size bitmap is more than a test should allocate
+        const gfx::Image image = window->snapshot(1);
+        EXPECT_EQ(image.pixelWidth(), static_cast<int>(c.expected.width));
+        EXPECT_GE(image.stride(), image.pixelWidth() * 4);
+        EXPECT_EQ(image.pngData().has_value(), !image.isEmpty());
+    }
+    // More pixels than a bitmap can have: an empty picture, not a failure.
+    window->resize({Window::kMaxSide, 2});
+    EXPECT_TRUE(window->snapshot(Window::kMaxSide).isEmpty());
 }
 
 TEST_F(HostInputTest, APhysicalKeyboardIsNeverDrawnButStillAnnounced) {

@@ -1,0 +1,22 @@
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+#include <velk/base/Export.hpp>
+
+namespace velk::ui {
+
+// The part of a long text that an input lays out and draws. Laying out text costs seconds a megabyte, so a
+// long text is kept whole but shown in a window of bytes around the caret, cut at characters.
+struct VELK_EXPORT TextExcerpt {
+    std::size_t start = 0;  // bytes of the text
+    std::size_t end = 0;
+
+    // At most `limit` bytes around `caret` (a byte offset). The start moves in steps of a quarter of the limit, so
+    // typing does not shift the lines shown on every key.
+    static TextExcerpt around(std::string_view text, std::size_t caret, std::size_t limit);
+    // `offset` of the text as an offset of the excerpt, held within it.
+    std::size_t clamp(std::size_t offset) const;
+};
+
+}  // namespace velk::ui
