@@ -7,6 +7,7 @@
 #include <velk/agent/ColorHex.hpp>
 #include <velk/agent/CustomButtonView.hpp>
 #include <velk/agent/FeedbackOpener.hpp>
+#include <velk/agent/ScreenPreparation.hpp>
 #include <velk/agent/UserDefaultManager.hpp>
 #include <velk/agent/WindowSnapshot.hpp>
 #include <velk/base/Console.hpp>
@@ -21,6 +22,7 @@
 #include <velk/ui/ImageView.hpp>
 #include <velk/ui/InterfaceFileError.hpp>
 #include <velk/ui/Label.hpp>
+#include <velk/ui/Screen.hpp>
 #include <velk/ui/ShapeLayer.hpp>
 #include <velk/ui/Window.hpp>
 
@@ -238,6 +240,8 @@ void VelkAgentManager::addButton(const ConfigurationDocument& document, const st
     if (auto icon = view->iconFeedback.lock()) {
         icon->setHidden(true);
     }
+    // After the turn that draws the button: the screens it opens are readied meanwhile.
+    base::RunLoop::main().async([] { ScreenPreparation::start(ui::Screen::main().scale()); });
 }
 
 void VelkAgentManager::placeButton() {
