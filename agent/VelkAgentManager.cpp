@@ -1,6 +1,7 @@
 #include <velk/agent/VelkAgentManager.hpp>
 
 #include <algorithm>
+#include <future>
 #include <numbers>
 
 #include <velk/agent/AppManager.hpp>
@@ -109,17 +110,20 @@ void VelkAgentManager::updateAgentDetail(std::shared_ptr<ui::Window> keyWindow, 
     app.languageCode = languageCode;
     app.fontName = fontName;
     base::console().print("fontName---------" + fontName);
-    // While the request is out, the fonts are read and the button's title font is readied for this thread, which
-    // places the button with it (the file's font is the system family's medium where Inter is installed).
-    std::shared_future<void> fontsReady = gfx::FontRegistry::shared().preload([family = app.fontName] {
-        return std::vector{hostTitleFont(family).value_or(gfx::Font::systemFont(kButtonFontSize, gfx::FontWeight::medium))};
-    });
+    // The request goes out first; while it is out, the fonts are read and the button's title font is readied for
+    // this thread, which places the button with it (the file's font is the system family's medium where Inter is
+    // installed). The reply's thread waits for them: handed over through a promise, as they start after the request.
+    auto fontsHandOver = std::make_shared<std::promise<std::shared_future<void>>>();
+    std::shared_future<std::shared_future<void>> fontsStarted = fontsHandOver->get_future().share();
     app.fetchGetAgentInfo(requestAddress, ordId, prodId, apiKey, productVersion, languageCode,
-                          [self, isCustomButton, keyWindow, isDarkTheme, completion, fontsReady](bool success,
-                                                                                                 base::Value reply) {
+                          [self, isCustomButton, keyWindow, isDarkTheme, completion, fontsStarted](bool success,
+                                                                                                   base::Value reply) {
                               self->handleConfigResponse(success, std::move(reply), isCustomButton, keyWindow,
-                                                         isDarkTheme, completion, fontsReady);
+                                                         isDarkTheme, completion, fontsStarted.get());
                           });
+    fontsHandOver->set_value(gfx::FontRegistry::shared().preload([family = app.fontName] {
+        return std::vector{hostTitleFont(family).value_or(gfx::Font::systemFont(kButtonFontSize, gfx::FontWeight::medium))};
+    }));
 }
 
 void VelkAgentManager::handleConfigResponse(bool success, base::Value reply, bool isCustomButton,
