@@ -1,12 +1,21 @@
 #include <velk/agent/ScreenPreparation.hpp>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
+#include <velk/agent/ConfigurationDocument.hpp>
 #include <velk/agent/HTMLText.hpp>
+#include <velk/base/RunLoop.hpp>
 #include <velk/base/SerialQueue.hpp>
 #include <velk/base/Text.hpp>
 #include <velk/gfx/Bundle.hpp>
+#include <velk/screens/FeedbackView.hpp>
+#include <velk/ui/Button.hpp>
+#include <velk/ui/ImageView.hpp>
 #include <velk/ui/InterfaceLoader.hpp>
+#include <velk/ui/Label.hpp>
+#include <velk/ui/Renderer.hpp>
 
 namespace velk {
 namespace {
@@ -19,13 +28,55 @@ constexpr const char* kInterfaceFiles[] = {"FeedbackView",   "FeedbackFormViewCo
 constexpr const char* kIcons[] = {"feedback_icon", "bug_icon", "feature_Icon", "close_icon", "radio_off", "radio_on",
                                   "selected_category"};
 
+// Draws a screen's texts and images one per turn of the main run loop, then lets the screen go.
+class Warmer : public std::enable_shared_from_this<Warmer> {
+public:
+    Warmer(std::shared_ptr<ui::View> screen, double scale) : screen_(std::move(screen)), scale_(scale) {
+        collect(screen_);
+    }
+
+    void next() {
+        if (drawn_ >= views_.size()) return;
+        const auto& view = views_[drawn_++];
+        if (view->bounds().width() > 0 && view->bounds().height() > 0) ui::Renderer::render(*view, scale_);
+        base::RunLoop::main().async([self = shared_from_this()] { self->next(); });
+    }
+
+private:
+    void collect(const std::shared_ptr<ui::View>& view) {
+        if (view->isHidden()) return;
+        if (dynamic_cast<ui::Label*>(view.get()) || dynamic_cast<ui::ImageView*>(view.get()) ||
+            dynamic_cast<ui::Button*>(view.get())) {
+            views_.push_back(view);
+            return;
+        }
+        for (const auto& sub : view->subviews()) collect(sub);
+    }
+
+    std::shared_ptr<ui::View> screen_;
+    double scale_;
+    std::vector<std::shared_ptr<ui::View>> views_;
+    std::size_t drawn_ = 0;
+};
+
+void warmChooser(base::Value configuration, bool isDark, gfx::Size size, double scale) {
+    configuration.erase(std::string(ConfigurationDocument::kLogo));  // nothing is fetched for a screen never shown
+    auto chooser = ui::View::loadFromNib<FeedbackView>();
+    chooser->setFrame({0, 0, size.width, size.height});
+    chooser->detailDictionay = std::move(configuration);
+    chooser->isDark = isDark;
+    chooser->updateFeedbackView();
+    chooser->layoutIfNeeded();
+    std::make_shared<Warmer>(chooser, scale)->next();
+}
+
 }  // namespace
 
-void ScreenPreparation::start(double scale) {
+void ScreenPreparation::start(const base::Value& configuration, bool isDark, gfx::Size size, double scale) {
     static std::atomic<bool> started{false};
     if (started.exchange(true)) return;
     static base::SerialQueue queue("velk.screens.prepare");
-    queue.async([scale] {
+    queue.async([configuration, isDark, size, scale] {
         for (const char* name : kInterfaceFiles) ui::InterfaceLoader::prepare(name, scale);
         for (const char* icon : kIcons) {
             if (!gfx::Bundle::main().image(icon, scale)) gfx::Bundle::framework().image(icon, scale);
@@ -33,6 +84,13 @@ void ScreenPreparation::start(double scale) {
         // The case tables (the brand's font family is title-cased) and the tag pattern of the chooser's banner.
         base::capitalized("velk");
         stripHTMLTags("<b>velk</b>");
+        base::RunLoop::main().async([configuration, isDark, size, scale] {
+            try {
+                warmChooser(configuration, isDark, size, scale);
+            } catch (const std::exception&) {
+                // A chooser that cannot be built says so when it is opened.
+            }
+        });
     });
 }
 

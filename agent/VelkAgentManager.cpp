@@ -245,7 +245,9 @@ void VelkAgentManager::addButton(const ConfigurationDocument& document, const st
         icon->setHidden(true);
     }
     // After the turn that draws the button: the screens it opens are readied meanwhile.
-    base::RunLoop::main().async([] { ScreenPreparation::start(ui::Screen::main().scale()); });
+    base::RunLoop::main().async([configuration = document.value(), isDarkTheme, size = mainWindow->bounds().size] {
+        ScreenPreparation::start(configuration, isDarkTheme, size, ui::Screen::main().scale());
+    });
 }
 
 void VelkAgentManager::placeButton() {
