@@ -1,12 +1,14 @@
 #include <velk/agent/VelkAgentManager.hpp>
 
 #include <algorithm>
+#include <future>
 #include <numbers>
 
 #include <velk/agent/AppManager.hpp>
 #include <velk/agent/ColorHex.hpp>
 #include <velk/agent/CustomButtonView.hpp>
 #include <velk/agent/FeedbackOpener.hpp>
+#include <velk/agent/ScreenPreparation.hpp>
 #include <velk/agent/UserDefaultManager.hpp>
 #include <velk/agent/WindowSnapshot.hpp>
 #include <velk/base/Console.hpp>
@@ -21,6 +23,7 @@
 #include <velk/ui/ImageView.hpp>
 #include <velk/ui/InterfaceFileError.hpp>
 #include <velk/ui/Label.hpp>
+#include <velk/ui/Screen.hpp>
 #include <velk/ui/ShapeLayer.hpp>
 #include <velk/ui/Window.hpp>
 
@@ -107,17 +110,20 @@ void VelkAgentManager::updateAgentDetail(std::shared_ptr<ui::Window> keyWindow, 
     app.languageCode = languageCode;
     app.fontName = fontName;
     base::console().print("fontName---------" + fontName);
-    // While the request is out, the fonts are read and the button's title font is readied for this thread, which
-    // places the button with it (the file's font is the system family's medium where Inter is installed).
-    std::shared_future<void> fontsReady = gfx::FontRegistry::shared().preload([family = app.fontName] {
-        return std::vector{hostTitleFont(family).value_or(gfx::Font::systemFont(kButtonFontSize, gfx::FontWeight::medium))};
-    });
+    // The request goes out first; while it is out, the fonts are read and the button's title font is readied for
+    // this thread, which places the button with it (the file's font is the system family's medium where Inter is
+    // installed). The reply's thread waits for them: handed over through a promise, as they start after the request.
+    auto fontsHandOver = std::make_shared<std::promise<std::shared_future<void>>>();
+    std::shared_future<std::shared_future<void>> fontsStarted = fontsHandOver->get_future().share();
     app.fetchGetAgentInfo(requestAddress, ordId, prodId, apiKey, productVersion, languageCode,
-                          [self, isCustomButton, keyWindow, isDarkTheme, completion, fontsReady](bool success,
-                                                                                                 base::Value reply) {
+                          [self, isCustomButton, keyWindow, isDarkTheme, completion, fontsStarted](bool success,
+                                                                                                   base::Value reply) {
                               self->handleConfigResponse(success, std::move(reply), isCustomButton, keyWindow,
-                                                         isDarkTheme, completion, fontsReady);
+                                                         isDarkTheme, completion, fontsStarted.get());
                           });
+    fontsHandOver->set_value(gfx::FontRegistry::shared().preload([family = app.fontName] {
+        return std::vector{hostTitleFont(family).value_or(gfx::Font::systemFont(kButtonFontSize, gfx::FontWeight::medium))};
+    }));
 }
 
 void VelkAgentManager::handleConfigResponse(bool success, base::Value reply, bool isCustomButton,
@@ -238,6 +244,10 @@ void VelkAgentManager::addButton(const ConfigurationDocument& document, const st
     if (auto icon = view->iconFeedback.lock()) {
         icon->setHidden(true);
     }
+    // After the turn that draws the button: the screens it opens are readied meanwhile.
+    base::RunLoop::main().async([configuration = document.value(), isDarkTheme, size = mainWindow->bounds().size] {
+        ScreenPreparation::start(configuration, isDarkTheme, size, ui::Screen::main().scale());
+    });
 }
 
 void VelkAgentManager::placeButton() {

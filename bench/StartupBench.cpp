@@ -9,8 +9,16 @@
 // avoid. A row without a goal sets the host's whole process (loading the library included) beside curl's, making
 // the same request in the same run. Medians of interleaved runs, so both sides see the same machine.
 //
+// First frames, cold: in a fresh process the host starts the agent, lets the button sit a moment as a user would,
+// then taps it and, once the chooser is up, taps a card (each kind in turn over the runs). The figure is the main
+// thread's processor time from the tap to the end of the first frame drawn after it. Goal: one frame, 16 ms.
+//
 // Run without arguments. `--host URL` is the host's side: it starts the agent against URL, waits for the button
-// and prints "<busy seconds> <request seconds>".
+// and prints "<busy seconds> <request seconds>". `--taps URL CARD` starts it likewise, then taps the button and
+// the card and prints "<chooser seconds> <form seconds>".
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -25,6 +33,8 @@
 
 #include <velk/agent/VelkAgent.hpp>
 #include <velk/base/Console.hpp>
+#include <velk/ui/Event.hpp>
+#include <velk/ui/Touch.hpp>
 #include "support/BenchTable.hpp"
 #include "support/DiscardServer.hpp"
 #include "support/ProcessRun.hpp"
@@ -39,12 +49,35 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 31;
+constexpr int kTapRounds = 21;
 constexpr double kBusyGoal = 2;
+constexpr double kRequestGoal = 1.5;
+constexpr double kMainThreadGoal = 0.008;  // half a frame
+constexpr double kFirstFrameGoal = 0.016;  // one frame
+// How long the user looks at a screen before tapping on it.
+constexpr double kUserPause = 0.5;
+// The chooser's cards, by their accessibility identifiers, and the kinds they open.
+constexpr const char* kCards[][2] = {
+    {"velk.chooser.feedback", "feedback"}, {"velk.chooser.bugs", "bug report"}, {"velk.chooser.feature", "feature request"}};
 // The request the agent makes for these identifiers (see the host's call below).
 constexpr const char* kConfigPath = "/feedback/api/config?version=1.0&orgId=org&prodId=product&lang=en";
 constexpr const char* kApiKey = "bench-key";
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double threadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+std::shared_ptr<ui::View> findIdentified(const std::shared_ptr<ui::View>& view, const std::string& identifier) {
+    if (view->accessibilityIdentifier() == identifier) return view;
+    for (const auto& sub : view->subviews()) {
+        if (auto found = findIdentified(sub, identifier)) return found;
+    }
+    return nullptr;
+}
 
 // A host's own event loop, as examples/host-package has it, that adds up the time the main thread spends working.
 class BusyLoop {
@@ -121,7 +154,10 @@ private:
     std::optional<Clock::time_point> read_;
 };
 
-int runHost(const std::string& endpoint) {
+// The host's side. Without a card: prints "<busy seconds> <request seconds>" once the button is drawn. With one:
+// goes on to tap the button, then the card, and prints the main thread's processor time from each tap to the end
+// of the first frame drawn after it.
+int runHost(const std::string& endpoint, const char* card) {
     RequestTimes request;
     base::console().setHandler([&request](base::Console::Level, std::string_view line) { request.heard(line); });
     BusyLoop loop;
@@ -129,6 +165,8 @@ int runHost(const std::string& endpoint) {
     window->setRootViewController(std::make_shared<ui::ViewController>());
     window->makeKeyAndVisible();
     bool drawnWithButton = false;
+    int frames = 0;
+    double frameEnd = 0;  // the drawing thread's processor time at the end of the last frame
     const auto redraw = base::NotificationCenter::defaultCenter().addObserver(
         ui::Window::kNeedsDisplayNotification,
         [&](const base::Notification&) {
@@ -136,6 +174,8 @@ int runHost(const std::string& endpoint) {
                 const bool hasButton = window->viewWithTag(VelkAgentManager::kButtonTag) != nullptr;
                 const gfx::Image picture = window->snapshot();
                 drawnWithButton = drawnWithButton || (hasButton && picture.pixelWidth() > 0);
+                ++frames;
+                frameEnd = threadSeconds();
             });
         },
         window);
@@ -152,8 +192,52 @@ int runHost(const std::string& endpoint) {
     if (!loop.runUntil([&] { return drawnWithButton && started.has_value(); }, 30) || !*started) return 1;
     const std::optional<double> requestSeconds = request.seconds();
     if (!requestSeconds) return 1;
-    base::console().setHandler({});
-    std::printf("%.6f %.6f\n", loop.busySeconds(), *requestSeconds);
+    if (!card) {
+        base::console().setHandler({});
+        std::printf("%.6f %.6f\n", loop.busySeconds(), *requestSeconds);
+        return 0;
+    }
+
+    // The agent's lines would mix with the figures.
+    base::console().setHandler([](base::Console::Level, std::string_view) {});
+    // A touch down and up at the view's centre, as the host delivers a click; the time up to the next frame.
+    const auto tap = [&](const std::string& identifier) -> std::optional<double> {
+        loop.runUntil([] { return false; }, kUserPause);
+        const auto target = findIdentified(window, identifier);
+        if (!target) {
+            std::fprintf(stderr, "velk-bench-startup: no view \"%s\" to tap\n", identifier.c_str());
+            return std::nullopt;
+        }
+        const gfx::Rect bounds = target->bounds();
+        const gfx::Point at = target->convertToWindow({bounds.midX(), bounds.midY()});
+        std::optional<double> start;
+        int framesBefore = 0;
+        base::RunLoop::main().async([&] {
+            start = threadSeconds();
+            framesBefore = frames;
+            const double now = base::RunLoop::main().clock().now();
+            const auto touch = std::make_shared<ui::Touch>(at, ui::TouchPhase::began, now);
+            window->sendEvent(ui::Event(touch));
+            touch->update(at, ui::TouchPhase::ended, now);
+            window->sendEvent(ui::Event(touch));
+        });
+        if (!loop.runUntil([&] { return start && frames > framesBefore; }, 10)) {
+            std::fprintf(stderr, "velk-bench-startup: no frame after tapping \"%s\"\n", identifier.c_str());
+            return std::nullopt;
+        }
+        return frameEnd - *start;
+    };
+    const std::optional<double> chooser = tap("velk.floatingButton.button");
+    if (!chooser || !findIdentified(window, "velk.chooser")) {
+        std::fprintf(stderr, "velk-bench-startup: the button opened no chooser\n");
+        return 1;
+    }
+    const std::optional<double> form = tap(card);
+    if (!form || !findIdentified(window, "velk.form")) {
+        std::fprintf(stderr, "velk-bench-startup: the card \"%s\" opened no form\n", card);
+        return 1;
+    }
+    std::printf("%.6f %.6f\n", *chooser, *form);
     return 0;
 }
 
@@ -181,6 +265,28 @@ std::optional<Sample> runOurs(const std::string& self, const std::string& url) {
     return sample;
 }
 
+struct FirstFrames {
+    double chooser = 0;
+    double form = 0;
+};
+
+std::optional<FirstFrames> runTaps(const std::string& self, const std::string& url, const char* card) {
+    const ProcessRun run = ProcessRun::run({self, "--taps", url, card});
+    FirstFrames frames;
+    if (run.exitCode != 0 || std::sscanf(run.output.c_str(), "%lf %lf", &frames.chooser, &frames.form) != 2) {
+        std::fprintf(stderr, "velk-bench-startup: exit %d, output \"%s\"\n", run.exitCode, run.output.c_str());
+        return std::nullopt;
+    }
+    return frames;
+}
+
+// A row whose peer is a goal in seconds.
+void addGoalRow(const char* what, double ours, double goal) {
+    char text[32];
+    std::snprintf(text, sizeof text, "ours <= %.0f ms", goal * 1000);
+    BenchTable::add({what, BenchTable::seconds(ours), BenchTable::seconds(goal), ours / goal, text, ours <= goal});
+}
+
 // curl's whole process, and its own measure of the exchange.
 std::optional<Sample> runCurl(const std::string& url) {
     const ProcessRun run = ProcessRun::run({"curl", "-sS", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
@@ -198,7 +304,8 @@ std::optional<Sample> runCurl(const std::string& url) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string(argv[1]) == "--host") return runHost(argv[2]);
+    if (argc == 3 && std::string(argv[1]) == "--host") return runHost(argv[2], nullptr);
+    if (argc == 4 && std::string(argv[1]) == "--taps") return runHost(argv[2], argv[3]);
     const auto configuration = readFile(VELK_BENCH_CONFIGURATION);
     if (!configuration) {
         std::fprintf(stderr, "velk-bench-startup: cannot read %s\n", VELK_BENCH_CONFIGURATION);
@@ -234,8 +341,40 @@ int main(int argc, char** argv) {
     std::snprintf(goal, sizeof goal, "ratio <= %.0f", kBusyGoal);
     BenchTable::add({"start-up to button", BenchTable::seconds(BenchTable::median(busy)),
                      BenchTable::seconds(BenchTable::median(request)), busyRatio, goal, busyRatio <= kBusyGoal});
+    std::snprintf(goal, sizeof goal, "ratio <= %.1f", kRequestGoal);
+    const double requestRatio = BenchTable::median(request) / BenchTable::median(curlExchange);
+    BenchTable::add({"configuration request", BenchTable::seconds(BenchTable::median(request)),
+                     BenchTable::seconds(BenchTable::median(curlExchange)), requestRatio, goal,
+                     requestRatio <= kRequestGoal});
+    std::printf("  the main thread busy %s beside curl's exchange of the same request %s (%.1fx)\n",
+                BenchTable::seconds(BenchTable::median(busy)).c_str(),
+                BenchTable::seconds(BenchTable::median(curlExchange)).c_str(),
+                BenchTable::median(busy) / BenchTable::median(curlExchange));
+    addGoalRow("start-up, main thread", BenchTable::median(busy), kMainThreadGoal);
     BenchTable::add({"start-up to button, whole process", BenchTable::seconds(BenchTable::median(process)),
                      BenchTable::seconds(BenchTable::median(curlProcess)),
                      BenchTable::median(process) / BenchTable::median(curlProcess), "", false});
+
+    std::printf("First frames after a tap, in a fresh process: main thread processor time, medians of %d runs\n",
+                kTapRounds);
+    std::vector<double> chooser;
+    std::vector<std::vector<double>> forms(std::size(kCards));
+    for (int round = 0; round < kTapRounds; ++round) {
+        const std::size_t card = static_cast<std::size_t>(round) % std::size(kCards);
+        const std::optional<FirstFrames> frames = runTaps(self, server.baseURL(), kCards[card][0]);
+        if (!frames) {
+            std::fprintf(stderr, "velk-bench-startup: a run tapping %s failed\n", kCards[card][0]);
+            return 1;
+        }
+        chooser.push_back(frames->chooser);
+        forms[card].push_back(frames->form);
+    }
+    double slowestForm = 0;
+    for (std::size_t card = 0; card < std::size(kCards); ++card) {
+        std::printf("  the %s form: %s\n", kCards[card][1], BenchTable::seconds(BenchTable::median(forms[card])).c_str());
+        slowestForm = std::max(slowestForm, BenchTable::median(forms[card]));
+    }
+    addGoalRow("chooser first frame, cold", BenchTable::median(chooser), kFirstFrameGoal);
+    addGoalRow("form first frame, cold", slowestForm, kFirstFrameGoal);
     return 0;
 }

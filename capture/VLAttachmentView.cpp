@@ -3,9 +3,12 @@
 #include <velk/agent/ViewHelpers.hpp>
 #include <velk/base/Console.hpp>
 #include <velk/base/FileManager.hpp>
+#include <velk/base/RunLoop.hpp>
+#include <velk/base/SerialQueue.hpp>
 #include <velk/capture/CaptureImages.hpp>
 #include <velk/capture/PlayAudioView.hpp>
 #include <velk/capture/PlayVideoView.hpp>
+#include <velk/gfx/Canvas.hpp>
 #include <velk/media/Player.hpp>
 #include <velk/screens/FileAttachmentView.hpp>
 #include <velk/ui/Button.hpp>
@@ -26,6 +29,29 @@ constexpr double kBadgeTrailing = 26;
 constexpr double kDeleteIconSide = 20;
 
 }  // namespace
+
+// A whole window's picture is read, decoded and made the tile's size on a queue of its own: the form it opens
+// with draws its first frame without waiting for it, and every later frame draws the small copy.
+void VLAttachmentView::showPicture(const std::shared_ptr<ui::ImageView>& picture, const std::string& path,
+                                   gfx::Size size, double scale) {
+    static base::SerialQueue previews("velk.capture.previews");
+    std::weak_ptr<ui::ImageView> weakPicture = picture;
+    previews.async([weakPicture, path, size, scale] {
+        const std::optional<base::Data> data = base::FileManager::defaultManager().contents(path);
+        std::optional<gfx::Image> image =
+            data ? gfx::Image::decode(std::string_view(data->data(), data->size()), scale) : std::nullopt;
+        if (image) {
+            gfx::Canvas canvas(size, scale);
+            canvas.drawImage(*image, {0, 0, size.width, size.height}, gfx::ContentMode::scaleAspectFit);
+            image = canvas.finish();
+        }
+        base::RunLoop::main().async([weakPicture, image = std::move(image)] {
+            if (auto shown = weakPicture.lock()) {
+                shown->setImage(image);
+            }
+        });
+    });
+}
 
 std::shared_ptr<VLAttachmentView> VLAttachmentView::create(AttachmentType type, std::optional<base::URL> url) {
     auto tile = std::make_shared<VLAttachmentView>(type, std::move(url));
@@ -63,13 +89,11 @@ void VLAttachmentView::setupView() {
             if (!path) {
                 return;
             }
-            const std::optional<base::Data> data = base::FileManager::defaultManager().contents(*path);
-            if (!data) {
+            if (!base::FileManager::defaultManager().fileExists(*path)) {
                 return;
             }
             const ui::Screen& screen = ui::Screen::main();
             auto picture = std::make_shared<ui::ImageView>();
-            picture->setImage(gfx::Image::decode(std::string_view(data->data(), data->size()), screen.scale()));
             picture->setContentMode(gfx::ContentMode::scaleAspectFit);
             picture->setClipsToBounds(true);
             picture->setUserInteractionEnabled(true);
@@ -84,6 +108,8 @@ void VLAttachmentView::setupView() {
                 picture->widthAnchor().constraintEqualTo(picture->heightAnchor(), display.width() / display.height(), 0),
                 picture->heightAnchor().constraintEqualToConstant(kScreenshotHeight),
             });
+            showPicture(picture, *path, {kScreenshotHeight * display.width() / display.height(), kScreenshotHeight},
+                        screen.scale());
             break;
         }
         case AttachmentType::audioRecording: {

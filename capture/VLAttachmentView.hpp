@@ -10,6 +10,7 @@
 
 namespace velk::ui {
 class Button;
+class ImageView;
 }
 
 namespace velk {
@@ -50,6 +51,8 @@ public:
 
 private:
     void setupView();
+    static void showPicture(const std::shared_ptr<ui::ImageView>& picture, const std::string& path, gfx::Size size,
+                            double scale);
     // The badge sits at the top trailing corner of the preview, or of the tile when no preview has a width of its own.
     void addDeleteBadge(const ui::View* preview = nullptr);
     // Pins the view's four edges inside the tile with kInset and gives it a height. A preview with a width of

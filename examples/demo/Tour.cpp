@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "devserver/DevServer.hpp"
+#include <velk/ui/ImageView.hpp>
 
 Tour::Tour(velk::ui::testing::Driver& driver, std::shared_ptr<velk::ui::Window> window, velk::base::ManualClock& clock,
            velk::VelkAgentManager& manager, std::string outDir, velk::devserver::DevServer* server)
@@ -20,6 +21,10 @@ std::string Tour::savePicture(const std::string& detail) {
 }
 
 std::string Tour::savePictureNamed(const std::string& name) {
+    // A screenshot's tile gets its picture from a queue of its own a moment after the form opens, as a user sees it.
+    if (auto tile = std::dynamic_pointer_cast<velk::ui::ImageView>(driver.findByIdentifier("velk.attachment.screenshot"))) {
+        waitForReply([&] { return tile->image().has_value(); });
+    }
     const std::string path = outDir + "/" + name + ".png";
     if (!driver.savePNG(path)) {
         return {};

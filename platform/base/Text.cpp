@@ -1,15 +1,22 @@
 #include <velk/base/Text.hpp>
 
-#include <unicode/ucasemap.h>
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
+
+#include <velk/base/detail/IcuLibrary.hpp>
 
 namespace velk::base {
 
 namespace {
+
+// The White_Space property: small and fixed, so trimming never needs the Unicode library loaded.
+bool isWhiteSpace(UChar32 c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
 
 // Byte offset just past the leading white space (Unicode White_Space: includes line breaks).
 std::size_t skipWhiteSpace(std::string_view text, std::size_t from = 0) {
@@ -19,7 +26,7 @@ std::size_t skipWhiteSpace(std::string_view text, std::size_t from = 0) {
         int32_t next = offset;
         UChar32 point;
         U8_NEXT(text.data(), next, length, point);
-        if (point < 0 || !u_isUWhiteSpace(point)) break;
+        if (point < 0 || !isWhiteSpace(point)) break;
         offset = next;
     }
     return static_cast<std::size_t>(offset);
@@ -30,25 +37,49 @@ std::size_t endWithoutWhiteSpace(std::string_view text, std::size_t floor) {
     auto offset = static_cast<int32_t>(text.size());
     auto start = static_cast<int32_t>(floor);
     while (offset > start) {
-        int32_t previous = offset;
+        // Back to the lead byte of the last character, then read it forwards: it must end where we stand.
+        int32_t previous = offset - 1;
+        while (previous > start && offset - previous < U8_MAX_LENGTH &&
+               (static_cast<unsigned char>(text[static_cast<std::size_t>(previous)]) & 0xC0) == 0x80) {
+            --previous;
+        }
+        int32_t next = previous;
         UChar32 point;
-        U8_PREV(text.data(), start, previous, point);
-        if (point < 0 || !u_isUWhiteSpace(point)) break;
+        U8_NEXT(text.data(), next, offset, point);
+        if (next != offset || point < 0 || !isWhiteSpace(point)) break;
         offset = previous;
     }
     return static_cast<std::size_t>(offset);
 }
 
-struct CaseMapCloser {
-    void operator()(UCaseMap* map) const { ucasemap_close(map); }
-};
+enum class Case { upper, lower, title };
 
-using CaseFunction = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
-
-// Runs one ICU case mapping over UTF-8, growing the buffer once if needed; the input back on failure.
-std::string mapCase(std::string_view text, CaseFunction function) {
+// Runs one ICU case mapping over UTF-8, growing the buffer once if needed; the input back on failure (the
+// library missing included).
+std::string mapCase(std::string_view text, Case mapping) {
+    // ASCII needs no tables for upper and lower case (colours in hex, file extensions).
+    if (mapping != Case::title &&
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string result(text);
+        for (char& c : result) {
+            if (mapping == Case::upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            if (mapping == Case::lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return result;
+    }
+    const detail::IcuLibrary* icu = detail::IcuLibrary::shared();
+    if (!icu) return std::string(text);
+    const auto function = [icu, mapping](UCaseMap* map, char* dest, int32_t capacity, const char* source,
+                                         int32_t length, UErrorCode* status) {
+        switch (mapping) {
+            case Case::upper: return icu->toUpper(map, dest, capacity, source, length, status);
+            case Case::lower: return icu->toLower(map, dest, capacity, source, length, status);
+            case Case::title: return icu->toTitle(map, dest, capacity, source, length, status);
+        }
+        return 0;
+    };
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UCaseMap, CaseMapCloser> map(ucasemap_open("", 0, &status));
+    std::unique_ptr<UCaseMap, decltype(icu->caseMapClose)> map(icu->caseMapOpen("", 0, &status), icu->caseMapClose);
     if (U_FAILURE(status)) return std::string(text);
     std::string result(text.size() + text.size() / 2 + 4, '\0');
     auto length = static_cast<int32_t>(text.size());
@@ -61,12 +92,6 @@ std::string mapCase(std::string_view text, CaseFunction function) {
     if (U_FAILURE(status)) return std::string(text);
     result.resize(static_cast<std::size_t>(needed));
     return result;
-}
-
-int32_t toTitle(const UCaseMap* map, char* dest, int32_t capacity, const char* source, int32_t length,
-                UErrorCode* status) {
-    // Title-casing keeps a break iterator in the map, so it takes a non-const map.
-    return ucasemap_utf8ToTitle(const_cast<UCaseMap*>(map), dest, capacity, source, length, status);
 }
 
 int hexDigitValue(char c) {
@@ -92,15 +117,15 @@ std::string trim(std::string_view text) {
 }
 
 std::string toUpper(std::string_view text) {
-    return mapCase(text, ucasemap_utf8ToUpper);
+    return mapCase(text, Case::upper);
 }
 
 std::string toLower(std::string_view text) {
-    return mapCase(text, ucasemap_utf8ToLower);
+    return mapCase(text, Case::lower);
 }
 
 std::string capitalized(std::string_view text) {
-    return mapCase(text, toTitle);
+    return mapCase(text, Case::title);
 }
 
 std::optional<unsigned long long> scanHexInt(std::string_view text) {

@@ -9,6 +9,7 @@
 
 #include <velk/base/FileManager.hpp>
 #include <velk/base/StringsFile.hpp>
+#include <velk/gfx/detail/ResourceCache.hpp>
 
 namespace velk::gfx {
 namespace {
@@ -121,7 +122,8 @@ std::optional<Image> Bundle::image(const std::string& name, double screenScale) 
         std::string file = scale == 1 ? stem : stem + "@" + std::to_string(scale) + "x";
         for (const char* folder : {"images", ""}) {
             if (auto found = pathForResource(file, "png", folder)) {
-                if (auto image = Image::contentsOfFile(*found, scale)) return image;
+                const auto decode = [&] { return Image::contentsOfFile(*found, scale); };
+                if (auto image = detail::ResourceCache::image(*found, scale, decode)) return image;
             }
         }
     }
@@ -137,12 +139,20 @@ std::optional<base::Value> Bundle::json(const std::string& name, const std::stri
     std::string shown = (subdirectory.empty() ? "" : subdirectory + "/") + name + ".json";
     auto file = pathForResource(name, "json", subdirectory);
     if (!file) return fail("Resource " + shown + " not found in bundle " + (path().empty() ? "(none)" : path()));
-    base::Error readError;
-    auto bytes = base::FileManager::defaultManager().contents(*file, &readError);
-    if (!bytes) return fail("Cannot read " + *file + ": " + readError.description);
-    base::Error parseError;
-    auto value = base::parseJSON(*bytes, &parseError);
-    if (!value) return fail("Malformed JSON in " + *file + ": " + parseError.description);
+    std::optional<std::string> problem;
+    auto value = detail::ResourceCache::json(*file, [&]() -> std::optional<base::Value> {
+        base::Error readError;
+        auto bytes = base::FileManager::defaultManager().contents(*file, &readError);
+        if (!bytes) {
+            problem = "Cannot read " + *file + ": " + readError.description;
+            return std::nullopt;
+        }
+        base::Error parseError;
+        auto parsed = base::parseJSON(*bytes, &parseError);
+        if (!parsed) problem = "Malformed JSON in " + *file + ": " + parseError.description;
+        return parsed;
+    });
+    if (!value) return fail(problem.value_or("Cannot read " + *file));
     return value;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <velk/base/NotificationCenter.hpp>
+#include <velk/net/URLSession.hpp>
 #include <velk/ui/Window.hpp>
 
 namespace velk::ui {
@@ -49,7 +50,13 @@ void Application::unregisterWindow(Window* window) {
     if (keyWindow_ == window) keyWindow_ = nullptr;
 }
 
-void Application::setKeyWindow(Window* window) { keyWindow_ = window; }
+void Application::setKeyWindow(Window* window) {
+    // The network comes up with the app's first window, as a phone's does before an app asks for anything: the
+    // session's worker sets up the HTTP client and its TLS libraries (milliseconds) on its own thread meanwhile,
+    // not in the first request.
+    if (window && !keyWindow_) net::URLSession::shared();
+    keyWindow_ = window;
+}
 
 void Application::setURLOpener(URLOpener opener) { opener_ = std::move(opener); }
 

@@ -1,5 +1,6 @@
 #include <velk/ui/InterfaceLoader.hpp>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -49,6 +50,28 @@ base::Value InterfaceLoader::read(const std::string& name, const gfx::Bundle& bu
     auto json = bundle.json(name, "ui", &error);
     if (!json) throw InterfaceFileError(file, "unreadable: " + error.description);
     return *json;
+}
+
+void InterfaceLoader::prepare(const std::string& name, double scale, const gfx::Bundle& bundle) {
+    base::Error ignored;
+    const std::optional<base::Value> json = bundle.json(name, "ui", &ignored);
+    if (!json) return;
+    const std::function<void(const base::Value&)> visit = [&](const base::Value& node) {
+        if (node.is_array()) {
+            for (const auto& item : node) visit(item);
+            return;
+        }
+        if (!node.is_object()) return;
+        for (const auto& [key, value] : node.items()) {
+            if ((key == "image" || key == "highlightedImage") && value.is_string()) {
+                const std::string image = value.get<std::string>();
+                if (!bundle.image(image, scale)) gfx::Bundle::main().image(image, scale);
+            } else {
+                visit(value);
+            }
+        }
+    };
+    visit(*json);
 }
 
 std::shared_ptr<base::Object> InterfaceLoader::load(const std::string& name, const gfx::Bundle& bundle) {

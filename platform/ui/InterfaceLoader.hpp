@@ -58,6 +58,9 @@ public:
                                                const gfx::Bundle& bundle = gfx::Bundle::framework());
     // The file's JSON; throws InterfaceFileError when it is missing or malformed.
     static base::Value read(const std::string& name, const gfx::Bundle& bundle);
+    // Reads the file and decodes the images it names at `scale`, on any thread, so that its first load reads and
+    // decodes neither (see gfx::detail::ResourceCache). A missing or malformed file is left for the load to report.
+    static void prepare(const std::string& name, double scale, const gfx::Bundle& bundle = gfx::Bundle::framework());
     // Builds one node and its subtree into an existing context and connects its outlets and deferred work.
     // With no owner in the context, the node's own object becomes the owner.
     static std::shared_ptr<base::Object> build(const base::Value& node, InterfaceContext& context);

@@ -1,11 +1,10 @@
 #include <velk/ui/UTF16Text.hpp>
 
-#include <unicode/ubrk.h>
-#include <unicode/utext.h>
-
+#include <algorithm>
 #include <memory>
 
 #include <velk/base/UTF8.hpp>
+#include <velk/base/detail/IcuLibrary.hpp>
 
 namespace velk::ui {
 
@@ -34,12 +33,22 @@ std::vector<std::size_t> boundaries(std::string_view text) {
     std::vector<std::size_t> result;
     result.reserve(text.size() + 1);  // a boundary a byte at most
     result.push_back(0);
+    // Text without a byte past ASCII breaks between every two, but CR LF, without the Unicode library.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (std::size_t i = 1; i <= text.size(); ++i) {
+            if (i < text.size() && text[i - 1] == '\r' && text[i] == '\n') continue;
+            result.push_back(i);
+        }
+        return result;
+    }
+    const base::detail::IcuLibrary* icu = base::detail::IcuLibrary::shared();
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UText, decltype(&utext_close)> utext(
-        utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status), utext_close);
+        icu ? icu->textOpenUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status) : nullptr,
+        icu ? icu->textClose : nullptr);
     std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> breaks(
-        ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status), ubrk_close);
-    if (U_FAILURE(status)) {
+        icu ? icu->breakOpen(UBRK_CHARACTER, "", nullptr, 0, &status) : nullptr, icu ? icu->breakClose : nullptr);
+    if (!icu || U_FAILURE(status)) {
         // Without ICU's rules, every code point stands alone.
         for (std::size_t i = 0; i < text.size();) {
             i += base::UTF8::decodeLenient(text.substr(i)).length;
@@ -47,8 +56,8 @@ std::vector<std::size_t> boundaries(std::string_view text) {
         }
         return result;
     }
-    ubrk_setUText(breaks.get(), utext.get(), &status);
-    for (int32_t b = ubrk_next(breaks.get()); b != UBRK_DONE; b = ubrk_next(breaks.get())) {
+    icu->breakSetText(breaks.get(), utext.get(), &status);
+    for (int32_t b = icu->breakNext(breaks.get()); b != UBRK_DONE; b = icu->breakNext(breaks.get())) {
         result.push_back(static_cast<std::size_t>(b));
     }
     return result;

@@ -1,4 +1,6 @@
 #include "CaptureFixture.hpp"
+
+#include <chrono>
 #include "MediaFiles.hpp"
 #include <velk/base/NotificationCenter.hpp>
 #include <velk/capture/AttachmentType.hpp>
@@ -94,7 +96,12 @@ TEST_F(AttachmentViewTest, EachKindsTileShowsItsPreviewWithTheDeleteBadgeAtTheTo
 TEST_F(AttachmentViewTest, TheScreenshotKeepsTheScreensProportionsAndTheRecordingItsFixedSize) {
     auto shot = place(AttachmentType::screenshot, screenshot());
     const auto picture = std::dynamic_pointer_cast<ui::ImageView>(shot->subviews().front());
-    ASSERT_TRUE(picture && picture->image());
+    ASSERT_TRUE(picture);
+    // Decoded and made the tile's size off the main thread, then shown.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!picture->image() && std::chrono::steady_clock::now() < end) base::RunLoop::main().runOnce(0.002);
+    ASSERT_TRUE(picture->image());
+    EXPECT_NEAR(picture->image()->size().height, 300, 1);  // the copy drawn, not the whole window's picture
     EXPECT_EQ(picture->frame().y(), 20);
     EXPECT_EQ(picture->frame().height(), 300);
     EXPECT_NEAR(picture->frame().width(), 300 * 390.0 / 844, 1.0 / 3);  // within a pixel

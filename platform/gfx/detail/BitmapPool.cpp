@@ -9,14 +9,15 @@ namespace {
 constexpr std::size_t kSmallest = 1 << 20;  // small buffers are cheap to get anew
 constexpr std::size_t kKept = 4;
 
+// Never destroyed: an image freed while the process exits (in a task the run loop drops) still gives its buffer back.
 std::mutex& poolMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::vector<std::vector<std::uint8_t>>& kept() {
-    static std::vector<std::vector<std::uint8_t>> buffers;
-    return buffers;
+    static auto* buffers = new std::vector<std::vector<std::uint8_t>>;
+    return *buffers;
 }
 
 }  // namespace

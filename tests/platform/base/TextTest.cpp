@@ -38,7 +38,7 @@ TEST(Trim, RemovesUnicodeWhiteSpaceAndLineBreaksAtBothEnds) {
     };
     for (const Case& c : {Case{"  a b \n", "a b"}, Case{"\u00A0\u2028x\u3000\u0085", "x"}, Case{"", ""},
                           Case{" \t\r\n", ""}, Case{"\u200Bx", "\u200Bx"} /* zero width space is not white space */,
-                          Case{"é ", "é"}}) {
+                          Case{"é ", "é"}, Case{"a\xC3 ", "a\xC3"}, Case{" a\x85", "a\x85"} /* stray bytes stay */}) {
         EXPECT_EQ(trim(c.text), c.trimmed) << c.text;
     }
 }
@@ -48,6 +48,7 @@ TEST(CaseMapping, FollowsUnicodeRules) {
     EXPECT_EQ(toLower("ÀÉÎ Z"), "àéî z");
     EXPECT_EQ(capitalized("hello wORLD, élan"), "Hello World, Élan");
     EXPECT_EQ(toUpper(""), "");
+    EXPECT_EQ(toLower("Photo.JPEG #FF00aa"), "photo.jpeg #ff00aa");
 }
 
 TEST(PercentEncoding, EncodesAllButUnreservedAndDecodesBack) {

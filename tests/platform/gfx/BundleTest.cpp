@@ -71,6 +71,26 @@ TEST(BundleTest, ResourcePathsAndJSONWithReasons) {
     EXPECT_NE(error.description.find("ui/Missing.json"), std::string::npos) << error.description;
 }
 
+TEST(BundleTest, AFileChangedOnDiskIsReadAgain) {
+    velk::testing::TempDir dir;
+    auto& files = velk::base::FileManager::defaultManager();
+    writeImage(dir.file("icon.png"), 10);
+    std::filesystem::create_directories(dir.file("ui"));
+    files.write(dir.file("ui/Screen.json"), R"({"class": "View"})");
+    Bundle bundle(dir.path());
+    ASSERT_EQ(bundle.image("icon")->size().width, 10);
+    ASSERT_EQ((*bundle.json("Screen", "ui"))["class"], "View");
+
+    writeImage(dir.file("icon.png"), 12);
+    files.write(dir.file("ui/Screen.json"), R"({"class": "Label"})");
+    EXPECT_EQ(bundle.image("icon")->size().width, 12);
+    EXPECT_EQ((*bundle.json("Screen", "ui"))["class"], "Label");
+    files.write(dir.file("ui/Screen.json"), "{oops");
+    EXPECT_FALSE(bundle.json("Screen", "ui"));
+    std::filesystem::remove(dir.file("icon.png"));
+    EXPECT_FALSE(bundle.image("icon"));
+}
+
 TEST(BundleTest, FrameworkBundleCanBeRedirected) {
     Bundle& framework = Bundle::framework();
     std::string original = framework.path();

@@ -155,6 +155,7 @@ TEST(UTF16TextTest, CountsUnitsAndCharacters) {
     const Case cases[] = {
         {"", 0, 0},
         {"abc", 3, 3},
+        {"a\r\nb\n\r", 6, 5},                   // a CR LF pair is one character, LF CR two
         {"e\u0301", 2, 1},                       // a letter with a combining accent
         {"\U0001F1EB\U0001F1F7", 4, 1},          // a flag
         {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 8, 1},  // a family joined by zero-width joiners

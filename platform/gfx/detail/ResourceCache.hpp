@@ -1,0 +1,22 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <velk/base/Value.hpp>
+#include <velk/gfx/Image.hpp>
+
+namespace velk::gfx::detail {
+
+// Images and interface files read from bundles, kept decoded for the next screen that shows them: a screen opens
+// without reading and decoding its files again, and a screen prepared ahead (on any thread) opens without reading
+// them at all. An entry holds while its file keeps its size and time of change; safe from any thread.
+class ResourceCache {
+public:
+    static std::optional<Image> image(const std::string& path, int scale,
+                                      const std::function<std::optional<Image>()>& decode);
+    static std::optional<base::Value> json(const std::string& path,
+                                           const std::function<std::optional<base::Value>()>& parse);
+};
+
+}  // namespace velk::gfx::detail
