@@ -198,8 +198,13 @@ void WireTap::acceptLoop() {
         std::lock_guard lock(mutex_);
         reapFinished();
         const std::uint32_t peer = from.sin_addr.s_addr;
-        if (heldFrom(peer) >= limits_.maxPeerConnections) {
+        if (!roomFrom(peer)) {
             answer(client, "503 Service Unavailable", "Too many connections from one address; try again later.");
+            // What the client sent already is read, so that closing does not reset the answer away.
+            ::shutdown(client, SHUT_WR);
+            char unread[4096];
+            while (::recv(client, unread, sizeof unread, MSG_DONTWAIT) > 0) {
+            }
             ::close(client);
             continue;
         }
@@ -228,10 +233,31 @@ bool WireTap::waitForRoom() {
     return !stopping_;
 }
 
-std::size_t WireTap::heldFrom(std::uint32_t peer) const {
-    return static_cast<std::size_t>(std::ranges::count_if(connections_, [&](const std::unique_ptr<Connection>& connection) {
-        return connection->peer == peer && !connection->finished;
-    }));
+bool WireTap::roomFrom(std::uint32_t peer) {
+    std::size_t held = 0;
+    Connection* oldestOpen = nullptr;
+    for (const auto& connection : connections_) {
+        if (connection->peer != peer || connection->finished) {
+            continue;
+        }
+        ++held;
+        if (!oldestOpen && connection->requestOpen) {
+            oldestOpen = connection.get();
+        }
+    }
+    if (held < limits_.maxPeerConnections) {
+        return true;
+    }
+    if (!oldestOpen) {
+        return false;
+    }
+    oldestOpen->requestOpen = false;  // cut once; its thread closes it
+    for (int fd : {oldestOpen->client, oldestOpen->inner}) {
+        if (fd >= 0) {
+            ::shutdown(fd, SHUT_RDWR);
+        }
+    }
+    return true;
 }
 
 void WireTap::reapFinished() {
@@ -322,6 +348,11 @@ void WireTap::pass(Connection& connection, int inner, Clock::time_point accepted
     // The request is the client's to finish until its body is whole or the server has answered it.
     bool requestOpen = !declared || received < *declared;
     bool answered = false;
+    const auto noteRequest = [&] {
+        if (!requestOpen) {
+            connection.requestOpen = false;
+        }
+    };
     const auto deadline = [&] {
         const double bytes = static_cast<double>(declared ? *declared : received);
         const double seconds = std::min(limits_.headSeconds + bytes / limits_.minBytesPerSecond, kLongestRequestSeconds);
@@ -331,6 +362,7 @@ void WireTap::pass(Connection& connection, int inner, Clock::time_point accepted
     std::string buffer(kRelayBuffer, '\0');
     pollfd fds[2] = {{connection.client, POLLIN, 0}, {inner, POLLIN, 0}};
     for (;;) {
+        noteRequest();  // no longer one to cut for room
         int wait = -1;
         if (requestOpen) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline() - Clock::now()).count();

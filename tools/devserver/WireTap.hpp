@@ -18,7 +18,8 @@ namespace velk::devserver {
 // A connection that has not sent its whole request head by its deadline is closed; one whose body has not come
 // whole by the request's deadline (scaled to its declared length) is answered 408 and closed. At most so many
 // connections are held at once (the next ones wait in the listening queue until one ends), and at most so many
-// from one address (the next ones are answered 503).
+// from one address: a new one from an address at its share cuts that address's oldest connection whose request
+// has not come whole, so clients that dribble never shut out a normal request; with none to cut it is answered 503.
 class WireTap {
 public:
     WireTap() = default;
@@ -50,6 +51,7 @@ private:
         int inner = -1;
         int innerLocalPort = -1;
         std::string head;
+        std::atomic<bool> requestOpen{true};  // the client has yet to send its whole request
         std::atomic<bool> finished{false};
         std::thread thread;
     };
@@ -64,7 +66,8 @@ private:
     // Passes bytes both ways until either side ends; the client's request must be whole by its deadline.
     void pass(Connection& connection, int inner, Clock::time_point accepted, const std::string& pending,
               std::size_t headEnd);
-    std::size_t heldFrom(std::uint32_t peer) const;
+    // Makes room for one more connection from the address; false when all it holds are being answered.
+    bool roomFrom(std::uint32_t peer);
     // After a failed accept (out of descriptors): waits, longer each time, unless stopping. False when stopping.
     bool backOff(int failures);
     void relay(Connection& connection);

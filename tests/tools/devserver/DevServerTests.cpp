@@ -899,22 +899,42 @@ TEST(DevServerConnectionsTest, ANormalRequestIsAnsweredWhileManySlowClientsHoldO
     EXPECT_FALSE(slow.back()->closedWithin(0)) << "the slow clients were still held";
 }
 
-TEST(DevServerConnectionsTest, ConnectionsFromOneAddressBeyondItsShareAreAnswered503) {
-    DevServer::Options options;
-    options.maxPeerConnections = 2;
-    DevServer server(options);
-    ASSERT_TRUE(server.start()) << server.errorMessage();
-    std::vector<std::unique_ptr<RawConnection>> held;
-    for (int i = 0; i < 2; ++i) {
-        held.push_back(std::make_unique<RawConnection>(server.port()));
-        held.back()->send("GET /feedback/api/config HTTP/1.1\r\n");  // a head that never ends
+TEST(DevServerConnectionsTest, ANewConnectionFromAnAddressAtItsShareCutsItsOldestUnfinishedRequest) {
+    struct Case {
+        const char* name;
+        std::string held;  // what each held connection sends
+        std::string answer;
+    };
+    const std::string config = "GET /feedback/api/config HTTP/1.1\r\nHost: h\r\nX-API-Key: " + std::string(kSampleAPIKey) +
+                               "\r\n\r\n";
+    const Case cases[] = {
+        {"held requests not yet whole", "GET /feedback/api/config HTTP/1.1\r\n", "HTTP/1.1 200"},
+        {"held requests being answered", config, "HTTP/1.1 503"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DevServer::Options options;
+        options.maxPeerConnections = 2;
+        DevServer server(options);
+        ASSERT_TRUE(server.start()) << server.errorMessage();
+        server.setFault(Route::configuration, Fault::dripped(0.01));  // an answer that goes on until the server stops
+        std::vector<std::unique_ptr<RawConnection>> held;
+        for (int i = 0; i < 2; ++i) {
+            held.push_back(std::make_unique<RawConnection>(server.port()));
+            held.back()->send(c.held);
+            if (c.held == config) {
+                ASSERT_TRUE(held.back()->heardWithin(20'000));
+            }
+        }
+        RawConnection next(server.port());
+        ASSERT_TRUE(next.connected());
+        next.send(std::string("GET ") + kCheckAnimationPath + " HTTP/1.1\r\nHost: h\r\n\r\n");
+        auto reply = next.readToEnd();
+        ASSERT_TRUE(reply);
+        EXPECT_TRUE(reply->starts_with(c.answer)) << reply->substr(0, 100);
+        EXPECT_EQ(held[0]->closedWithin(20'000), c.answer == "HTTP/1.1 200") << "only an unfinished one is cut";
+        EXPECT_FALSE(held[1]->closedWithin(0));
     }
-    RawConnection third(server.port());
-    ASSERT_TRUE(third.connected());
-    auto reply = third.readToEnd();
-    ASSERT_TRUE(reply);
-    EXPECT_TRUE(reply->starts_with("HTTP/1.1 503")) << *reply;
-    EXPECT_FALSE(held[0]->closedWithin(0));
 }
 
 }  // namespace
