@@ -114,10 +114,10 @@ bool DevServer::start() {
     d.routes->fallback();
     // The library listens on an inner port; clients come in through the tap, which keeps the raw heads.
     int innerPort = d.server->bind_to_any_port("127.0.0.1");
-    if (innerPort <= 0 || !context.tap.start(context.options.port, innerPort,
-                                                    {context.options.headSeconds, context.options.minBytesPerSecond,
-                                                     context.options.maxConnections, context.options.maxPeerConnections},
-                                                    &d.error)) {
+    const auto& options = context.options;
+    const WireTap::Limits limits{options.headSeconds, options.minBytesPerSecond, options.maxConnections,
+                                 options.maxPeerConnections};
+    if (innerPort <= 0 || !context.tap.start(options.port, innerPort, limits, &d.error)) {
         if (innerPort <= 0) {
             d.error = "Cannot listen on 127.0.0.1.";
         }
