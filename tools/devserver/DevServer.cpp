@@ -9,6 +9,7 @@
 #include <thread>
 
 #include <velk/base/FileManager.hpp>
+#include "devserver/ConnectionThreads.hpp"
 #include "devserver/EmbeddedResources.hpp"
 #include "devserver/FeedbackRoutes.hpp"
 #include "devserver/LoggerRoute.hpp"
@@ -100,6 +101,7 @@ bool DevServer::start() {
         return false;
     }
     d.server = std::make_unique<httplib::Server>();
+    d.server->new_task_queue = [] { return new ConnectionThreads(); };
     // One request per connection: an idle kept-alive connection would hold stop() for seconds.
     d.server->set_keep_alive_max_count(1);
     d.server->set_payload_max_length(context.options.maxUploadSize);
@@ -112,9 +114,10 @@ bool DevServer::start() {
     d.routes->fallback();
     // The library listens on an inner port; clients come in through the tap, which keeps the raw heads.
     int innerPort = d.server->bind_to_any_port("127.0.0.1");
-    if (innerPort <= 0 || !context.tap.start(context.options.port, innerPort,
-                                                    {context.options.headSeconds, context.options.maxConnections},
-                                                    &d.error)) {
+    const auto& options = context.options;
+    const WireTap::Limits limits{options.headSeconds, options.minBytesPerSecond, options.maxConnections,
+                                 options.maxPeerConnections};
+    if (innerPort <= 0 || !context.tap.start(options.port, innerPort, limits, &d.error)) {
         if (innerPort <= 0) {
             d.error = "Cannot listen on 127.0.0.1.";
         }
@@ -188,7 +191,7 @@ void DevServer::setFault(Route route, Fault fault) {
     state.faults[route] = std::move(fault);
 }
 
-void DevServer::issueSignedAddress(const std::string& key) { impl_->context.grants.issueAddress(key); }
+void DevServer::issueSignedAddress(const std::string& key) { impl_->context.grants.allowUnsignedAddress(key); }
 
 void DevServer::clearFaults() {
     auto& state = impl_->context.state;
@@ -199,7 +202,7 @@ void DevServer::clearFaults() {
 std::vector<ReceivedRequest> DevServer::requests() const {
     auto& state = impl_->context.state;
     std::lock_guard lock(state.mutex);
-    return state.received;
+    return {state.received.begin(), state.received.end()};
 }
 
 std::vector<ReceivedRequest> DevServer::requests(Route route) const {
@@ -220,7 +223,7 @@ std::vector<StoredRecord> DevServer::records() const {
 std::vector<base::Value> DevServer::logEntries() const {
     auto& state = impl_->context.state;
     std::lock_guard lock(state.mutex);
-    return state.logEntries;
+    return {state.logEntries.begin(), state.logEntries.end()};
 }
 
 std::vector<base::Value> DevServer::surveyAnswers() const {
@@ -232,10 +235,8 @@ std::vector<base::Value> DevServer::surveyAnswers() const {
 bool DevServer::waitForRequests(Route route, std::size_t count, double timeoutSeconds) const {
     auto& state = impl_->context.state;
     std::unique_lock lock(state.mutex);
-    return state.changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [&] {
-        return static_cast<std::size_t>(std::ranges::count(state.received, std::optional(route),
-                                                           &ReceivedRequest::route)) >= count;
-    });
+    return state.changed.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                  [&] { return state.receivedCount[route] >= count; });
 }
 
 base::Value DevServer::sampleConfig() {

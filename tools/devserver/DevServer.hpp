@@ -24,8 +24,9 @@ inline constexpr const char* kConfettiAnimationPath = "/animations/thanks-confet
 // A local feedback server on 127.0.0.1 (cpp-httplib), for tests, the demo and the velk-devserver tool.
 // Its routes are listed in Route.hpp; configuration, post-media, record and survey routes check "X-API-Key".
 // Texts of the configuration may hold "{{baseURL}}", answered as the address the client used.
-// Storage is written only at a key the server handed out (an upload token's, or a signed address, once) or with
-// the API key, and a stored file is served only with the API key or the upload token it was stored with.
+// Storage is written only at a key the server handed out or with the API key: an upload token stores its key when
+// nothing is stored there and no one else holds it; a signed address, whose key carries a secret, is written once.
+// A stored file is served only with the API key or the upload token that stored it.
 // Store layout: records/0001-<kind>/record.json and media/, uploads/<key>, logger/entries.jsonl,
 // survey/0001-answers.json. Several servers may share one store.
 class DevServer {
@@ -38,10 +39,18 @@ public:
         int port = 0;                       // 0 picks a free port
         bool logRequests = false;           // one console line per request (method, path, status)
         std::uint64_t maxKeptBody = 8 << 20;  // bodies larger than this are not kept in requests()
+        std::uint64_t maxKeptBodies = 64 << 20;  // all bodies kept in requests(); the oldest are emptied first
+        std::size_t maxKeptRequests = 20000;     // requests() holds the newest this many
         std::uint64_t maxJSONBodySize = 8 << 20;  // a larger JSON body is answered 413 and not read into memory
+        std::uint64_t maxLogBodySize = 1 << 20;   // a larger log post is answered 413
+        std::size_t maxKeptLogEntries = 1000;     // logEntries() holds the newest this many (all are on disk)
         std::uint64_t maxUploadSize = 1ull << 30;  // a larger upload is answered 413
-        double headSeconds = 10;           // a connection whose whole request head has not come within this is closed
-        std::size_t maxConnections = 256;  // connections held at once; the next ones wait to be accepted
+        // A request must come whole (head and body) within headSeconds plus its declared length at this rate;
+        // past that the connection is answered 408 and closed.
+        double headSeconds = 10;
+        double minBytesPerSecond = 64 * 1024;
+        std::size_t maxConnections = 1024;     // connections held at once; the next ones wait to be accepted
+        std::size_t maxPeerConnections = 512;  // held at once from one address; the next ones are answered 503
     };
 
     DevServer();
@@ -68,8 +77,8 @@ public:
     // Misbehaviour per route; a new fault replaces the route's previous one.
     void setFault(Route route, Fault fault);
     void clearFaults();
-    // Lets one PUT to the storage key through, as a signed address the server handed out would: for a test whose
-    // fault answers the signed-address exchange in its own words.
+    // Lets one PUT to the storage key through without the signed address's secret: for a test whose fault answers
+    // the signed-address exchange in its own words.
     void issueSignedAddress(const std::string& key);
 
     // What the server received, in order (copies; safe from any thread). A request is listed when its answer is
@@ -78,7 +87,7 @@ public:
     std::vector<ReceivedRequest> requests() const;
     std::vector<ReceivedRequest> requests(Route route) const;
     std::vector<StoredRecord> records() const;
-    std::vector<base::Value> logEntries() const;     // every logged entry, in arrival order
+    std::vector<base::Value> logEntries() const;     // the newest logged entries, in arrival order
     std::vector<base::Value> surveyAnswers() const;  // every answers body, in arrival order
 
     // Blocks until the route has received count requests in all, or the timeout (wall seconds) passes.

@@ -70,9 +70,10 @@ void signedAddress(Exchange& exchange) {
         exchange.answerMessage(400, "The file name is missing or cannot name a file.");
         return;
     }
-    exchange.context.grants.issueAddress(*key);
+    // The secret rides in the key the client appends to the storage address, as a query it sends back unread.
+    const std::string secret = exchange.context.grants.issueAddress(*key);
     exchange.answer(200, {{"url", exchange.context.storageBaseFor(exchange.request) + "/storage/"},
-                          {"fields", {{"key", RecordStore::encodedKey(*key)},
+                          {"fields", {{"key", RecordStore::encodedKey(*key) + "?signature=" + secret},
                                       {"Content-Type", base::textOr(*body, "fileType")}}}});
 }
 

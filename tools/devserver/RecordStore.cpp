@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,13 +93,16 @@ bool linkOrCopy(const fs::path& from, const fs::path& to) {
 
 bool RecordStore::open(const std::string& folder, std::string* error) {
     folder_ = folder;
-    std::error_code code;
+    auto& files = base::FileManager::defaultManager();
     for (const char* sub : {"records", "uploads", "incoming", "logger", "survey"}) {
-        fs::create_directories(fs::path(folder) / sub, code);
-        if (code) {
-            *error = "Cannot create the store folder \"" + (fs::path(folder) / sub).string() + "\": " + code.message();
+        const std::string path = (fs::path(folder) / sub).string();
+        base::Error failure;
+        if (!files.createDirectory(path, true, &failure)) {
+            *error = "Cannot create the store folder \"" + path + "\": " + failure.description;
             return false;
         }
+        // A store made before folders were private is closed too; what lies below is reached only through these.
+        ::chmod(path.c_str(), base::FileManager::kPrivateFolderMode);
     }
     removeAbandonedIncoming();
     return true;
@@ -150,16 +154,35 @@ std::string RecordStore::incomingPath() {
     return (fs::path(folder_) / "incoming" / (std::to_string(::getpid()) + "-" + base::UUID().uuidString())).string();
 }
 
+std::string RecordStore::createIncomingFile() {
+    std::string path = incomingPath();
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, base::FileManager::kPrivateFileMode);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return path;
+}
+
 std::string RecordStore::uploadPath(const std::string& key) const {
     return (fs::path(folder_) / "uploads" / key).string();
+}
+
+bool RecordStore::isStored(const std::string& key) const {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(uploadPath(key), ignored));
 }
 
 bool RecordStore::commitUpload(const std::string& incoming, const std::string& key, std::string* error) {
     fs::path target = uploadPath(key);
     std::error_code code;
     sync(incoming);
-    fs::create_directories(target.parent_path(), code);
     std::error_code ignored;
+    base::Error failure;
+    if (!base::FileManager::defaultManager().createDirectory(target.parent_path().string(), true, &failure)) {
+        fs::remove(incoming, ignored);
+        *error = "Cannot store the upload \"" + key + "\": " + failure.description;
+        return false;
+    }
     if (!code && fs::is_directory(target, ignored)) {
         code = std::make_error_code(std::errc::is_a_directory);
     }
@@ -243,16 +266,10 @@ std::optional<std::string> RecordStore::publish(const std::string& finished, con
     return target.string();
 }
 
-void RecordStore::appendLogEntries(const std::vector<base::Value>& entries) {
-    std::string lines;
-    for (const auto& entry : entries) {
-        if (auto line = base::writeJSON(entry)) {
-            lines += *line + "\n";
-        }
-    }
+void RecordStore::appendLogLines(const std::string& lines) {
     // One write in append mode: lines from several servers never interleave.
     const fs::path file = fs::path(folder_) / "logger" / "entries.jsonl";
-    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, base::FileManager::kPrivateFileMode);
     if (fd >= 0) {
         [[maybe_unused]] ssize_t written = ::write(fd, lines.data(), lines.size());
         ::close(fd);

@@ -15,7 +15,8 @@ namespace velk::devserver {
 // share one folder: numbers are taken under a lock file, so none is given twice.
 class RecordStore {
 public:
-    // Makes the folders and removes what writers that died left half-written.
+    // Makes the folders, private to this user (as is every file written), and removes what writers that died
+    // left half-written.
     bool open(const std::string& folder, std::string* error);
     const std::string& folder() const { return folder_; }
 
@@ -26,15 +27,19 @@ public:
     static std::optional<std::string> keyFromEncodedPath(std::string_view encoded);
     static std::string encodedKey(const std::string& key);
 
-    // A fresh file for a body being received; commitUpload moves it, once complete, under the key.
+    // A fresh name for an item being received (its suffix tells a record folder or answers file).
     std::string incomingPath();
+    // A fresh empty file, private to this user, for a body being received; commitUpload moves it under the key.
+    std::string createIncomingFile();
     bool commitUpload(const std::string& incoming, const std::string& key, std::string* error);
     std::string uploadPath(const std::string& key) const;
+    bool isStored(const std::string& key) const;
 
     // Writes record.json, with each upload that its "feedbackMedia" names under "image", "video", "audio" or
     // "file" (by storage address) put once into its "media" folder, and then gives the folder its number.
     std::optional<StoredRecord> saveRecord(const base::Value& record, std::string* error);
-    void appendLogEntries(const std::vector<base::Value>& entries);
+    // Appends lines of JSON, one entry each, to the logger's file.
+    void appendLogLines(const std::string& lines);
     std::optional<std::string> saveSurveyAnswers(const base::Value& answers, std::string* error);
 
 private:

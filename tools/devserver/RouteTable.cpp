@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+
 #include <velk/base/Console.hpp>
 
 namespace velk::devserver {
@@ -31,21 +33,21 @@ Reading readWhole(const httplib::ContentReader& reader, std::uint64_t limit, std
 
 void RouteTable::get(const std::string& pattern, Route route, Handler handler) {
     http_.Get(pattern, [this, route, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
-        serve(route, Body::none, req, res, nullptr, handler);
+        serve(route, Body::none, 0, req, res, nullptr, handler);
     });
 }
 
-void RouteTable::post(const std::string& pattern, Route route, Handler handler) {
-    http_.Post(pattern, [this, route, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res,
-                                                                   const httplib::ContentReader& reader) {
-        serve(route, Body::whole, req, res, &reader, handler);
+void RouteTable::post(const std::string& pattern, Route route, Handler handler, std::uint64_t maxBody) {
+    http_.Post(pattern, [this, route, maxBody, handler = std::move(handler)](
+                            const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        serve(route, Body::whole, std::min(maxBody, context_.options.maxJSONBodySize), req, res, &reader, handler);
     });
 }
 
 void RouteTable::stream(const std::string& method, const std::string& pattern, Route route, Handler handler) {
     auto served = [this, route, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res,
                                                              const httplib::ContentReader& reader) {
-        serve(route, Body::streamed, req, res, &reader, handler);
+        serve(route, Body::streamed, 0, req, res, &reader, handler);
     };
     if (method == "PUT") {
         http_.Put(pattern, served);
@@ -86,8 +88,8 @@ void RouteTable::fallback() {
     http_.Patch(".*", withBody);
 }
 
-void RouteTable::serve(Route route, Body body, const httplib::Request& req, httplib::Response& res,
-                       const httplib::ContentReader* reader, const Handler& handler) {
+void RouteTable::serve(Route route, Body body, std::uint64_t maxBody, const httplib::Request& req,
+                       httplib::Response& res, const httplib::ContentReader* reader, const Handler& handler) {
     auto& state = context_.state;
     const auto& options = context_.options;
     ReceivedRequest received = context_.describe(req, route);
@@ -115,15 +117,15 @@ void RouteTable::serve(Route route, Body body, const httplib::Request& req, http
     }
     std::string whole;
     if (body == Body::whole) {
-        const Reading reading = readWhole(*reader, options.maxJSONBodySize, whole, received.bodySize);
+        const Reading reading = readWhole(*reader, maxBody, whole, received.bodySize);
         if (whole.size() <= options.maxKeptBody) {
             received.body = whole;
         }
         if (reading != Reading::complete) {
             Exchange refused(context_, req, res, received, {}, nullptr);
             if (reading == Reading::tooLarge) {
-                refused.answerMessage(413, "The body is larger than the " + std::to_string(options.maxJSONBodySize) +
-                                               " bytes this server reads.");
+                refused.answerMessage(413, "The body is larger than the " + std::to_string(maxBody) +
+                                               " bytes this server reads here.");
             } else {
                 refused.answerMessage(400, "The body ended before its declared length.");
             }

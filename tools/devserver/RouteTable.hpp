@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -20,11 +21,13 @@ public:
 
     RouteTable(httplib::Server& http, ServerContext& context) : http_(http), context_(context) {}
 
-    // A GET route (no body) or a POST route whose whole body, within options.maxJSONBodySize, is read first.
+    // A GET route (no body) or a POST route whose whole body, within options.maxJSONBodySize (or the route's own
+    // smaller limit), is read first.
     void get(const std::string& pattern, Route route, Handler handler);
-    void post(const std::string& pattern, Route route, Handler handler);
+    void post(const std::string& pattern, Route route, Handler handler, std::uint64_t maxBody = UINT64_MAX);
     // A POST or PUT route that reads its body itself through Exchange::reader.
     void stream(const std::string& method, const std::string& pattern, Route route, Handler handler);
+    ServerContext& context() { return context_; }
     // Anything else: answered 404 but still recorded, so tests see requests that went astray.
     void fallback();
 
@@ -34,8 +37,8 @@ public:
 private:
     enum class Body { none, whole, streamed };
 
-    void serve(Route route, Body body, const httplib::Request& request, httplib::Response& response,
-               const httplib::ContentReader* reader, const Handler& handler);
+    void serve(Route route, Body body, std::uint64_t maxBody, const httplib::Request& request,
+               httplib::Response& response, const httplib::ContentReader* reader, const Handler& handler);
 
     httplib::Server& http_;
     ServerContext& context_;

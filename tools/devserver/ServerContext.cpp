@@ -37,6 +37,12 @@ std::vector<std::pair<std::string, std::string>> headersOfHead(std::string_view 
 
 }  // namespace
 
+ServerContext::ServerContext(DevServer::Options givenOptions) : options(std::move(givenOptions)) {
+    state.limits.requests = options.maxKeptRequests;
+    state.limits.bodyBytes = options.maxKeptBodies;
+    state.limits.logEntries = options.maxKeptLogEntries;
+}
+
 std::string ServerContext::baseURL() const {
     return "http://" + std::string(kLoopback) + ":" + std::to_string(port);
 }

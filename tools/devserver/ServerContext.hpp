@@ -16,7 +16,7 @@ namespace velk::devserver {
 
 // Everything a route reaches: the options, the store, the state, the storage keys handed out and the tap.
 struct ServerContext {
-    explicit ServerContext(DevServer::Options options) : options(std::move(options)) {}
+    explicit ServerContext(DevServer::Options options);
 
     DevServer::Options options;
     ServerState state;

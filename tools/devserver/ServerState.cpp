@@ -1,5 +1,6 @@
 #include "devserver/ServerState.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 namespace velk::devserver {
@@ -30,12 +31,59 @@ void ServerState::setStopping(bool value) {
     changed.notify_all();
 }
 
+namespace {
+
+std::uint64_t keptBytes(const ReceivedRequest& request) {
+    std::uint64_t bytes = request.body.size();
+    for (const auto& part : request.parts) {
+        bytes += part.content.size();
+    }
+    return bytes;
+}
+
+void dropBody(ReceivedRequest& request) {
+    std::string().swap(request.body);
+    for (auto& part : request.parts) {
+        std::string().swap(part.content);
+    }
+}
+
+}  // namespace
+
 void ServerState::remember(ReceivedRequest request) {
     {
         std::lock_guard lock(mutex);
+        if (request.route) {
+            ++receivedCount[*request.route];
+        }
+        keptBodyBytes_ += keptBytes(request);
         received.push_back(std::move(request));
+        while (received.size() > std::max<std::size_t>(limits.requests, 1)) {
+            keptBodyBytes_ -= keptBytes(received.front());
+            received.pop_front();
+            firstKeptBody_ -= firstKeptBody_ > 0;
+        }
+        // The newest body stays whatever its size: the test that sent it looks at it next.
+        while (keptBodyBytes_ > limits.bodyBytes && firstKeptBody_ + 1 < received.size()) {
+            keptBodyBytes_ -= keptBytes(received[firstKeptBody_]);
+            dropBody(received[firstKeptBody_++]);
+        }
     }
     changed.notify_all();
+}
+
+void ServerState::keepLogEntries(std::vector<std::pair<base::Value, std::size_t>> entries) {
+    std::lock_guard lock(mutex);
+    for (auto& [entry, size] : entries) {
+        logEntries.push_back(std::move(entry));
+        logEntrySizes_.push_back(size);
+        keptLogBytes_ += size;
+    }
+    while (!logEntries.empty() && (logEntries.size() > limits.logEntries || keptLogBytes_ > limits.logBytes)) {
+        keptLogBytes_ -= logEntrySizes_.front();
+        logEntrySizes_.pop_front();
+        logEntries.pop_front();
+    }
 }
 
 }  // namespace velk::devserver

@@ -47,7 +47,7 @@ void StorageRoutes::receiveMultipart(Exchange& exchange) {
         exchange.answerMessage(400, "The upload is not a multipart/form-data body.");
         return;
     }
-    const std::string incoming = context.store.incomingPath();
+    const std::string incoming = context.store.createIncomingFile();
     std::ofstream file;
     bool sawFile = false;
     bool inFile = false;
@@ -90,7 +90,11 @@ void StorageRoutes::receiveMultipart(Exchange& exchange) {
         exchange.answerMessage(403, "The upload token is missing or was not issued by this server.");
     } else if (tokenKey != key) {
         exchange.answerMessage(403, "The upload token was issued for \"" + *tokenKey + "\", not for \"" + *key + "\".");
+    } else if (!context.grants.claim(*key, fieldText("token"), context.store.isStored(*key))) {
+        exchange.answerMessage(409, "A file is already stored at \"" + *key + "\" or another upload holds it; ask for a "
+                                    "token for a new file name.");
     } else if (!context.store.commitUpload(incoming, *key, &failure)) {
+        context.grants.release(*key, fieldText("token"));
         exchange.answerMessage(500, failure);
     } else {
         auto size = request.part("file")->size;
@@ -113,13 +117,14 @@ void StorageRoutes::receivePut(Exchange& exchange) {
     }
     // The API key may write anywhere (it can ask for any address); without it, only a signed address, once.
     const bool keyed = context.authorised(exchange.request);
-    if (!keyed && !context.grants.takeAddress(*key)) {
+    const std::string secret = exchange.request.get_param_value("signature");
+    if (!keyed && !context.grants.takeAddress(*key, secret)) {
         RouteTable::drain(exchange);
         exchange.answerMessage(403, "This address was not handed out by the signed-address exchange, or its file is "
                                     "already stored; ask for a new address.");
         return;
     }
-    const std::string incoming = context.store.incomingPath();
+    const std::string incoming = context.store.createIncomingFile();
     std::ofstream file(incoming, std::ios::binary | std::ios::trunc);
     std::uint64_t size = 0;
     const bool complete = (*exchange.reader)([&](const char* data, std::size_t length) {
@@ -136,7 +141,7 @@ void StorageRoutes::receivePut(Exchange& exchange) {
         return;
     }
     if (!keyed) {
-        context.grants.issueAddress(*key);  // nothing was stored: the address may be tried again
+        context.grants.restoreAddress(*key, secret);  // nothing was stored: the address may be tried again
     }
     std::error_code ignored;
     std::filesystem::remove(incoming, ignored);
@@ -151,11 +156,10 @@ void StorageRoutes::serveStored(Exchange& exchange) {
     auto& context = exchange.context;
     auto key = RecordStore::keyFromEncodedPath(exchange.request.matches[1].str());
     const std::string token = exchange.request.get_param_value("token");
-    const bool allowed = context.authorised(exchange.request) ||
-                         (key && !token.empty() && context.grants.keyOfToken(token) == key);
+    const bool allowed = context.authorised(exchange.request) || (key && !token.empty() && context.grants.wrote(*key, token));
     if (!allowed) {
         exchange.answerMessage(401, "A stored file is served with the X-API-Key header, or with \"?token=\" and the "
-                                    "upload token it was stored with.");
+                                    "upload token that stored it.");
         return;
     }
     auto file = key ? StoredFile::open(context.store.uploadPath(*key)) : nullptr;

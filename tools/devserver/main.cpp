@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
     velk::devserver::DevServer::Options options;
     options.storeDir = "velk-store";
     options.logRequests = true;
+    options.maxKeptBody = 0;  // only tests look back at what was received
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +75,11 @@ public:
             if (n < 0) return false;
             take(std::string_view(buffer, static_cast<std::size_t>(n)));
         }
+    }
+    // True once the server has sent something or closed; waits at most `milliseconds` for that.
+    bool heardWithin(int milliseconds) {
+        pollfd waiting{fd_, POLLIN, 0};
+        return ::poll(&waiting, 1, milliseconds) > 0;
     }
     // True once the server has closed the connection (or cut it); waits at most `milliseconds` for that.
     bool closedWithin(int milliseconds) {
@@ -684,6 +690,251 @@ TEST(DevServerConnectionsTest, AConnectionBeyondTheLimitWaitsUntilAHeldOneEnds) 
     EXPECT_TRUE(reply->starts_with("HTTP/1.1 200")) << reply->substr(0, 100);
     EXPECT_TRUE(holding.closedWithin(0)) << "answered while the one connection allowed was still held";
     EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(DevServerTest, AnUploadIsReadAndReplacedOnlyByWhoStoredIt) {
+    const std::string owner = issueToken("P1", "2.0", "shot.jpg");
+    uploadMultipart("P1/2.0/shot.jpg", owner, "owner's picture");
+    put("P1/2.0/keyed.jpg", "stored with the API key");
+    sendJSON(request("POST", "/feedback/api/post-media",
+                     R"({"fileType":"image/jpg","fileName":"held.jpg","orgId":"o1","prodId":"P1","version":"2.0"})"));
+
+    // A later token is handed out for any key; it must not get at what is there.
+    struct Write {
+        const char* name;
+        std::string key;
+        std::string token;
+        int status;
+    };
+    const Write writes[] = {
+        {"a later token over a stored upload", "P1/2.0/shot.jpg", issueToken("P1", "2.0", "shot.jpg"), 409},
+        {"a token over a file stored with the API key", "P1/2.0/keyed.jpg", issueToken("P1", "2.0", "keyed.jpg"), 409},
+        {"a token at a key a signed address holds", "P1/2.0/held.jpg", issueToken("P1", "2.0", "held.jpg"), 409},
+        {"the owner again", "P1/2.0/shot.jpg", owner, 200},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.name);
+        uploadMultipart(write.key, write.token, write.name, write.status);
+    }
+
+    const std::string later = issueToken("P1", "2.0", "shot.jpg");
+    struct Read {
+        const char* name;
+        std::string path;
+        std::string apiKey;
+        int status;
+    };
+    const Read reads[] = {
+        {"a later token", "/storage/P1/2.0/shot.jpg?token=" + later, "", 401},
+        {"the owner", "/storage/P1/2.0/shot.jpg?token=" + owner, "", 200},
+        {"the API key", "/storage/P1/2.0/shot.jpg", kSampleAPIKey, 200},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.name);
+        auto [status, body] = send(request("GET", read.path, {}, read.apiKey));
+        EXPECT_EQ(status, read.status) << body;
+        EXPECT_EQ(body == "the owner again", status == 200) << body;
+    }
+    EXPECT_EQ(readFile(server.storeDir() + "/uploads/P1/2.0/keyed.jpg"), "stored with the API key");
+}
+
+TEST_F(DevServerTest, ASignedAddressIsWrittenOnlyWithTheSecretItCarries) {
+    auto reply = sendJSON(request("POST", "/feedback/api/post-media",
+                                  R"({"fileType":"application/pdf","fileName":"doc.pdf","orgId":"o1","prodId":"P1",)"
+                                  R"("version":"2.0"})"));
+    const std::string address = base::textOr(reply, "url") + base::textOr(base::dictOr(reply, "fields"), "key");
+    const std::string bare = address.substr(0, address.find('?'));
+    ASSERT_NE(bare, address) << "the address carries nothing only its holder knows";
+
+    struct Write {
+        const char* name;
+        std::string address;
+        int status;
+    };
+    const Write writes[] = {
+        {"the path alone, first", bare, 403},
+        {"a guessed secret", bare + "?signature=00000000-0000-4000-8000-000000000000", 403},
+        {"the address handed out", address, 200},
+        {"the path alone, after", bare, 403},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.name);
+        URLRequest put = request("PUT", write.address, {}, "");
+        put.httpBody = std::string(write.name);
+        EXPECT_EQ(send(put).first, write.status);
+    }
+    EXPECT_EQ(readFile(server.storeDir() + "/uploads/P1/2.0/doc.pdf"), "the address handed out");
+}
+
+TEST(DevServerLoggerTest, KeepsTheNewestEntriesInMemoryEveryOneOnDiskAndRefusesWhatIsNotALog) {
+    DevServer::Options options;
+    options.maxKeptLogEntries = 3;
+    options.maxKeptBodies = 40;
+    options.maxLogBodySize = 1024;
+    DevServer server(options);
+    ASSERT_TRUE(server.start()) << server.errorMessage();
+    SessionWaiter waiter;
+    struct Post {
+        const char* name;
+        std::string contentType;
+        std::string body;
+        int status;
+    };
+    const Post posts[] = {
+        {"first", "application/json", R"([{"n":1},{"n":2}])", 200},
+        {"second", "application/json; charset=utf-8", R"([{"n":3},{"n":4},{"n":5}])", 200},
+        {"declared as text", "text/plain", R"([{"n":6}])", 415},
+        {"not JSON", "application/json", "n=7", 400},
+        {"entries that are not objects", "application/json", "[7, \"eight\"]", 400},
+        {"over what one post may carry", "application/json", "[{\"n\":\"" + std::string(2000, 'x') + "\"}]", 413},
+    };
+    for (const auto& post : posts) {
+        SCOPED_TRACE(post.name);
+        URLRequest request(server.baseURL() + "/development/feedback-logger/api/logger");
+        request.httpMethod = "POST";
+        request.setValue(post.contentType, "Content-Type");
+        request.httpBody = post.body;
+        auto outcome = waiter.send(request);
+        ASSERT_TRUE(outcome.response);
+        EXPECT_EQ(outcome.response->statusCode, post.status);
+    }
+    std::vector<base::Value> newest;
+    for (int n : {3, 4, 5}) {
+        newest.push_back({{"n", n}});
+    }
+    EXPECT_EQ(server.logEntries(), newest);
+    EXPECT_EQ(std::ranges::count(readFile(server.storeDir() + "/logger/entries.jsonl"), '\n'), 5);
+    const auto received = server.requests(Route::logger);
+    ASSERT_EQ(received.size(), std::size(posts));
+    EXPECT_EQ(received.front().body, "") << "the oldest bodies are let go beyond the budget";
+    EXPECT_EQ(received.back().bodySize, posts[5].body.size());
+    EXPECT_EQ(received[4].body, posts[4].body);
+}
+
+TEST(DevServerStoreTest, TheStoreIsPrivateToItsOwner) {
+    testing::TempDir dir;
+    const std::string store = dir.file("store");
+    fs::create_directories(store + "/uploads");
+    fs::permissions(store + "/uploads", fs::perms(0755));  // made before folders were private
+    DevServer::Options options;
+    options.storeDir = store;
+    DevServer server(options);
+    ASSERT_TRUE(server.start()) << server.errorMessage();
+    SessionWaiter waiter;
+    auto send = [&](const std::string& method, const std::string& path, const std::string& body) {
+        URLRequest request(server.baseURL() + path);
+        request.httpMethod = method;
+        request.setValue(kSampleAPIKey, "X-API-Key");
+        request.setValue("application/json", "Content-Type");
+        request.httpBody = body;
+        auto outcome = waiter.send(request);
+        ASSERT_TRUE(outcome.response);
+        EXPECT_EQ(outcome.response->statusCode, 200) << path;
+    };
+    send("PUT", "/storage/P1/2.0/a.bin", "bytes");
+    send("POST", "/feedback/api/db", R"({"feedbackType":"FEEDBACK","feedbackMedia":{"file":")" + server.baseURL() +
+                                         R"(/storage/P1/2.0/a.bin"}})");
+    send("POST", "/development/feedback-logger/api/logger", R"([{"n":1}])");
+    send("POST", "/survey/api/save/answers/P1", R"({"answers":[]})");
+
+    std::vector<std::string> open;
+    for (const auto& entry : fs::recursive_directory_iterator(store)) {
+        const auto mode = static_cast<unsigned>(entry.status().permissions());
+        if (mode != (entry.is_directory() ? 0700u : 0600u)) {
+            open.push_back(fs::relative(entry.path(), store).string());
+        }
+    }
+    EXPECT_EQ(open, std::vector<std::string>()) << "readable or writable by others";
+    EXPECT_FALSE(filesUnder(store + "/records").empty());
+}
+
+TEST(DevServerConnectionsTest, ARequestWhoseBodyDoesNotComeWholeInTimeIsAnswered408) {
+    DevServer::Options options;
+    options.headSeconds = 0.2;
+    options.minBytesPerSecond = 1000;
+    DevServer server(options);
+    ASSERT_TRUE(server.start()) << server.errorMessage();
+    const std::pair<std::string, std::string> requests[] = {
+        {"PUT /storage/P1/2.0/slow.bin HTTP/1.1\r\nHost: h\r\nContent-Length: 100\r\n\r\n", "x"},
+        {"POST /feedback/api/db HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n", "1\r\nx\r\n"},
+    };
+    for (const auto& [head, piece] : requests) {
+        SCOPED_TRACE(head.substr(0, 30));
+        RawConnection drip(server.port());
+        ASSERT_TRUE(drip.connected());
+        drip.send(head);
+        // A byte whenever the server has stayed quiet for a moment: only a deadline on the whole request cuts it.
+        // The bound is there so that a server that never cuts fails instead of hanging.
+        bool heard = false;
+        for (int pieces = 0; pieces < 90 && !heard; ++pieces) {
+            drip.send(piece);
+            heard = drip.heardWithin(20);
+        }
+        ASSERT_TRUE(heard);
+        auto reply = drip.readToEnd();
+        ASSERT_TRUE(reply);
+        EXPECT_TRUE(reply->starts_with("HTTP/1.1 408")) << *reply;
+    }
+    EXPECT_TRUE(filesUnder(server.storeDir() + "/uploads").empty());
+}
+
+TEST(DevServerConnectionsTest, ANormalRequestIsAnsweredWhileManySlowClientsHoldOn) {
+    DevServer server;
+    ASSERT_TRUE(server.start()) << server.errorMessage();
+    constexpr int kSlowClients = 300;
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < kSlowClients; ++i) {
+        auto& connection = *slow.emplace_back(std::make_unique<RawConnection>(server.port()));
+        ASSERT_TRUE(connection.connected());
+        // A whole head and the first byte of a body that is far from whole.
+        connection.send(i % 2 ? "POST /feedback/api/db HTTP/1.1\r\nHost: h\r\nContent-Length: 100000\r\n\r\n{"
+                              : "PUT /storage/P1/2.0/s.bin HTTP/1.1\r\nHost: h\r\nContent-Length: 100000\r\n\r\nx");
+    }
+    RawConnection normal(server.port());
+    ASSERT_TRUE(normal.connected());
+    normal.send("GET /feedback/api/config HTTP/1.1\r\nHost: h\r\nX-API-Key: " + std::string(kSampleAPIKey) + "\r\n\r\n");
+    auto reply = normal.readToEnd();  // within the connection's guard time, far beyond any slow client's deadline
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->starts_with("HTTP/1.1 200")) << reply->substr(0, 100);
+    EXPECT_FALSE(slow.back()->closedWithin(0)) << "the slow clients were still held";
+}
+
+TEST(DevServerConnectionsTest, ANewConnectionFromAnAddressAtItsShareCutsItsOldestUnfinishedRequest) {
+    struct Case {
+        const char* name;
+        std::string held;  // what each held connection sends
+        std::string answer;
+    };
+    const std::string config = "GET /feedback/api/config HTTP/1.1\r\nHost: h\r\nX-API-Key: " + std::string(kSampleAPIKey) +
+                               "\r\n\r\n";
+    const Case cases[] = {
+        {"held requests not yet whole", "GET /feedback/api/config HTTP/1.1\r\n", "HTTP/1.1 200"},
+        {"held requests being answered", config, "HTTP/1.1 503"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DevServer::Options options;
+        options.maxPeerConnections = 2;
+        DevServer server(options);
+        ASSERT_TRUE(server.start()) << server.errorMessage();
+        server.setFault(Route::configuration, Fault::dripped(0.01));  // an answer that goes on until the server stops
+        std::vector<std::unique_ptr<RawConnection>> held;
+        for (int i = 0; i < 2; ++i) {
+            held.push_back(std::make_unique<RawConnection>(server.port()));
+            held.back()->send(c.held);
+            if (c.held == config) {
+                ASSERT_TRUE(held.back()->heardWithin(20'000));
+            }
+        }
+        RawConnection next(server.port());
+        ASSERT_TRUE(next.connected());
+        next.send(std::string("GET ") + kCheckAnimationPath + " HTTP/1.1\r\nHost: h\r\n\r\n");
+        auto reply = next.readToEnd();
+        ASSERT_TRUE(reply);
+        EXPECT_TRUE(reply->starts_with(c.answer)) << reply->substr(0, 100);
+        EXPECT_EQ(held[0]->closedWithin(20'000), c.answer == "HTTP/1.1 200") << "only an unfinished one is cut";
+        EXPECT_FALSE(held[1]->closedWithin(0));
+    }
 }
 
 }  // namespace
