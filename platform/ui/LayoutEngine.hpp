@@ -20,6 +20,9 @@ public:
     virtual void intrinsicContentSizeDidChange(View&) {}
     // A view left the tree; the engine drops what it keeps for it.
     virtual void viewDidLeaveTree(View&) {}
+    // Whether what the engine placed below `scrolled` depends on where it sits in the window (a safe area),
+    // so that scrolling it needs a solve.
+    virtual bool placesByPositionInWindow(const View& /*scrolled*/) const { return true; }
 
     // Makes the engine that a tree root gets on its first layout pass, when it has none of its own.
     static void setFactory(Factory factory);

@@ -57,7 +57,7 @@ void View::setBounds(const gfx::Rect& bounds) {
         setNeedsLayout();
         if (superview_) superview_->setNeedsLayout();
     } else {
-        setNeedsLayout();  // scrolled content moves
+        setNeedsLayoutOfScrolledContent();
     }
 }
 
@@ -193,6 +193,7 @@ void View::detachFromSuperview() {
     auto& siblings = parent->subviews_;
     siblings.erase(std::find_if(siblings.begin(), siblings.end(), [this](const auto& v) { return v.get() == this; }));
     superview_ = nullptr;
+    needsSolve_ = true;  // a tree of its own now
     parent->setNeedsLayout();
 }
 
@@ -314,6 +315,20 @@ void View::setNeedsLayout() {
     setNeedsDisplay();  // what is laid out anew is drawn anew
     needsLayout_ = true;
     markAncestorsForLayout();
+    View* root = this;
+    while (root->superview_) root = root->superview_;
+    root->needsSolve_ = true;
+}
+
+// Constraints place content in its scroll view's content coordinates, so a new offset leaves them as solved
+// (only this view's layoutSubviews runs again) unless a guide below it follows the window's safe area.
+void View::setNeedsLayoutOfScrolledContent() {
+    auto engine = layoutEngine();
+    if (engine && engine->placesByPositionInWindow(*this)) return setNeedsLayout();
+    base::MainThreadChecker::check();
+    setNeedsDisplay();
+    needsLayout_ = true;
+    markAncestorsForLayout();
 }
 
 void View::markAncestorsForLayout() {
@@ -350,7 +365,8 @@ void View::layoutTree() {
     for (int round = 0; round < kMaxLayoutRounds && (needsLayout_ || subtreeNeedsLayout_); ++round) {
         updateConstraintsTree();
         if (!layoutEngine_) layoutEngine_ = LayoutEngine::make();
-        if (layoutEngine_) layoutEngine_->solve(*this);
+        if (layoutEngine_ && needsSolve_) layoutEngine_->solve(*this);
+        needsSolve_ = false;  // the frames the solve itself sets ask for none
         layoutSubtree();
     }
 }

@@ -271,8 +271,11 @@ private:
 
     bool translatesAutoresizingMask_ = true;
     unsigned autoresizingMask_ = kAutoresizingNone;
+    void setNeedsLayoutOfScrolledContent();
+
     bool needsLayout_ = true;
     bool subtreeNeedsLayout_ = false;
+    bool needsSolve_ = true;  // on a tree's root: its constraints need solving on the next pass
     bool needsUpdateConstraints_ = false;
     bool subtreeNeedsUpdateConstraints_ = false;
     gfx::EdgeInsets layoutMargins_{8, 8, 8, 8};

@@ -102,6 +102,8 @@ struct ConstraintLayoutEngine::Impl {
     std::vector<ConstraintEntry*> collected;  // this pass's constraints in tree order
     std::vector<ItemEntry*> included;         // and items in the order they joined
     std::unordered_map<const View*, std::uint32_t> positions;  // this pass's views in tree order
+    // This pass's guides whose insets follow the window, kept by reference as their owners may go.
+    std::vector<std::shared_ptr<LayoutItemReference>> insetGuides;
     unsigned generation = 0;
     View* root = nullptr;
     std::optional<Fitting> fitting;
@@ -407,8 +409,14 @@ struct ConstraintLayoutEngine::Impl {
         for (ItemEntry* entry : included) {
             if (entry->view) updateView(*entry);
         }
+        insetGuides.clear();
         for (ItemEntry* entry : included) {
-            if (entry->guide) updateGuide(*entry);
+            if (!entry->guide) continue;
+            updateGuide(*entry);
+            const LayoutGuide::Kind kind = entry->guide->kind();
+            if (kind == LayoutGuide::Kind::safeArea || kind == LayoutGuide::Kind::layoutMargins) {
+                insetGuides.push_back(entry->guide->layoutReference());
+            }
         }
         for (ConstraintEntry* entry : collected) updateConstraint(*entry);
         for (int round = 0; round < kMaxSolveRounds; ++round) {
@@ -433,6 +441,14 @@ void ConstraintLayoutEngine::solve(View& root) { impl_->run(root); }
 void ConstraintLayoutEngine::intrinsicContentSizeDidChange(View& view) {
     auto it = impl_->items.find(view.layoutReference().get());
     if (it != impl_->items.end()) it->second.intrinsicDirty = true;
+}
+
+bool ConstraintLayoutEngine::placesByPositionInWindow(const View& scrolled) const {
+    const auto& guides = impl_->insetGuides;
+    return std::any_of(guides.begin(), guides.end(), [&scrolled](const auto& guide) {
+        const View* owner = guide->item ? guide->item->layoutOwnerView() : nullptr;
+        return owner && owner != &scrolled && owner->isDescendantOf(&scrolled);
+    });
 }
 
 gfx::Size ConstraintLayoutEngine::fittingSize(View& view, gfx::Size target, double horizontalPriority,

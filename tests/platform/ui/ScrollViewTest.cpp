@@ -7,6 +7,7 @@
 #include "support/MainLoopFixture.hpp"
 #include <velk/ui/StackView.hpp>
 #include <velk/ui/Window.hpp>
+#include <velk/ui/layout/ConstraintLayoutEngine.hpp>
 #include <velk/ui/layout/LayoutHelper.hpp>
 #include <velk/ui/testing/Driver.hpp>
 
@@ -22,6 +23,21 @@ public:
     void scrollViewDidEndDragging(ScrollView&, bool) override { ++ended; }
     std::vector<double> offsets;
     int began = 0, ended = 0;
+};
+
+// The window's engine, counting its solves.
+class CountingEngine : public LayoutEngine {
+public:
+    void solve(View& root) override {
+        ++solves;
+        engine.solve(root);
+    }
+    void intrinsicContentSizeDidChange(View& view) override { engine.intrinsicContentSizeDidChange(view); }
+    bool placesByPositionInWindow(const View& scrolled) const override {
+        return engine.placesByPositionInWindow(scrolled);
+    }
+    ConstraintLayoutEngine engine;
+    int solves = 0;
 };
 
 class ScrollViewTest : public velk::testing::MainLoopFixture {
@@ -89,6 +105,39 @@ TEST_F(ScrollViewTest, DraggingScrollsWithinTheContentAndTellsTheDelegate) {
     // Past the end it stops at the largest offset.
     driver.drag({200, 650}, {200, 150});
     EXPECT_EQ(scroll->contentOffset().y, 450);
+}
+
+// A new offset leaves the constraints as solved, however much content there is, unless something in the
+// content is placed by the window's safe area, which the content moves under.
+TEST_F(ScrollViewTest, ScrollingSolvesConstraintsOnlyForContentFollowingTheSafeArea) {
+    auto engine = std::make_shared<CountingEngine>();
+    window->setLayoutEngine(engine);
+    window->layoutIfNeeded();
+    const int solved = engine->solves;
+    scroll->setContentOffset({0, 120});
+    window->layoutIfNeeded();
+    EXPECT_EQ(engine->solves, solved);
+    EXPECT_FALSE(scroll->needsLayout());
+    EXPECT_EQ(content->frame(), (gfx::Rect{0, 20, 390, 1000}));
+    EXPECT_EQ(content->convertToWindow({0, 0}), (gfx::Point{0, 0}));
+
+    // A badge kept below the safe area's top edge, inside the content.
+    window->setSafeAreaInsets({150, 0, 0, 0});
+    auto badge = std::make_shared<View>();
+    badge->setTranslatesAutoresizingMaskIntoConstraints(false);
+    content->addSubview(badge);
+    for (const auto& constraint : {badge->topAnchor().constraintEqualTo(content->safeAreaLayoutGuide().topAnchor()),
+                                   badge->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
+                                   badge->widthAnchor().constraintEqualToConstant(10),
+                                   badge->heightAnchor().constraintEqualToConstant(10)}) {
+        constraint->setActive(true);
+    }
+    window->layoutIfNeeded();
+    EXPECT_EQ(badge->convertToWindow({0, 0}).y, 150);
+    scroll->setContentOffset({0, 20});
+    window->layoutIfNeeded();
+    EXPECT_EQ(badge->convertToWindow({0, 0}).y, 150);  // content top at 100: 50 below it
+    EXPECT_EQ(badge->frame().y(), 50);
 }
 
 }  // namespace
