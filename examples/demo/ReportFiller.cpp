@@ -412,7 +412,9 @@ std::string ReportFiller::storedMedia(const std::string& kind) const {
     if (records.size() <= recordsBefore_) return {};
     const velk::devserver::StoredRecord& stored = records.back();
     const std::string address = velk::base::textOr(velk::base::dictOr(stored.record, "feedbackMedia"), kind);
-    const std::string name = address.substr(address.find_last_of('/') + 1);
+    // The file's name, without the query a signed address carries.
+    const std::optional<velk::base::URL> url = velk::base::URL::parse(address);
+    const std::string name = url ? url->lastPathComponent() : std::string();
     for (const std::string& file : stored.mediaFiles) {
         if (!name.empty() && velk::base::URL::fileURL(file).lastPathComponent() == name) return file;
     }
