@@ -1,6 +1,7 @@
 #include <velk/agent/FeedbackOpener.hpp>
 
 #include <velk/agent/VelkAgentManager.hpp>
+#include <velk/agent/WindowSnapshot.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/screens/FeedbackView.hpp>
 #include <velk/ui/ScrollView.hpp>
@@ -95,6 +96,8 @@ void FeedbackOpener::openChooser(const Context& context, bool animated) {
     if (manager) {
         manager->feedbackView = chooser;
     }
+    // A card may take the window's picture: its memory is readied meanwhile, away from the main thread.
+    WindowSnapshot::prepare(*context.window);
 }
 
 }  // namespace velk

@@ -110,25 +110,20 @@ void VelkAgentManager::updateAgentDetail(std::shared_ptr<ui::Window> keyWindow, 
     app.languageCode = languageCode;
     app.fontName = fontName;
     base::console().print("fontName---------" + fontName);
-    // The request goes out first; while it is out, the fonts are read and the button's title font is readied for
-    // this thread, which places the button with it (the file's font is the system family's medium where Inter is
-    // installed). The reply's thread waits for them: handed over through a promise, as they start after the request.
-    auto fontsHandOver = std::make_shared<std::promise<std::shared_future<void>>>();
-    std::shared_future<std::shared_future<void>> fontsStarted = fontsHandOver->get_future().share();
+    // The fonts are read only once the reply is in: the request does not share the processor with them, and
+    // nothing the agent draws before the reply needs them.
     app.fetchGetAgentInfo(requestAddress, ordId, prodId, apiKey, productVersion, languageCode,
-                          [self, isCustomButton, keyWindow, isDarkTheme, completion, fontsStarted](bool success,
-                                                                                                   base::Value reply) {
+                          [self, isCustomButton, keyWindow, isDarkTheme, completion,
+                           owner = std::this_thread::get_id(), fontName](bool success, base::Value reply) {
                               self->handleConfigResponse(success, std::move(reply), isCustomButton, keyWindow,
-                                                         isDarkTheme, completion, fontsStarted.get());
+                                                         isDarkTheme, completion, owner, fontName);
                           });
-    fontsHandOver->set_value(gfx::FontRegistry::shared().preload([family = app.fontName] {
-        return std::vector{hostTitleFont(family).value_or(gfx::Font::systemFont(kButtonFontSize, gfx::FontWeight::medium))};
-    }));
 }
 
 void VelkAgentManager::handleConfigResponse(bool success, base::Value reply, bool isCustomButton,
                                             std::shared_ptr<ui::Window> keyWindow, bool isDarkTheme,
-                                            Completion completion, const std::shared_future<void>& fontsReady) {
+                                            Completion completion, std::thread::id fontsOwner,
+                                            const std::string& fontFamily) {
     const auto finish = [completion](bool result) {
         if (completion) {
             completion(result);
@@ -140,7 +135,13 @@ void VelkAgentManager::handleConfigResponse(bool success, base::Value reply, boo
         return;
     }
     base::console().print("DetailDictionary ------ " + base::describeJSON(reply));
-    fontsReady.wait();  // here, off the main thread
+    // Off the main thread, which places the button with its title font (the file's font is the system family's
+    // medium where Inter is installed).
+    gfx::FontRegistry::shared()
+        .preload([family = fontFamily] {
+            return std::vector{hostTitleFont(family).value_or(gfx::Font::systemFont(kButtonFontSize, gfx::FontWeight::medium))};
+        }, fontsOwner)
+        .wait();
     auto self = std::static_pointer_cast<VelkAgentManager>(shared_from_this());
     loop.async([self, reply = std::move(reply), isCustomButton, keyWindow, isDarkTheme, finish]() mutable {
         finish(self->applyAgentConfiguration(std::move(reply), isCustomButton, keyWindow, isDarkTheme));

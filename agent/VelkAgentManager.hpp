@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <future>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <string>
@@ -194,10 +195,11 @@ private:
     // Closes the thank-you view `shown`; the form its report came from closes with it.
     void closeThankYouView(const std::shared_ptr<ViewThanks>& shown,
                            const std::shared_ptr<FeedbackFormViewController>& reportForm);
-    // The configuration reply, on the network's queue; hops to the main queue once the fonts are ready.
+    // The configuration reply, on the network's queue; readies the button's fonts for `fontsOwner` (the main
+    // thread), then hops to the main queue.
     void handleConfigResponse(bool success, base::Value reply, bool isCustomButton,
                               std::shared_ptr<ui::Window> keyWindow, bool isDarkTheme, Completion completion,
-                              const std::shared_future<void>& fontsReady);
+                              std::thread::id fontsOwner, const std::string& fontFamily);
     // Applies a configuration reply in its fixed order; the result is what the host's completion gets.
     bool applyAgentConfiguration(base::Value reply, bool isCustomButton, std::shared_ptr<ui::Window> keyWindow,
                                  bool isDarkTheme);

@@ -7,6 +7,7 @@
 #include <velk/agent/CustomButtonView.hpp>
 #include <velk/agent/MimeType.hpp>
 #include <velk/agent/ViewHelpers.hpp>
+#include <velk/agent/WindowSnapshot.hpp>
 #include <velk/base/Console.hpp>
 #include <velk/base/FileManager.hpp>
 #include <velk/base/MainThreadChecker.hpp>
@@ -126,6 +127,7 @@ void VelkAgentManager::submitFeedback(base::Value record, const std::string& med
     if (mediaType == "video") {
         compressVideo(filePath, std::move(media), std::move(record));
     } else if (mediaType == "image" || mediaType == "audio") {
+        WindowSnapshot::waitForWrites();  // a screenshot taken at the form's opening may still be on its way to the file
         uploadCapturedFile(mediaType, filePath, std::move(media), std::move(record));
     } else if (mediaType == "file") {
         const std::string extension = attachmentFileType(filePath);

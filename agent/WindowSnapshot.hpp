@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 
 #include <velk/base/URL.hpp>
@@ -18,6 +19,15 @@ public:
     // Renders the window at the main screen's scale and replaces the file; its address, or none (with a
     // console line) when the picture cannot be encoded or written.
     static std::optional<base::URL> write(ui::Window& window);
+    // Renders the window now and leaves the encoding and the writing to a queue: the address comes back at
+    // once, or none for a window with nothing to draw. Whatever reads the file calls waitForWrites() first;
+    // `failed` runs on the main thread when the picture could not be encoded or written (told on the console).
+    static std::optional<base::URL> writeInBackground(ui::Window& window, std::function<void()> failed);
+    // Readies, on the queue, the memory of the window's picture and of the frame drawn after it: a picture taken
+    // soon after does not make the main thread pay for fresh memory.
+    static void prepare(const ui::Window& window);
+    // Returns once every picture handed to the queue is in its file (or told on the console as not written).
+    static void waitForWrites();
 };
 
 }  // namespace velk

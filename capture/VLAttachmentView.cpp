@@ -1,6 +1,7 @@
 #include <velk/capture/VLAttachmentView.hpp>
 
 #include <velk/agent/ViewHelpers.hpp>
+#include <velk/agent/WindowSnapshot.hpp>
 #include <velk/base/Console.hpp>
 #include <velk/base/FileManager.hpp>
 #include <velk/base/RunLoop.hpp>
@@ -37,6 +38,7 @@ void VLAttachmentView::showPicture(const std::shared_ptr<ui::ImageView>& picture
     static base::SerialQueue previews("velk.capture.previews");
     std::weak_ptr<ui::ImageView> weakPicture = picture;
     previews.async([weakPicture, path, size, scale] {
+        WindowSnapshot::waitForWrites();  // a window's picture may still be on its way to the file
         const std::optional<base::Data> data = base::FileManager::defaultManager().contents(path);
         std::optional<gfx::Image> image =
             data ? gfx::Image::decode(std::string_view(data->data(), data->size()), scale) : std::nullopt;

@@ -58,7 +58,14 @@ void FeedbackView::openForm(std::string_view kindWord) {
     // The picture shows the host's screen: the chooser, the form and the button leave it meanwhile.
     setHidden(true);
     VelkAgentManager::hide();
-    const std::optional<base::URL> snapshot = WindowSnapshot::write(*hostWindow);
+    // A picture that could not be written leaves the form without it.
+    std::weak_ptr<FeedbackFormViewController> weakForm = form;
+    const std::optional<base::URL> snapshot = WindowSnapshot::writeInBackground(*hostWindow, [weakForm] {
+        auto opened = weakForm.lock();
+        if (opened && opened->viewModel.screenShotPath() && opened->recordingView) {
+            opened->removeAttachmentPreview(opened->recordingView);
+        }
+    });
     setHidden(false);
     VelkAgentManager::show();
     if (snapshot) {

@@ -125,11 +125,11 @@ std::string FontRegistry::systemFamily() const {
     return family;
 }
 
-std::shared_future<void> FontRegistry::preload(std::function<std::vector<Font>()> fonts) const {
+std::shared_future<void> FontRegistry::preload(std::function<std::vector<Font>()> fonts, std::thread::id owner) const {
     static base::SerialQueue queue("velk.fonts");
     auto done = std::make_shared<std::promise<void>>();
     std::shared_future<void> ready = done->get_future().share();
-    queue.async([this, owner = std::this_thread::get_id(), fonts = std::move(fonts), done] {
+    queue.async([this, owner, fonts = std::move(fonts), done] {
         systemFamily();
         detail::FontMaps::prepare(owner, fonts ? fonts() : std::vector<Font>{Font()});
         done->set_value();

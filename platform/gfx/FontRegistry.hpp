@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <velk/base/Error.hpp>
@@ -29,10 +30,11 @@ public:
     std::string systemFamily() const;
 
     // Reads the installed fonts (fontconfig's configuration and caches: milliseconds, the first time) on a thread
-    // of its own, then readies the calling thread's text with the `fonts` it names there (faces found, loaded and
+    // of its own, then readies `owner`'s text (the calling thread's by default) with the `fonts` it names there (faces found, loaded and
     // measured), so that the caller's first text, on the main thread say, costs what later text does. The future
     // is ready when that is done.
-    std::shared_future<void> preload(std::function<std::vector<Font>()> fonts = {}) const;
+    std::shared_future<void> preload(std::function<std::vector<Font>()> fonts = {},
+                                     std::thread::id owner = std::this_thread::get_id()) const;
 
     // Bumped by every registration, so text engines on every thread reload their font lists.
     unsigned generation() const { return generation_.load(); }

@@ -69,6 +69,19 @@ Image::Image(int pixelWidth, int pixelHeight, double scale, bool zeroed) : scale
     }
 }
 
+void Image::reserve(int pixelWidth, int pixelHeight, int count) {
+    if (pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > kMaxPixelDimension || pixelHeight > kMaxPixelDimension ||
+        count <= 0) {
+        return;
+    }
+    try {
+        detail::BitmapPool::reserve(static_cast<std::size_t>(pixelWidth) * 4 * static_cast<std::size_t>(pixelHeight),
+                                    static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        // No room: the images are made when drawn, as without this.
+    }
+}
+
 std::optional<Image> Image::decode(std::string_view bytes, double scale) {
     if (isPNG(bytes)) {
         png_image png{};

@@ -26,6 +26,10 @@ public:
     // that cannot be had.
     Image(int pixelWidth, int pixelHeight, double scale = 1);
 
+    // Readies `count` bitmaps of that many pixels for images made later, so that the memory's first-touch cost is
+    // paid by the caller (a queue ahead of a frame) and not by whoever draws them. Thread-safe.
+    static void reserve(int pixelWidth, int pixelHeight, int count);
+
     // PNG or JPEG bytes; none for anything else or a damaged file.
     static std::optional<Image> decode(std::string_view bytes, double scale = 1);
     static std::optional<Image> contentsOfFile(const std::string& path, double scale = 1);

@@ -115,6 +115,9 @@ TEST_F(FeedbackOpenerTest, ASnapshotThatFailsAttachesNothingAndShowsTheAgentsVie
         testing::ConsoleCapture console;
         ASSERT_TRUE(throughChooser ? driver.tap(*driver.findByIdentifier("velk.chooser.bugs"))
                                    : driver.tap(*shared().customButtonView->buttonFeedback.lock()));
+        // The card's picture is written on a queue; its failure reaches the form on the main thread.
+        WindowSnapshot::waitForWrites();
+        driver.runUntilIdle();
         const auto form = shared().feedbackFormViewController;
         ASSERT_TRUE(form);
         EXPECT_EQ(form->feedbackType, FeedbackType::bug);

@@ -93,6 +93,31 @@ TEST_F(FloatingButtonTest, SeveralKindsOpenTheChooserAndTheButtonStaysLive) {
     }
 }
 
+TEST_F(FloatingButtonTest, AReportSentRightAfterACardTapUploadsTheWholeScreenshot) {
+    startShared({{"feedbackTypes", {"FEEDBACK", "BUGS"}}});  // the bug settings ask for the snapshot
+    window->setBackgroundColor(gfx::Color::rgba(0, 1, 0));
+    ASSERT_TRUE(base::FileManager::defaultManager().write(snapshotPath(), "an earlier picture"));
+    ASSERT_TRUE(driver.tap(*shared().customButtonView->buttonFeedback.lock()));
+    ASSERT_TRUE(shared().feedbackView);
+    shared().feedbackView->openBugsForm();
+    const auto form = shared().feedbackFormViewController;
+    ASSERT_TRUE(form && form->viewModel.screenShotPath());
+    form->viewModel.submitReport(4, "ada@example.com", "Crash", "It broke", "prod-1", "org-1", "2.0",
+                                 app().velkAgentManager, {}, window, 10, false);
+    ASSERT_TRUE(waitUntil([&] { return !server.records().empty(); }));
+
+    const auto uploads = server.requests(devserver::Route::multipartUpload);  // part() points into it
+    ASSERT_EQ(uploads.size(), 1u);
+    const auto* sent = uploads[0].part("file");
+    ASSERT_NE(sent, nullptr);
+    EXPECT_EQ(sent->content, base::FileManager::defaultManager().contents(snapshotPath()).value_or(""));
+    const auto picture = gfx::Image::decode(sent->content);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelWidth(), 390 * 3);
+    EXPECT_GT(picture->colorAt(12 * 3, 422 * 3).green, 0.8);  // the host's screen, without the chooser or the button
+    VelkAgentManager::close();
+}
+
 TEST_F(FloatingButtonTest, TheManagersOpenersAttachTheSnapshotWithTheButtonInIt) {
     // Before any configuration there is no window to open in.
     shared().openFeedbackInfo();

@@ -49,4 +49,18 @@ void BitmapPool::give(std::vector<std::uint8_t>&& bytes) {
     buffers.push_back(std::move(bytes));
 }
 
+void BitmapPool::reserve(std::size_t size, std::size_t count) {
+    if (size < kSmallest) return;
+    count = std::min(count, kKept);
+    std::size_t missing = 0;
+    {
+        std::lock_guard lock(poolMutex());
+        const auto& buffers = kept();
+        const auto have = static_cast<std::size_t>(
+            std::count_if(buffers.begin(), buffers.end(), [size](const auto& b) { return b.size() == size; }));
+        missing = count > have ? count - have : 0;
+    }
+    for (; missing > 0; --missing) give(std::vector<std::uint8_t>(size, 0));
+}
+
 }  // namespace velk::gfx::detail

@@ -12,6 +12,8 @@ public:
     // A buffer of exactly `size` bytes, zeroed when asked.
     static std::vector<std::uint8_t> take(std::size_t size, bool zeroed);
     static void give(std::vector<std::uint8_t>&& bytes);
+    // Sees that `count` buffers of `size` bytes are kept, making the missing ones here with their pages touched.
+    static void reserve(std::size_t size, std::size_t count);
 };
 
 }  // namespace velk::gfx::detail
