@@ -26,8 +26,10 @@
 #include <velk/ui/ScrollView.hpp>
 #include <velk/ui/Window.hpp>
 #include "support/BenchTable.hpp"
+#include "support/ThreadTime.hpp"
 
 using namespace velk;
+using bench::secondsOf;
 using bench::BenchTable;
 
 namespace {
@@ -43,18 +45,6 @@ constexpr double kOpeningGoal = 12;
 constexpr double kStepGoal = 1.3;
 constexpr double kWheelStep = 40;  // points, one notch
 constexpr int kChosenRow = 5;
-
-double threadSeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-double secondsOf(const std::function<void()>& work) {
-    const double start = threadSeconds();
-    work();
-    return threadSeconds() - start;
-}
 
 enum class Flow { field, panel };
 

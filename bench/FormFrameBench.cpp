@@ -23,8 +23,10 @@
 #include <velk/ui/Window.hpp>
 #include <velk/base/Console.hpp>
 #include "support/BenchTable.hpp"
+#include "support/ThreadTime.hpp"
 
 using namespace velk;
+using bench::secondsOf;
 using bench::BenchTable;
 
 namespace {
@@ -32,18 +34,6 @@ namespace {
 constexpr double kScale = 3;
 constexpr int kPairs = 41;
 constexpr double kGoal = 1.2;
-
-double threadSeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-double secondsOf(const std::function<void()>& work) {
-    const double start = threadSeconds();
-    work();
-    return threadSeconds() - start;
-}
 
 int countImages(const ui::View& view) {
     if (view.isHidden()) return 0;

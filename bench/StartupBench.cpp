@@ -36,10 +36,12 @@
 #include <velk/ui/Event.hpp>
 #include <velk/ui/Touch.hpp>
 #include "support/BenchTable.hpp"
+#include "support/ThreadTime.hpp"
 #include "support/DiscardServer.hpp"
 #include "support/ProcessRun.hpp"
 
 using namespace velk;
+using bench::threadSeconds;
 using bench::BenchTable;
 using bench::ProcessRun;
 
@@ -64,12 +66,6 @@ constexpr const char* kConfigPath = "/feedback/api/config?version=1.0&orgId=org&
 constexpr const char* kApiKey = "bench-key";
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double threadSeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 std::shared_ptr<ui::View> findIdentified(const std::shared_ptr<ui::View>& view, const std::string& identifier) {
     if (view->accessibilityIdentifier() == identifier) return view;

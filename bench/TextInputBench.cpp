@@ -19,21 +19,12 @@
 #include <velk/ui/TextView.hpp>
 #include <velk/ui/Window.hpp>
 
+#include "support/ThreadTime.hpp"
+
 using namespace velk;
+using bench::secondsOf;
 
 namespace {
-
-double threadSeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-double secondsOf(const std::function<void()>& work) {
-    const double start = threadSeconds();
-    work();
-    return threadSeconds() - start;
-}
 
 std::string words(std::size_t bytes) {
     std::string text;

@@ -17,6 +17,7 @@
 
 #include "devserver/DevServer.hpp"
 #include "support/BenchTable.hpp"
+#include "support/ThreadTime.hpp"
 #include <velk/agent/AppManager.hpp>
 #include <velk/agent/VelkAgent.hpp>
 #include <velk/base/Console.hpp>
@@ -36,6 +37,7 @@
 #include <velk/ui/testing/Driver.hpp>
 
 using namespace velk;
+using bench::secondsOf;
 using bench::BenchTable;
 
 namespace {
@@ -46,18 +48,6 @@ constexpr double kWindowGoal = 1.2;
 constexpr double kCommentGoal = 1.3;
 constexpr double kWaitSeconds = 20;
 constexpr double kWheelStep = 40;
-
-double threadSeconds() {
-    timespec now{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-double secondsOf(const std::function<void()>& work) {
-    const double start = threadSeconds();
-    work();
-    return threadSeconds() - start;
-}
 
 // The host's own screen, drawn once into the picture it hands the window: a title and a notes list.
 gfx::Image hostPicture(gfx::Size size) {
