@@ -1,6 +1,7 @@
 #include <velk/net/TransferEngine.hpp>
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,7 +20,12 @@ constexpr auto kAwakeAfterTransfer = std::chrono::milliseconds(1);
 
 void initialiseCurlOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        // The worker sets up TLS while the host may already be exiting: OpenSSL's exit handler would free what the
+        // worker is still building. The process's end frees it instead.
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+    });
 }
 
 }  // namespace
