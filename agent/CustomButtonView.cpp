@@ -6,11 +6,17 @@
 #include <velk/gfx/Bundle.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/ImageView.hpp>
+#include <velk/ui/InterfaceLoader.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/Screen.hpp>
 #include <velk/ui/Window.hpp>
 
 namespace velk {
+namespace {
+
+constexpr const char* kIconName = "feedback_icon_new";
+
+}  // namespace
 
 CustomButtonView::CustomButtonView() {
     declareOutlet("buttonFeedback", buttonFeedback);
@@ -19,10 +25,15 @@ CustomButtonView::CustomButtonView() {
     registerAction("openFeedbackPage:", [this](const std::shared_ptr<base::Object>&) { openFeedbackPage(); });
 }
 
+void CustomButtonView::prepare(double scale) {
+    ui::InterfaceLoader::prepare("CustomButtonView", scale);
+    gfx::Bundle::framework().image(kIconName, scale);
+}
+
 void CustomButtonView::awakeFromNib() {
     ui::View::awakeFromNib();
     auto icon = iconFeedback.lock();
-    if (auto image = gfx::Bundle::framework().image("feedback_icon_new", ui::Screen::main().scale()); icon && image) {
+    if (auto image = gfx::Bundle::framework().image(kIconName, ui::Screen::main().scale()); icon && image) {
         icon->setImage(*image);
     }
 }

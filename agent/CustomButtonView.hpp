@@ -37,6 +37,10 @@ public:
     std::string stringProId;
     std::string stringVersion;
 
+    // Reads its interface file and decodes its icon ahead, on any thread, so that building it costs the main
+    // thread neither.
+    static void prepare(double scale);
+
     void awakeFromNib() override;
     // The tap of `buttonFeedback` ("openFeedbackPage:").
     void openFeedbackPage();

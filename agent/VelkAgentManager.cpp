@@ -114,16 +114,17 @@ void VelkAgentManager::updateAgentDetail(std::shared_ptr<ui::Window> keyWindow, 
     // nothing the agent draws before the reply needs them.
     app.fetchGetAgentInfo(requestAddress, ordId, prodId, apiKey, productVersion, languageCode,
                           [self, isCustomButton, keyWindow, isDarkTheme, completion,
-                           owner = std::this_thread::get_id(), fontName](bool success, base::Value reply) {
+                           owner = std::this_thread::get_id(), fontName,
+                           scale = ui::Screen::main().scale()](bool success, base::Value reply) {
                               self->handleConfigResponse(success, std::move(reply), isCustomButton, keyWindow,
-                                                         isDarkTheme, completion, owner, fontName);
+                                                         isDarkTheme, completion, owner, fontName, scale);
                           });
 }
 
 void VelkAgentManager::handleConfigResponse(bool success, base::Value reply, bool isCustomButton,
                                             std::shared_ptr<ui::Window> keyWindow, bool isDarkTheme,
                                             Completion completion, std::thread::id fontsOwner,
-                                            const std::string& fontFamily) {
+                                            const std::string& fontFamily, double scale) {
     const auto finish = [completion](bool result) {
         if (completion) {
             completion(result);
@@ -137,11 +138,16 @@ void VelkAgentManager::handleConfigResponse(bool success, base::Value reply, boo
     base::console().print("DetailDictionary ------ " + base::describeJSON(reply));
     // Off the main thread, which places the button with its title font (the file's font is the system family's
     // medium where Inter is installed).
-    gfx::FontRegistry::shared()
-        .preload([family = fontFamily] {
+    auto fonts = gfx::FontRegistry::shared().preload(
+        [family = fontFamily] {
             return std::vector{hostTitleFont(family).value_or(gfx::Font::systemFont(kButtonFontSize, gfx::FontWeight::medium))};
-        }, fontsOwner)
-        .wait();
+        },
+        fontsOwner);
+    // Meanwhile the button's file and icon, which the main thread would otherwise read and decode.
+    if (isCustomButton) {
+        CustomButtonView::prepare(scale);
+    }
+    fonts.wait();
     auto self = std::static_pointer_cast<VelkAgentManager>(shared_from_this());
     loop.async([self, reply = std::move(reply), isCustomButton, keyWindow, isDarkTheme, finish]() mutable {
         finish(self->applyAgentConfiguration(std::move(reply), isCustomButton, keyWindow, isDarkTheme));

@@ -199,7 +199,7 @@ private:
     // thread), then hops to the main queue.
     void handleConfigResponse(bool success, base::Value reply, bool isCustomButton,
                               std::shared_ptr<ui::Window> keyWindow, bool isDarkTheme, Completion completion,
-                              std::thread::id fontsOwner, const std::string& fontFamily);
+                              std::thread::id fontsOwner, const std::string& fontFamily, double scale);
     // Applies a configuration reply in its fixed order; the result is what the host's completion gets.
     bool applyAgentConfiguration(base::Value reply, bool isCustomButton, std::shared_ptr<ui::Window> keyWindow,
                                  bool isDarkTheme);

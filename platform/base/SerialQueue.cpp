@@ -1,9 +1,13 @@
 #include <velk/base/SerialQueue.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#include <velk/base/detail/ThreadHeap.hpp>
 
 namespace velk::base {
 
@@ -14,20 +18,37 @@ struct QueueState {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<SerialQueue::Task> tasks;
+    // Mirrors `tasks` being non-empty, for the worker that waits without the lock.
+    std::atomic<bool> queued = false;
+    bool expecting = false;
     bool closing = false;
 
     void work() {
         std::unique_lock lock(mutex);
         for (;;) {
-            wake.wait(lock, [&] { return closing || !tasks.empty(); });
-            if (tasks.empty()) return;  // closing, and everything queued has run
+            wake.wait(lock, [&] { return closing || !tasks.empty() || expecting; });
+            expecting = false;
+            if (tasks.empty()) {
+                if (closing) return;  // everything queued has run
+                lock.unlock();
+                awaitExpected();
+                lock.lock();
+                continue;
+            }
             SerialQueue::Task task = std::move(tasks.front());
             tasks.pop_front();
+            queued = !tasks.empty();
             lock.unlock();
             task();
             task = nullptr;  // its captures are released on the worker, before the next task
             lock.lock();
         }
+    }
+
+    // Stays on the processor for a task said to be coming, yielding to any other thread that has work.
+    void awaitExpected() const {
+        const auto until = std::chrono::steady_clock::now() + SerialQueue::kExpectedWithin;
+        while (!queued.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
     }
 };
 
@@ -41,7 +62,10 @@ struct SerialQueue::Impl {
 
 SerialQueue::SerialQueue(std::string name) : impl_(std::make_unique<Impl>()) {
     impl_->name = std::move(name);
-    impl_->worker = std::thread([state = impl_->state] { state->work(); });
+    impl_->worker = std::thread([state = impl_->state] {
+        detail::ThreadHeap::prepare();
+        state->work();
+    });
 }
 
 SerialQueue::~SerialQueue() {
@@ -63,8 +87,17 @@ void SerialQueue::async(Task task) {
     {
         std::lock_guard lock(state->mutex);
         state->tasks.push_back(std::move(task));
+        state->queued = true;
     }
     state->wake.notify_one();
+}
+
+void SerialQueue::expect() {
+    {
+        std::lock_guard lock(impl_->state->mutex);
+        impl_->state->expecting = true;
+    }
+    impl_->state->wake.notify_one();
 }
 
 void SerialQueue::sync(const Task& task) {

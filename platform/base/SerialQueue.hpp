@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,7 +16,13 @@ public:
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
 
+    // How long the worker stays up for a task said to be coming.
+    static constexpr std::chrono::milliseconds kExpectedWithin{2};
+
     void async(Task task);
+    // Says a task is coming soon: the worker wakes now, while the task is being made, and waits for it awake
+    // (for kExpectedWithin at most), so the task does not wait for a sleeping thread to wake.
+    void expect();
     // Runs the task on the queue and waits for it (never call from the queue itself).
     void sync(const Task& task);
     bool isCurrent() const;

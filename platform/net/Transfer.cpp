@@ -425,6 +425,10 @@ std::size_t Transfer::onHeader(const char* data, std::size_t length) {
     if (line.starts_with("HTTP/")) {
         // A new response begins (an interim 1xx reply came before).
         responseHeaders_.clear();
+        // The completion's thread wakes while the rest of the reply is read, not after.
+        if (completion_) {
+            callbacks_->expect();
+        }
         return length;
     }
     auto colon = line.find(':');

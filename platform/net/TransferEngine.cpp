@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include <velk/base/detail/ThreadHeap.hpp>
 #include <velk/net/Transfer.hpp>
 #include <velk/net/URLError.hpp>
 
@@ -17,6 +18,8 @@ constexpr int kIdlePollMilliseconds = 1000;
 // completion a few hundred microseconds later. For a millisecond after a transfer ends the worker stays awake, so
 // the next one starts without the cost of waking a sleeping thread (near 0.1 ms on a virtual machine).
 constexpr auto kAwakeAfterTransfer = std::chrono::milliseconds(1);
+// A caller that says a transfer is coming starts it within a fraction of a millisecond.
+constexpr auto kAwakeForExpected = std::chrono::milliseconds(2);
 
 void initialiseCurlOnce() {
     static std::once_flag once;
@@ -36,6 +39,8 @@ TransferEngine::TransferEngine() {
     worker_ = std::thread([this] {
         initialiseCurlOnce();
         multi_ = curl_multi_init();
+        // After the set-up, which fills what a first allocation gives: the room is left for the first requests.
+        base::detail::ThreadHeap::prepare();
         run();
     });
 }
@@ -60,6 +65,13 @@ void TransferEngine::start(std::shared_ptr<Transfer> transfer) {
 
 void TransferEngine::cancel(std::shared_ptr<Transfer> transfer) {
     post({std::move(transfer), true});
+}
+
+void TransferEngine::expect() {
+    expected_ = true;
+    if (asleep_) {
+        curl_multi_wakeup(multi_);
+    }
 }
 
 void TransferEngine::post(Command command) {
@@ -107,6 +119,9 @@ bool TransferEngine::runCommands() {
         }
         commands.swap(commands_);
         posted_ = false;
+    }
+    if (expected_.exchange(false)) {
+        awakeUntil_ = std::chrono::steady_clock::now() + kAwakeForExpected;
     }
     for (auto& command : commands) {
         if (command.cancel) {

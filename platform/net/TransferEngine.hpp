@@ -25,6 +25,8 @@ public:
 
     void start(std::shared_ptr<Transfer> transfer);
     void cancel(std::shared_ptr<Transfer> transfer);
+    // A transfer is about to start: the worker wakes now and stays awake for it a short while.
+    void expect();
 
 private:
     struct Command {
@@ -50,6 +52,8 @@ private:
     std::atomic<bool> posted_{false};
     // The worker is in, or about to enter, a blocking wait and must be woken.
     std::atomic<bool> asleep_{false};
+    // Set by expect(); the worker takes it as it runs the commands.
+    std::atomic<bool> expected_{false};
     std::chrono::steady_clock::time_point awakeUntil_{};
     std::map<CURL*, std::shared_ptr<Transfer>> running_;
     std::thread worker_;

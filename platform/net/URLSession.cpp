@@ -28,6 +28,10 @@ URLSession::URLSession() : impl_(std::make_shared<Impl>()) {}
 
 URLSession::~URLSession() = default;
 
+void URLSession::expectTask() {
+    impl_->engine->expect();
+}
+
 std::shared_ptr<URLSessionTask> URLSession::dataTask(URLRequest request, Completion completion) {
     std::shared_ptr<BodySource> body;
     if (request.httpBody) {

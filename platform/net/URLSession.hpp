@@ -32,6 +32,8 @@ class URLSession {
 public:
     static URLSession& shared();
 
+    // Says a task is about to be resumed: the worker wakes while the caller builds it, and waits for it awake.
+    void expectTask();
     std::shared_ptr<URLSessionTask> dataTask(URLRequest request, Completion completion);
     std::shared_ptr<URLSessionTask> uploadTask(URLRequest request, base::Data body, Completion completion);
     // Streams the file (a file address) as the body; a file that cannot be read fails the task without sending.

@@ -43,6 +43,22 @@ TEST(SerialQueue, DestructionFinishesQueuedTasks) {
     EXPECT_EQ(done, 100);
 }
 
+// A task said to be coming may come at once, late, or never: each way the queue goes on and closes.
+TEST(SerialQueue, AnExpectedTaskRunsWheneverItComesAndOneThatNeverComesHoldsNothingUp) {
+    int done = 0;
+    {
+        SerialQueue queue("test.expect");
+        queue.expect();
+        queue.async([&] { ++done; });
+        queue.sync([] {});
+        queue.expect();
+        queue.expect();  // never followed by a task
+        queue.sync([&] { ++done; });
+        queue.expect();
+    }
+    EXPECT_EQ(done, 2);
+}
+
 TEST(SerialQueue, MayBeReleasedByItsOwnTask) {
     auto queue = std::make_shared<SerialQueue>("test.self");
     SerialQueue* raw = queue.get();
