@@ -16,13 +16,16 @@ public:
 
     // Sets the frames of the views under `root` that constraints place.
     virtual void solve(View& root) = 0;
-    // A view's intrinsic content size changed; the next solve must read it again.
+    // A view's intrinsic content size may have changed; the next solve must read it again.
     virtual void intrinsicContentSizeDidChange(View&) {}
+    // Whether a size noted by intrinsicContentSizeDidChange since the last solve differs from the one the
+    // engine placed by, so that a solve is needed (a keystroke that keeps a text's size needs none).
+    virtual bool intrinsicContentSizesChanged() { return true; }
     // A view left the tree; the engine drops what it keeps for it.
     virtual void viewDidLeaveTree(View&) {}
-    // Whether what the engine placed below `scrolled` depends on where it sits in the window (a safe area),
-    // so that scrolling it needs a solve.
-    virtual bool placesByPositionInWindow(const View& /*scrolled*/) const { return true; }
+    // Whether the offset `scrolled` just took moved an edge the engine placed below it by its position in
+    // the window (a safe area), so that the scroll needs a solve.
+    virtual bool scrollingMovedGuides(const View& /*scrolled*/) const { return true; }
 
     // Makes the engine that a tree root gets on its first layout pass, when it has none of its own.
     static void setFactory(Factory factory);

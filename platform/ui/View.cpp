@@ -296,10 +296,14 @@ void View::setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
 
 gfx::Size View::intrinsicContentSize() const { return {kNoIntrinsicMetric, kNoIntrinsicMetric}; }
 
+// The next pass solves only when the engine finds the size changed; the view and its superview lay out again.
 void View::invalidateIntrinsicContentSize() {
-    if (auto engine = layoutEngine()) engine->intrinsicContentSizeDidChange(*this);
-    setNeedsLayout();
-    if (superview_) superview_->setNeedsLayout();
+    View* root = this;
+    while (root->superview_) root = root->superview_;
+    if (root->layoutEngine_) root->layoutEngine_->intrinsicContentSizeDidChange(*this);
+    root->needsSizeCheck_ = true;
+    markForLayout();
+    if (superview_) superview_->markForLayout();
 }
 
 gfx::Size View::sizeThatFits(gfx::Size) const { return bounds_.size; }
@@ -321,10 +325,14 @@ void View::setNeedsLayout() {
 }
 
 // Constraints place content in its scroll view's content coordinates, so a new offset leaves them as solved
-// (only this view's layoutSubviews runs again) unless a guide below it follows the window's safe area.
+// (only this view's layoutSubviews runs again) unless it moved a guide below it that follows the window's safe area.
 void View::setNeedsLayoutOfScrolledContent() {
     auto engine = layoutEngine();
-    if (engine && engine->placesByPositionInWindow(*this)) return setNeedsLayout();
+    if (engine && engine->scrollingMovedGuides(*this)) return setNeedsLayout();
+    markForLayout();
+}
+
+void View::markForLayout() {
     base::MainThreadChecker::check();
     setNeedsDisplay();
     needsLayout_ = true;
@@ -365,8 +373,11 @@ void View::layoutTree() {
     for (int round = 0; round < kMaxLayoutRounds && (needsLayout_ || subtreeNeedsLayout_); ++round) {
         updateConstraintsTree();
         if (!layoutEngine_) layoutEngine_ = LayoutEngine::make();
-        if (layoutEngine_ && needsSolve_) layoutEngine_->solve(*this);
+        if (layoutEngine_ && (needsSolve_ || (needsSizeCheck_ && layoutEngine_->intrinsicContentSizesChanged()))) {
+            layoutEngine_->solve(*this);
+        }
         needsSolve_ = false;  // the frames the solve itself sets ask for none
+        needsSizeCheck_ = false;
         layoutSubtree();
     }
 }

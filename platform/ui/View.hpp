@@ -272,10 +272,13 @@ private:
     bool translatesAutoresizingMask_ = true;
     unsigned autoresizingMask_ = kAutoresizingNone;
     void setNeedsLayoutOfScrolledContent();
+    // Asks for this view's layoutSubviews on the next pass, leaving the constraints as solved.
+    void markForLayout();
 
     bool needsLayout_ = true;
     bool subtreeNeedsLayout_ = false;
     bool needsSolve_ = true;  // on a tree's root: its constraints need solving on the next pass
+    bool needsSizeCheck_ = false;  // on a tree's root: the engine is to tell whether changed intrinsic sizes need one
     bool needsUpdateConstraints_ = false;
     bool subtreeNeedsUpdateConstraints_ = false;
     gfx::EdgeInsets layoutMargins_{8, 8, 8, 8};

@@ -70,7 +70,9 @@ struct ItemEntry {
     LayoutGuide* guide = nullptr;
     unsigned seen = 0;
     bool intrinsicDirty = true;
+    bool contentHeld = false;  // its intrinsic size takes part in the solve
     gfx::Size intrinsic;
+    gfx::EdgeInsets insets;         // a guide's, as last placed
     std::array<Held, 4> placement;  // by frame, as the root, or as a guide inside its owner
     std::array<Held, 4> content;    // hugging and compression resistance, width then height
     gfx::Rect solved;               // in the root's space, rounded to pixels
@@ -104,6 +106,7 @@ struct ConstraintLayoutEngine::Impl {
     std::unordered_map<const View*, std::uint32_t> positions;  // this pass's views in tree order
     // This pass's guides whose insets follow the window, kept by reference as their owners may go.
     std::vector<std::shared_ptr<LayoutItemReference>> insetGuides;
+    std::vector<ItemEntry*> resized;  // entries whose intrinsic size was invalidated since the last solve
     unsigned generation = 0;
     View* root = nullptr;
     std::optional<Fitting> fitting;
@@ -261,6 +264,7 @@ struct ConstraintLayoutEngine::Impl {
             entry.intrinsic = view.intrinsicContentSize();
             entry.intrinsicDirty = false;
         }
+        entry.contentHeld = true;
         const LayoutItem::Variables& v = view.layoutVariables();
         const double sizes[] = {entry.intrinsic.width, entry.intrinsic.height};
         const layout::Variable* dimensions[] = {&v.width, &v.height};
@@ -285,6 +289,7 @@ struct ConstraintLayoutEngine::Impl {
 
     void releaseContentSize(ItemEntry& entry) {
         for (Held& held : entry.content) release(held);
+        entry.contentHeld = false;
     }
 
     void updateView(ItemEntry& entry) {
@@ -328,6 +333,7 @@ struct ConstraintLayoutEngine::Impl {
             return false;
         }
         gfx::EdgeInsets insets = guide.insets();
+        entry.insets = insets;
         hold(entry.placement[kLeft], Expression(own.left) - parent.left, Relation::equal, insets.left,
              kLayoutPriorityRequired, describe("left"));
         hold(entry.placement[kTop], Expression(own.top) - parent.top, Relation::equal, insets.top,
@@ -395,9 +401,24 @@ struct ConstraintLayoutEngine::Impl {
         }
     }
 
+    // Reads the sizes invalidated since the last solve; true when one differs from what the solver holds.
+    bool intrinsicSizesChanged() {
+        bool changed = false;
+        for (ItemEntry* entry : resized) {
+            if (!entry->contentHeld || !entry->intrinsicDirty || !entry->reference->item) continue;
+            const gfx::Size size = entry->view->intrinsicContentSize();
+            entry->intrinsicDirty = false;
+            if (!(size == entry->intrinsic)) changed = true;
+            entry->intrinsic = size;
+        }
+        resized.clear();
+        return changed;
+    }
+
     void run(View& tree) {
         root = &tree;
         ++generation;
+        resized.clear();
         prepare(tree);
         collected.clear();
         included.clear();
@@ -440,14 +461,20 @@ void ConstraintLayoutEngine::solve(View& root) { impl_->run(root); }
 
 void ConstraintLayoutEngine::intrinsicContentSizeDidChange(View& view) {
     auto it = impl_->items.find(view.layoutReference().get());
-    if (it != impl_->items.end()) it->second.intrinsicDirty = true;
+    if (it == impl_->items.end()) return;
+    it->second.intrinsicDirty = true;
+    impl_->resized.push_back(&it->second);
 }
 
-bool ConstraintLayoutEngine::placesByPositionInWindow(const View& scrolled) const {
+bool ConstraintLayoutEngine::intrinsicContentSizesChanged() { return impl_->intrinsicSizesChanged(); }
+
+bool ConstraintLayoutEngine::scrollingMovedGuides(const View& scrolled) const {
     const auto& guides = impl_->insetGuides;
-    return std::any_of(guides.begin(), guides.end(), [&scrolled](const auto& guide) {
+    return std::any_of(guides.begin(), guides.end(), [&](const auto& guide) {
         const View* owner = guide->item ? guide->item->layoutOwnerView() : nullptr;
-        return owner && owner != &scrolled && owner->isDescendantOf(&scrolled);
+        if (!owner || owner == &scrolled || !owner->isDescendantOf(&scrolled)) return false;
+        auto it = impl_->items.find(guide.get());
+        return it == impl_->items.end() || !(guide->item->asLayoutGuide()->insets() == it->second.insets);
     });
 }
 

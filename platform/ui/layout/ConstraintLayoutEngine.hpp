@@ -16,7 +16,8 @@ public:
 
     void solve(View& root) override;
     void intrinsicContentSizeDidChange(View& view) override;
-    bool placesByPositionInWindow(const View& scrolled) const override;
+    bool intrinsicContentSizesChanged() override;
+    bool scrollingMovedGuides(const View& scrolled) const override;
 
     // The size of `view` from the constraints of its subtree alone, its width and height pulled
     // towards `target` at the given priorities. Frames are left as they are.

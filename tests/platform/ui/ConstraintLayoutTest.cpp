@@ -6,6 +6,7 @@
 #include "support/MainLoopFixture.hpp"
 #include <velk/gfx/AttributedString.hpp>
 #include <velk/ui/Label.hpp>
+#include <velk/ui/TextView.hpp>
 #include <velk/ui/View.hpp>
 #include <velk/ui/Window.hpp>
 #include <velk/ui/layout/LayoutConstraint.hpp>
@@ -16,6 +17,7 @@ namespace velk::ui {
 namespace {
 
 using testing::constrainedView;
+using testing::CountingEngine;
 using testing::SizedView;
 
 class ConstraintLayoutTest : public velk::testing::MainLoopFixture {
@@ -241,6 +243,47 @@ TEST_F(ConstraintLayoutTest, WrappingLabelsGrowToTheHeightOfTheirLinesAtTheirWid
     EXPECT_EQ(label->frame().width(), 150);
     EXPECT_GT(label->frame().height(), 2.5 * oneLine);
     EXPECT_EQ(below->frame().y(), label->frame().maxY());
+}
+
+// A keystroke that keeps a growing text view's size leaves the constraints as solved; one that adds or takes away
+// a line moves the view below it.
+TEST_F(ConstraintLayoutTest, AGrowingTextViewSolvesOnlyWhenItsLinesChange) {
+    auto engine = std::make_shared<CountingEngine>();
+    window->setLayoutEngine(engine);
+    auto text = std::make_shared<TextView>();
+    text->setScrollEnabled(false);
+    text->setTranslatesAutoresizingMaskIntoConstraints(false);
+    text->setText("Crashes on save");
+    auto below = constrainedView();
+    window->addSubview(text);
+    window->addSubview(below);
+    LayoutConstraint::activate({text->topAnchor().constraintEqualTo(window->topAnchor(), 10),
+                                text->leadingAnchor().constraintEqualTo(window->leadingAnchor(), 20),
+                                text->widthAnchor().constraintEqualToConstant(200),
+                                below->topAnchor().constraintEqualTo(text->bottomAnchor(), 8),
+                                below->leadingAnchor().constraintEqualTo(text->leadingAnchor()),
+                                below->widthAnchor().constraintEqualToConstant(10),
+                                below->heightAnchor().constraintEqualToConstant(10)});
+    window->layoutIfNeeded();
+    const gfx::Rect oneLine = text->frame();
+    const int solved = engine->solves;
+
+    text->insertText("!");
+    window->layoutIfNeeded();
+    EXPECT_EQ(engine->solves, solved);
+    EXPECT_EQ(text->frame(), oneLine);
+    EXPECT_EQ(text->contentSize().height, oneLine.height());
+
+    text->insertText(" whenever the list holds more than one note");
+    window->layoutIfNeeded();
+    EXPECT_GT(text->frame().height(), oneLine.height());
+    EXPECT_EQ(text->contentSize().height, text->frame().height());
+    EXPECT_EQ(below->frame().y(), text->frame().maxY() + 8);
+
+    text->setText("Crashes");
+    window->layoutIfNeeded();
+    EXPECT_EQ(text->frame(), oneLine);
+    EXPECT_EQ(below->frame().y(), oneLine.maxY() + 8);
 }
 
 // A very long text: the label keeps it whole but lays out a line's worth, once for each width however often layout

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include <velk/ui/View.hpp>
+#include <velk/ui/layout/ConstraintLayoutEngine.hpp>
 
 namespace velk::ui::testing {
 
@@ -24,5 +25,19 @@ inline std::shared_ptr<View> constrainedView() {
     view->setTranslatesAutoresizingMaskIntoConstraints(false);
     return view;
 }
+
+// The window's engine, counting its solves.
+class CountingEngine : public LayoutEngine {
+public:
+    void solve(View& root) override {
+        ++solves;
+        engine.solve(root);
+    }
+    void intrinsicContentSizeDidChange(View& view) override { engine.intrinsicContentSizeDidChange(view); }
+    bool intrinsicContentSizesChanged() override { return engine.intrinsicContentSizesChanged(); }
+    bool scrollingMovedGuides(const View& scrolled) const override { return engine.scrollingMovedGuides(scrolled); }
+    ConstraintLayoutEngine engine;
+    int solves = 0;
+};
 
 }  // namespace velk::ui::testing

@@ -7,13 +7,13 @@
 #include "support/MainLoopFixture.hpp"
 #include <velk/ui/StackView.hpp>
 #include <velk/ui/Window.hpp>
-#include <velk/ui/layout/ConstraintLayoutEngine.hpp>
 #include <velk/ui/layout/LayoutHelper.hpp>
 #include <velk/ui/testing/Driver.hpp>
 
 namespace velk::ui {
 namespace {
 
+using testing::CountingEngine;
 using testing::SizedView;
 
 class Recorder : public ScrollViewDelegate {
@@ -23,21 +23,6 @@ public:
     void scrollViewDidEndDragging(ScrollView&, bool) override { ++ended; }
     std::vector<double> offsets;
     int began = 0, ended = 0;
-};
-
-// The window's engine, counting its solves.
-class CountingEngine : public LayoutEngine {
-public:
-    void solve(View& root) override {
-        ++solves;
-        engine.solve(root);
-    }
-    void intrinsicContentSizeDidChange(View& view) override { engine.intrinsicContentSizeDidChange(view); }
-    bool placesByPositionInWindow(const View& scrolled) const override {
-        return engine.placesByPositionInWindow(scrolled);
-    }
-    ConstraintLayoutEngine engine;
-    int solves = 0;
 };
 
 class ScrollViewTest : public velk::testing::MainLoopFixture {
@@ -107,11 +92,16 @@ TEST_F(ScrollViewTest, DraggingScrollsWithinTheContentAndTellsTheDelegate) {
     EXPECT_EQ(scroll->contentOffset().y, 450);
 }
 
-// A new offset leaves the constraints as solved, however much content there is, unless something in the
-// content is placed by the window's safe area, which the content moves under.
-TEST_F(ScrollViewTest, ScrollingSolvesConstraintsOnlyForContentFollowingTheSafeArea) {
+// A new offset leaves the constraints as solved, however much content there is, unless it moves something in
+// the content that is placed by the window's safe area, which the content moves under.
+TEST_F(ScrollViewTest, ScrollingSolvesConstraintsOnlyWhenItMovesContentFollowingTheSafeArea) {
     auto engine = std::make_shared<CountingEngine>();
     window->setLayoutEngine(engine);
+    // Arranged within margins of its own, as forms are: they do not follow the safe area.
+    auto column = std::static_pointer_cast<StackView>(content);
+    column->setInsetsLayoutMarginsFromSafeArea(false);
+    column->setLayoutMarginsRelativeArrangement(true);
+    window->setSafeAreaInsets({47, 0, 34, 0});
     window->layoutIfNeeded();
     const int solved = engine->solves;
     scroll->setContentOffset({0, 120});
