@@ -96,8 +96,6 @@ net::URLRequest AppManager::configurationRequest(const std::string& urlString, c
 void AppManager::fetchGetAgentInfo(const std::string& urlString, const std::string& orgId, const std::string& prodId,
                                    const std::string& apiKey, const std::string& version,
                                    const std::string& languageCode, ConfigBlock block) {
-    // The network's thread wakes while the request is made: the first thing start-up waits for.
-    net::URLSession::shared().expectTask();
     net::URLRequest request = configurationRequest(urlString, orgId, prodId, apiKey, version, languageCode);
     base::console().print(request.url);
     if (!base::URL::parse(request.url)) {

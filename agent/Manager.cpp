@@ -5,6 +5,7 @@
 #include <velk/base/Console.hpp>
 #include <velk/base/MainThreadChecker.hpp>
 #include <velk/base/RunLoop.hpp>
+#include <velk/net/URLSession.hpp>
 #include <velk/ui/Window.hpp>
 
 namespace velk {
@@ -31,6 +32,9 @@ void Manager::updateAgentDetail(std::shared_ptr<ui::Window> keyWindow, bool isDa
                                 const std::string& productVersion, const std::string& endPoint,
                                 const std::string& apiKey, const std::string& fontName,
                                 const std::string& languageCode, VelkAgentManager::Completion completion) {
+    // Start-up waits first of all for its configuration request: the network's threads wake meanwhile, which on a
+    // virtual machine takes a good part of a millisecond.
+    net::URLSession::shared().expectTask();
     base::console().print("updateAgentDetail --------");
     // The shared manager checks the thread itself, and still answers the completion.
     sharedManager().updateAgentDetail(std::move(keyWindow), isDarkTheme, isCustomButton, ordId, prodId,

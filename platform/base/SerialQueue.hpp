@@ -17,7 +17,7 @@ public:
     SerialQueue& operator=(const SerialQueue&) = delete;
 
     // How long the worker stays up for a task said to be coming.
-    static constexpr std::chrono::milliseconds kExpectedWithin{2};
+    static constexpr std::chrono::milliseconds kExpectedWithin{3};
 
     void async(Task task);
     // Says a task is coming soon: the worker wakes now, while the task is being made, and waits for it awake

@@ -53,7 +53,17 @@ bool nestsTooDeep(std::string_view bytes) {
     return false;
 }
 
-std::string describeScalar(const Value& value) { return value.dump(-1, ' ', false, Value::error_handler_t::replace); }
+std::string oneLine(const Value& value) { return value.dump(-1, ' ', false, Value::error_handler_t::replace); }
+
+// Whether the value nests no deeper than `limit`; it looks no deeper than that.
+bool nestsWithin(const Value& value, std::size_t limit) {
+    if (!value.is_structured()) return true;
+    if (limit == 0) return false;
+    for (const auto& element : value) {
+        if (!nestsWithin(element, limit - 1)) return false;
+    }
+    return true;
+}
 
 bool hasNonFiniteNumber(const Value& value) {
     if (value.is_number_float()) return !std::isfinite(value.get<double>());
@@ -175,6 +185,8 @@ std::optional<std::string> writeJSON(const Value& value, bool pretty, Error* err
 }
 
 std::string describeJSON(const Value& value) {
+    // The writer's own pass is the fast one, but it recurses: a deeper value is walked here a level at a time.
+    if (nestsWithin(value, kMaxJSONDepth)) return oneLine(value);
     struct Level {
         const Value* container;
         Value::const_iterator next;
@@ -183,7 +195,7 @@ std::string describeJSON(const Value& value) {
     std::vector<Level> levels;
     const auto begin = [&](const Value& element) {
         if (!element.is_structured() || element.empty()) {
-            text += describeScalar(element);
+            text += oneLine(element);
             return;
         }
         text += element.is_object() ? '{' : '[';
@@ -198,7 +210,7 @@ std::string describeJSON(const Value& value) {
             continue;
         }
         if (level.next != level.container->cbegin()) text += ',';
-        if (level.container->is_object()) text += describeScalar(level.next.key()) + ':';
+        if (level.container->is_object()) text += oneLine(level.next.key()) + ':';
         const Value& element = *level.next++;
         begin(element);  // may add a level: `level` is not used after this
     }

@@ -161,6 +161,13 @@ int seekCallback(void* transfer, curl_off_t offset, int origin) {
     return static_cast<Transfer*>(transfer)->onSeek(offset, origin);
 }
 
+// The connection is up and the request goes out: the completion's thread wakes while the reply is on its way,
+// not once it is in.
+int prerequestCallback(void* transfer, char*, char*, int, int) {
+    static_cast<Transfer*>(transfer)->onRequestSent();
+    return CURL_PREREQFUNC_OK;
+}
+
 int progressCallback(void* transfer, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
     static_cast<Transfer*>(transfer)->onProgress(downloaded, uploaded);
     return 0;
@@ -187,16 +194,22 @@ void Transfer::resume() {
     if (!state_.compare_exchange_strong(expected, State::resumed)) {
         return;
     }
-    if (auto error = prepare()) {
-        complete(std::nullopt, std::nullopt, std::move(error));
-        return;
-    }
     auto engine = engine_.lock();
     if (!engine) {
         complete(std::nullopt, std::nullopt, URLError::make(URLError::cancelled, "The session has been invalidated."));
         return;
     }
     engine->start(shared_from_this());
+}
+
+void Transfer::rehearse() {
+    // A name and a numeric address, plain and secure, as a host's server may have either.
+    for (const char* address : {"https://localhost/", "http://127.0.0.1/"}) {
+        URLRequest request;
+        request.url = address;
+        request.headers.emplace_back("Accept", "application/json");
+        Transfer(std::move(request), nullptr, std::nullopt, nullptr, nullptr, {}).begin();
+    }
 }
 
 void Transfer::cancel() {
@@ -225,6 +238,13 @@ bool Transfer::sendsBody() const {
 CURL* Transfer::begin() {
     if (state_ == State::ended) {
         return nullptr;
+    }
+    // The first address is read here, off the caller's thread; a redirect's was read as it was followed.
+    if (origin_.empty()) {
+        if (auto error = prepare()) {
+            fail(std::move(*error));
+            return nullptr;
+        }
     }
     // Opened here, on the network's worker: an open that waits (a slow mount) never holds up the caller.
     if (bodyFile_ && !body_) {
@@ -266,6 +286,8 @@ CURL* Transfer::begin() {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, progressCallback);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, prerequestCallback);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
     // A declared length over the limit is refused before any of the body arrives.
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request_.maximumReplySize));
     curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, request_.sendsAtMostOnce ? 1L : 0L);
@@ -419,16 +441,18 @@ void Transfer::complete(std::optional<base::Data> data, std::optional<HTTPURLRes
     });
 }
 
+void Transfer::onRequestSent() {
+    if (completion_) {
+        callbacks_->expect();
+    }
+}
+
 std::size_t Transfer::onHeader(const char* data, std::size_t length) {
     noteProgress(static_cast<long long>(length));
     std::string_view line(data, length);
     if (line.starts_with("HTTP/")) {
         // A new response begins (an interim 1xx reply came before).
         responseHeaders_.clear();
-        // The completion's thread wakes while the rest of the reply is read, not after.
-        if (completion_) {
-            callbacks_->expect();
-        }
         return length;
     }
     auto colon = line.find(':');

@@ -34,6 +34,11 @@ public:
     void resume() override;
     void cancel() override;
 
+    // Runs a request's own set-up (its address read, its handle made and configured) once without sending
+    // anything, on the worker before any request: code and memory used the first time cost several times what
+    // they cost after, most of all on a virtual machine, and the first request is the one start-up waits for.
+    static void rehearse();
+
     // Worker side. begin() makes the easy handle of the current hop; null when the task has ended.
     CURL* begin();
     CURL* handle() const { return handle_; }
@@ -43,6 +48,7 @@ public:
     std::optional<Clock::time_point> deadline() const;
 
     // Called by curl on the worker thread.
+    void onRequestSent();
     std::size_t onHeader(const char* data, std::size_t length);
     std::size_t onBody(const char* data, std::size_t length);
     std::size_t onRead(char* buffer, std::size_t length);

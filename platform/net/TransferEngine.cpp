@@ -19,7 +19,7 @@ constexpr int kIdlePollMilliseconds = 1000;
 // the next one starts without the cost of waking a sleeping thread (near 0.1 ms on a virtual machine).
 constexpr auto kAwakeAfterTransfer = std::chrono::milliseconds(1);
 // A caller that says a transfer is coming starts it within a fraction of a millisecond.
-constexpr auto kAwakeForExpected = std::chrono::milliseconds(2);
+constexpr auto kAwakeForExpected = std::chrono::milliseconds(3);
 
 void initialiseCurlOnce() {
     static std::once_flag once;
@@ -39,6 +39,7 @@ TransferEngine::TransferEngine() {
     worker_ = std::thread([this] {
         initialiseCurlOnce();
         multi_ = curl_multi_init();
+        Transfer::rehearse();
         // After the set-up, which fills what a first allocation gives: the room is left for the first requests.
         base::detail::ThreadHeap::prepare();
         run();

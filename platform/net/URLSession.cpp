@@ -30,6 +30,7 @@ URLSession::~URLSession() = default;
 
 void URLSession::expectTask() {
     impl_->engine->expect();
+    impl_->callbacks->expect();
 }
 
 std::shared_ptr<URLSessionTask> URLSession::dataTask(URLRequest request, Completion completion) {

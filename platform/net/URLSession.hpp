@@ -32,7 +32,8 @@ class URLSession {
 public:
     static URLSession& shared();
 
-    // Says a task is about to be resumed: the worker wakes while the caller builds it, and waits for it awake.
+    // Says a task is about to be resumed: the worker and the completions' thread wake while the caller builds it,
+    // and wait for it awake a short while.
     void expectTask();
     std::shared_ptr<URLSessionTask> dataTask(URLRequest request, Completion completion);
     std::shared_ptr<URLSessionTask> uploadTask(URLRequest request, base::Data body, Completion completion);

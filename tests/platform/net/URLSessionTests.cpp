@@ -294,14 +294,17 @@ TEST_F(URLSessionTest, UploadFromFileStreamsItsBytesAndAnUnreadableFileSendsNoth
     EXPECT_EQ(server.requests(Route::storagePut).size(), 1u);
 }
 
-// The worker stays awake a moment after a transfer and sleeps after that; either way a new task must start at
-// once. A task it failed to wake for would wait for its idle poll, a whole second.
+// The worker stays awake a moment after a transfer, or after a task is said to be coming, and sleeps after that;
+// either way a new task must start at once. A task it failed to wake for would wait for its idle poll, a whole
+// second. A task said to be coming that never comes holds nothing up.
 TEST_F(URLSessionTest, ATaskStartsAtOnceWhetherTheWorkerIsAwakeOrAsleep) {
     for (auto pause : {std::chrono::milliseconds(0), std::chrono::milliseconds(5)}) {
         SCOPED_TRACE("pause " + std::to_string(pause.count()) + " ms");
         for (int i = 0; i < 10; ++i) {
             std::this_thread::sleep_for(pause);
             const std::size_t before = waiter.count();
+            if (i % 3 != 0) URLSession::shared().expectTask();
+            if (i % 3 == 2) continue;  // said to be coming, and never sent
             URLSession::shared().dataTask(configRequest(), waiter.completion())->resume();
             ASSERT_TRUE(waiter.waitFor(before + 1, 0.8)) << "task " << i;
         }
