@@ -1,5 +1,7 @@
 #include <velk/screens/FeedbackView.hpp>
 
+#include <algorithm>
+
 #include <velk/agent/AppManager.hpp>
 #include <velk/agent/ColorHex.hpp>
 #include <velk/agent/ConfigurationDocument.hpp>
@@ -16,6 +18,7 @@
 #include <velk/ui/Label.hpp>
 #include <velk/ui/Layer.hpp>
 #include <velk/ui/Screen.hpp>
+#include <velk/ui/ScrollView.hpp>
 #include <velk/ui/StackView.hpp>
 
 namespace velk {
@@ -54,6 +57,7 @@ void applyFace(const std::string& family, std::string_view face, double size,
 
 FeedbackView::FeedbackView() {
     declareOutlet("feedbackListStack", feedbackListStack);
+    declareOutlet("scrollViewCards", scrollViewCards);
     declareOutlet("logoImage", logoImage);
     declareOutlet("featureButton", featureButton);
     declareOutlet("bugButton", bugButton);
@@ -80,6 +84,43 @@ FeedbackView::FeedbackView() {
     registerAction("openBugsForm:", [this](const std::shared_ptr<base::Object>&) { openBugsForm(); });
     registerAction("openFeatureForm:", [this](const std::shared_ptr<base::Object>&) { openFeatureForm(); });
     registerAction("closeView:", [this](const std::shared_ptr<base::Object>&) { closeView(); });
+}
+
+void FeedbackView::awakeFromNib() {
+    ui::View::awakeFromNib();
+    auto header = viewHeader.lock();
+    auto title = titleLabel.lock();
+    auto subtitle = labelSubTitle.lock();
+    if (header && title && subtitle) {
+        headerLeastHeight_ = header->frame().height();
+        titleLeast_ = title->frame();
+        subtitleLeast_ = subtitle->frame();
+    }
+}
+
+void FeedbackView::layoutSubviews() {
+    ui::View::layoutSubviews();
+    auto header = viewHeader.lock();
+    auto title = titleLabel.lock();
+    auto subtitle = labelSubTitle.lock();
+    auto scroll = scrollViewCards.lock();
+    if (!header || !title || !subtitle || !scroll) {
+        return;
+    }
+    gfx::Rect titleFrame = title->frame();
+    titleFrame.size.height = std::max(titleLeast_.height(), title->sizeThatFits({titleFrame.width(), 0}).height);
+    title->setFrame(titleFrame);
+    gfx::Rect subtitleFrame = subtitle->frame();
+    subtitleFrame.origin.y = titleFrame.maxY() + (subtitleLeast_.minY() - titleLeast_.maxY());
+    subtitleFrame.size.height =
+        std::max(subtitleLeast_.height(), subtitle->sizeThatFits({subtitleFrame.width(), 0}).height);
+    subtitle->setFrame(subtitleFrame);
+    gfx::Rect headerFrame = header->frame();
+    headerFrame.size.height =
+        std::max(headerLeastHeight_, subtitleFrame.maxY() + (headerLeastHeight_ - subtitleLeast_.maxY()));
+    header->setFrame(headerFrame);
+    const double top = headerFrame.maxY();
+    scroll->setFrame({scroll->frame().x(), top, scroll->frame().width(), std::max(0.0, bounds().height() - top)});
 }
 
 std::vector<FeedbackView::Card> FeedbackView::cards() const {
@@ -142,6 +183,7 @@ void FeedbackView::updateFeedbackView() {
     if (types) {
         placeCards(*types);
     }
+    setNeedsLayout();  // the header fits the new texts
 }
 
 void FeedbackView::styleTexts(const base::Value& branding) {

@@ -11,6 +11,7 @@ namespace velk::ui {
 class Button;
 class ImageView;
 class Label;
+class ScrollView;
 class StackView;
 class Window;
 }  // namespace velk::ui
@@ -43,6 +44,7 @@ public:
     std::string stringVersion;
 
     std::weak_ptr<ui::StackView> feedbackListStack;
+    std::weak_ptr<ui::ScrollView> scrollViewCards;
     std::weak_ptr<ui::ImageView> logoImage;
     std::weak_ptr<ui::Button> featureButton;
     std::weak_ptr<ui::Button> bugButton;
@@ -76,6 +78,10 @@ public:
     void openBugsForm();
     void openFeatureForm();
 
+    void awakeFromNib() override;
+    // The header grows past its least height when its texts need more room at the width; the cards follow it.
+    void layoutSubviews() override;
+
 private:
     struct Card {
         std::string_view typeWord;
@@ -92,6 +98,11 @@ private:
     void placeCards(const std::vector<std::string>& types);
     // Opens the report form of the kind (by its kind word) over the chooser.
     void openForm(std::string_view kindWord);
+
+    // The header's and its texts' places in the interface file: the least room they keep.
+    double headerLeastHeight_ = 0;
+    gfx::Rect titleLeast_;
+    gfx::Rect subtitleLeast_;
 };
 
 }  // namespace velk

@@ -14,6 +14,7 @@
 #include <velk/screens/ViewTextArea.hpp>
 #include <velk/ui/Control.hpp>
 #include <velk/ui/Keyboard.hpp>
+#include <velk/ui/Label.hpp>
 #include <velk/ui/ScrollView.hpp>
 #include <velk/ui/TextView.hpp>
 #include <velk/ui/testing/Driver.hpp>
@@ -89,6 +90,8 @@ struct Screen {
     std::vector<std::string> fields;
     // The lowest control: it must be reachable at any size.
     std::string lowest;
+    // Labels whose whole text shows: no line cut off or left out, and none past their container.
+    std::vector<std::string> texts = {};
 };
 
 TEST_F(WindowResizeTest, EveryScreenLaysOutAtTheNewSizeAndScrollsWhatNoLongerFits) {
@@ -99,7 +102,7 @@ TEST_F(WindowResizeTest, EveryScreenLaysOutAtTheNewSizeAndScrollsWhatNoLongerFit
     const std::vector<std::string> formFields{"velk.form.email", "velk.form.comment", "velk.form.submit"};
     const Screen screens[] = {
         {"chooser", [&] { shared().openFeedbackInfo(); driver.advance(1); }, {"velk.chooser.bugs"},
-         "velk.chooser.feature"},
+         "velk.chooser.feature", {"velk.chooser.title", "velk.chooser.subtitle"}},
         {"bug",
          [&] {
              openForm(VelkAgentManager::VelkModule::BUGS);
@@ -174,6 +177,15 @@ TEST_F(WindowResizeTest, EveryScreenLaysOutAtTheNewSizeAndScrollsWhatNoLongerFit
                 EXPECT_GE(place.minX(), 0) << id;
                 EXPECT_LE(place.maxX(), size.width) << id;
                 EXPECT_GE(place.width(), size.width - 60) << id << " follows the width";
+            }
+            for (const std::string& id : screen.texts) {
+                auto label = std::dynamic_pointer_cast<ui::Label>(driver.findByIdentifier(id));
+                ASSERT_TRUE(label) << id;
+                gfx::TextOptions unlimited = label->textOptions();
+                unlimited.numberOfLines = 0;
+                const double needed = label->displayedText().boundingSize(label->bounds().width(), unlimited).height;
+                EXPECT_LE(needed, label->bounds().height()) << id;
+                EXPECT_LE(inWindow(*label).maxY(), inWindow(*label->superviewPtr()).maxY()) << id;
             }
             // The keyboard may cover the lowest control; it goes once the user is done typing.
             window->endEditing(true);
