@@ -10,8 +10,13 @@ base::URL ReplayFileUtil::filePath() {
 }
 
 void ReplayFileUtil::deleteFile() {
+    auto& files = base::FileManager::defaultManager();
+    // No earlier recording is nothing to remove, not a failure: the first recording would say it failed.
+    if (!files.fileExists(filePath().path())) {
+        return;
+    }
     base::Error error;
-    if (base::FileManager::defaultManager().removeItem(filePath().path(), &error)) {
+    if (files.removeItem(filePath().path(), &error)) {
         base::console().print("Local path removed successfully");
     } else {
         base::console().error("------Error " + error.description);

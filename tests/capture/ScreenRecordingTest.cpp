@@ -27,6 +27,7 @@
 #include <velk/ui/ViewController.hpp>
 #include <velk/ui/Window.hpp>
 #include <velk/ui/testing/Driver.hpp>
+#include "support/ConsoleCapture.hpp"
 #include "support/MainLoopFixture.hpp"
 #include "support/TempDir.hpp"
 
@@ -188,6 +189,8 @@ TEST_F(ScreenRecordingTest, AMicrophoneFasterThanRealTimeLeavesTheMovieWithinThe
 }
 
 TEST_F(ScreenRecordingTest, AStopTapEndsWithoutAnAlertAndAttachesTheMovie) {
+    ASSERT_FALSE(recordingFileExists());
+    testing::ConsoleCapture console;  // a first recording, with no earlier one to clear, reports no failure
     start();
     record(int(kFramesPerSecond));
     ASSERT_TRUE(driver.tap(*manager->startButton));
@@ -201,6 +204,7 @@ TEST_F(ScreenRecordingTest, AStopTapEndsWithoutAnAlertAndAttachesTheMovie) {
     const auto movie = testing::inspectMovie(ReplayFileUtil::filePath().path());
     ASSERT_TRUE(movie.video);
     EXPECT_EQ(movie.video->decodedFrames, int(kFramesPerSecond));
+    EXPECT_EQ(console.errors(), std::vector<std::string>{});
 }
 
 TEST_F(ScreenRecordingTest, GoingToTheBackgroundStopsWithoutTheFinishedAlertAndAsksWhatToDo) {
