@@ -41,6 +41,8 @@ struct Canvas::State {
     // Pixels of the bitmap not cleared yet: it comes uncleared, and an opaque fill over a part of it makes clearing
     // that part wasted. Cleared when a drawing may touch them.
     std::vector<Box> pending;
+    // Beyond this many boxes waiting, the next drawing clears what it touches: each drawing goes through them all.
+    static constexpr std::size_t kMaxPending = 16;
     std::size_t operations = 0;
 
     State(Image target, Size asked) : image(std::move(target)), size(asked), scale(image.scale()) {
@@ -146,17 +148,13 @@ struct Canvas::State {
                 kept.push_back(p);
                 continue;
             }
-            if (opaque && opaque->contains(hit)) {
-                // What is left of it when it is one box.
-                if (hit == p) continue;
-                if (hit.x0 == p.x0 && hit.x1 == p.x1 && (hit.y0 == p.y0 || hit.y1 == p.y1)) {
-                    kept.push_back(hit.y0 == p.y0 ? Box{p.x0, hit.y1, p.x1, p.y1} : Box{p.x0, p.y0, p.x1, hit.y0});
-                    continue;
-                }
-                if (hit.y0 == p.y0 && hit.y1 == p.y1 && (hit.x0 == p.x0 || hit.x1 == p.x1)) {
-                    kept.push_back(hit.x0 == p.x0 ? Box{hit.x1, p.y0, p.x1, p.y1} : Box{p.x0, p.y0, hit.x0, p.y1});
-                    continue;
-                }
+            // What is left of it, in the strips above, below and beside the painted part, while they are few.
+            if (opaque && opaque->contains(hit) && pending.size() + kept.size() + 3 <= kMaxPending) {
+                if (hit.y0 > p.y0) kept.push_back({p.x0, p.y0, p.x1, hit.y0});
+                if (hit.y1 < p.y1) kept.push_back({p.x0, hit.y1, p.x1, p.y1});
+                if (hit.x0 > p.x0) kept.push_back({p.x0, hit.y0, hit.x0, hit.y1});
+                if (hit.x1 < p.x1) kept.push_back({hit.x1, hit.y0, p.x1, hit.y1});
+                continue;
             }
             if (!cleared) cairo_surface_flush(surface);
             cleared = true;

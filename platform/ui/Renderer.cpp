@@ -40,10 +40,21 @@ gfx::AffineTransform placement(const AnimatableState& state) {
 struct PixelBox {
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     bool isEmpty() const { return maxX <= minX || maxY <= minY; }
+    PixelBox meet(const PixelBox& o) const {
+        return {std::max(minX, o.minX), std::max(minY, o.minY), std::min(maxX, o.maxX), std::min(maxY, o.maxY)};
+    }
     bool contains(const PixelBox& o) const {
         return o.isEmpty() || (minX <= o.minX && minY <= o.minY && maxX >= o.maxX && maxY >= o.maxY);
     }
 };
+
+// The pixels a user-space rectangle covers in part or whole.
+PixelBox pixelsReached(const gfx::Canvas& canvas, const gfx::Rect& rect) {
+    const double scale = canvas.scale();
+    const gfx::Rect r = canvas.currentTransform().apply(rect);
+    return {std::floor(r.minX() * scale), std::floor(r.minY() * scale), std::ceil(r.maxX() * scale),
+            std::ceil(r.maxY() * scale)};
+}
 
 // The pixels a drawing under the canvas's clip can touch.
 PixelBox reachable(const gfx::Canvas& canvas) {
@@ -87,10 +98,8 @@ constexpr int kCoverDepth = 3;
 
 // The topmost subview that hides everything drawn before it (the view's own background, drawing and lower
 // subviews), if one does.
-std::optional<std::size_t> coveringSubview(const gfx::Canvas& canvas, const View& view) {
+std::optional<std::size_t> coveringSubview(const gfx::Canvas& canvas, const View& view, const PixelBox& needed) {
     const auto& subviews = view.subviews();
-    if (subviews.empty()) return std::nullopt;
-    const PixelBox needed = reachable(canvas);
     const gfx::AffineTransform toPoints = canvas.currentTransform();
     for (std::size_t i = subviews.size(); i-- > 0;) {
         if (opaqueBox(*subviews[i], toPoints, canvas.scale(), needed, kCoverDepth)) return i;
@@ -98,19 +107,18 @@ std::optional<std::size_t> coveringSubview(const gfx::Canvas& canvas, const View
     return std::nullopt;
 }
 
-// Opaque subviews that hide a whole side of what the canvas shows (a keyboard, a bar), by index: the views under
-// them are drawn clipped to what is left, so that their drawing (lines of text above all) stops at the edge.
+// Opaque subviews that hide a whole side of what the canvas shows (a keyboard, a bar), by index: what is drawn
+// under them (the view's background, lower subviews and their lines of text above all) is clipped to what is left.
 struct Band {
     std::size_t index;
     PixelBox box;
 };
 
-std::vector<Band> bands(const gfx::Canvas& canvas, const View& view, std::size_t from) {
+std::vector<Band> bands(const gfx::Canvas& canvas, const View& view, std::size_t from, const PixelBox& shown) {
     std::vector<Band> found;
-    const PixelBox shown = reachable(canvas);
     if (shown.isEmpty()) return found;
     const auto& subviews = view.subviews();
-    for (std::size_t i = from + 1; i < subviews.size(); ++i) {
+    for (std::size_t i = from; i < subviews.size(); ++i) {
         auto box = opaqueBox(*subviews[i], canvas.currentTransform(), canvas.scale(), PixelBox{}, 0);
         // Across the whole width or the whole height of what shows.
         if (box && ((box->minX <= shown.minX && box->maxX >= shown.maxX) || (box->minY <= shown.minY && box->maxY >= shown.maxY)))
@@ -119,13 +127,14 @@ std::vector<Band> bands(const gfx::Canvas& canvas, const View& view, std::size_t
     return found;
 }
 
-// What of the canvas the bands above the subview at `index` leave to it; none when they hide nothing of it.
-std::optional<PixelBox> leftBy(const std::vector<Band>& bands, std::size_t index, PixelBox shown) {
+// What of the canvas the bands from index `from` on leave to what is drawn under them; none when they hide
+// nothing of it.
+std::optional<PixelBox> leftBy(const std::vector<Band>& bands, std::size_t from, PixelBox shown) {
     bool trimmed = false;
     for (bool again = true; again;) {
         again = false;
         for (const Band& band : bands) {
-            if (band.index <= index) continue;
+            if (band.index < from) continue;
             const PixelBox& b = band.box;
             const bool acrossX = b.minX <= shown.minX && b.maxX >= shown.maxX;
             const bool acrossY = b.minY <= shown.minY && b.maxY >= shown.maxY;
@@ -142,6 +151,13 @@ std::optional<PixelBox> leftBy(const std::vector<Band>& bands, std::size_t index
     }
     if (!trimmed) return std::nullopt;
     return shown;
+}
+
+// Narrows the canvas's clip to `box`, in device pixels.
+void clipToPixels(gfx::Canvas& canvas, const PixelBox& box) {
+    const double scale = canvas.scale();
+    canvas.clipToRect(canvas.currentTransform().inverted().apply(
+        gfx::Rect{box.minX / scale, box.minY / scale, (box.maxX - box.minX) / scale, (box.maxY - box.minY) / scale}));
 }
 
 bool offCanvas(const gfx::Canvas& canvas, const gfx::Rect& bounds) {
@@ -165,66 +181,102 @@ void Renderer::drawSubview(gfx::Canvas& canvas, const View& view) {
     if (view.isHidden()) return;
     AnimatableState state = view.presentationState();
     if (state.alpha < kInvisibleAlpha) return;
-    canvas.save();
-    canvas.translate(state.center.x, state.center.y);
-    canvas.concat(state.transform);
-    canvas.translate(-state.bounds.width() / 2 - state.bounds.x(), -state.bounds.height() / 2 - state.bounds.y());
+    const double dx = -state.bounds.width() / 2 - state.bounds.x(), dy = -state.bounds.height() / 2 - state.bounds.y();
+    // Most views only move: moving back costs far less than saving and restoring the canvas's whole state.
+    const bool moves = state.transform.isIdentity();
+    if (moves) {
+        canvas.translate(state.center.x + dx, state.center.y + dy);
+    } else {
+        canvas.save();
+        canvas.translate(state.center.x, state.center.y);
+        canvas.concat(state.transform);
+        canvas.translate(dx, dy);
+    }
     bool visible = !(offCanvas(canvas, state.bounds) && (view.clipsToBounds() || view.subviews().empty()));
-    if (visible) drawContents(canvas, view);
-    canvas.restore();
+    if (visible) drawContents(canvas, view, state);
+    if (moves) {
+        canvas.translate(-(state.center.x + dx), -(state.center.y + dy));
+    } else {
+        canvas.restore();
+    }
 }
 
-void Renderer::drawContents(gfx::Canvas& canvas, const View& view) {
-    AnimatableState state = view.presentationState();
+void Renderer::drawContents(gfx::Canvas& canvas, const View& view) { drawContents(canvas, view, view.presentationState()); }
+
+void Renderer::drawContents(gfx::Canvas& canvas, const View& view, const AnimatableState& state) {
     const Layer& layer = view.layer();
     const gfx::Rect& bounds = state.bounds;
     double alpha = state.alpha * layer.opacity;
     if (alpha < kInvisibleAlpha) return;
 
-    canvas.save();
-    bool group = alpha < 1;
+    const bool group = alpha < 1;
+    const std::optional<gfx::Path> mask = maskPath(layer);
+    // Only a view that changes the canvas's state saves it: most draw without.
+    const bool saves = group || mask;
+    if (saves) canvas.save();
     if (group) {
         canvas.setAlpha(alpha);
         canvas.beginTransparencyLayer();
     }
-    if (auto mask = maskPath(layer)) canvas.clip(*mask);
+    if (mask) canvas.clip(*mask);
     gfx::Path shape = outline(bounds, layer);
-    // What a subview covers whole is not drawn.
-    const std::optional<std::size_t> cover = coveringSubview(canvas, view);
+    // What a subview covers whole is not drawn; what a bar or keyboard among them hides, drawn clipped.
+    const auto& subviews = view.subviews();
+    std::optional<std::size_t> cover;
+    std::vector<Band> above;
+    PixelBox shown;
+    if (!subviews.empty()) {
+        shown = reachable(canvas);
+        cover = coveringSubview(canvas, view, shown);
+        if (view.clipsToBounds()) shown = shown.meet(pixelsReached(canvas, bounds));
+        above = bands(canvas, view, cover.value_or(0), shown);
+    }
 
     if (!cover && layer.shadowOpacity > 0) {
         gfx::Path shadow = shape;
         shadow.apply(gfx::AffineTransform::translation(layer.shadowOffset.width, layer.shadowOffset.height));
         canvas.fill(shadow, layer.shadowColor.withAlpha(layer.shadowColor.alpha * layer.shadowOpacity));
     }
-    gfx::Color background = state.backgroundColor;
-    if (background.alpha > 0 && !cover) canvas.fill(shape, background);
-
-    canvas.save();
-    if (view.clipsToBounds()) canvas.clip(shape);
-    if (!cover) {
+    // The view's own background and drawing, under every subview: a bar or keyboard among them hides part of them.
+    const std::optional<PixelBox> ownLeft = cover || above.empty() ? std::nullopt : leftBy(above, 0, shown);
+    if (ownLeft) {
+        canvas.save();
+        clipToPixels(canvas, *ownLeft);
+    }
+    const bool ownShown = !cover && (!ownLeft || !ownLeft->isEmpty());
+    if (state.backgroundColor.alpha > 0 && ownShown) canvas.fill(shape, state.backgroundColor);
+    const bool clips = view.clipsToBounds();
+    const auto clipToView = [&] {
+        if (!clips) return;
+        canvas.save();
+        canvas.clip(shape);
+    };
+    const auto unclip = [&] {
+        if (clips) canvas.restore();
+    };
+    clipToView();
+    if (ownShown) {
         view.draw(canvas, bounds);
         for (const auto& sublayer : layer.sublayers()) drawSublayer(canvas, *sublayer);
     }
-    const auto& subviews = view.subviews();
-    const std::size_t first = cover.value_or(0);
-    const std::vector<Band> above = bands(canvas, view, first);
-    const PixelBox shown = above.empty() ? PixelBox{} : reachable(canvas);
-    for (std::size_t i = first; i < subviews.size(); ++i) {
-        const std::optional<PixelBox> left = above.empty() ? std::nullopt : leftBy(above, i, shown);
+    if (ownLeft) {
+        // The subviews are clipped to the view alone, and each by the bands above it.
+        unclip();
+        canvas.restore();
+        clipToView();
+    }
+    for (std::size_t i = cover.value_or(0); i < subviews.size(); ++i) {
+        const std::optional<PixelBox> left = above.empty() ? std::nullopt : leftBy(above, i + 1, shown);
         if (!left) {
             drawSubview(canvas, *subviews[i]);
         } else if (!left->isEmpty()) {
             canvas.save();
-            const double scale = canvas.scale();
-            canvas.clipToRect(canvas.currentTransform().inverted().apply(
-                gfx::Rect{left->minX / scale, left->minY / scale, (left->maxX - left->minX) / scale,
-                          (left->maxY - left->minY) / scale}));
+            clipToPixels(canvas, *left);
             drawSubview(canvas, *subviews[i]);
             canvas.restore();
         }
     }
-    canvas.restore();
+    unclip();
 
     if (layer.borderWidth > 0 && layer.borderColor.alpha > 0) {
         double w = layer.borderWidth, half = w / 2;
@@ -238,7 +290,7 @@ void Renderer::drawContents(gfx::Canvas& canvas, const View& view) {
         canvas.stroke(border, layer.borderColor, w);
     }
     if (group) canvas.endTransparencyLayer();
-    canvas.restore();
+    if (saves) canvas.restore();
 }
 
 void Renderer::drawSublayer(gfx::Canvas& canvas, const Layer& layer) {

@@ -6,6 +6,7 @@ namespace velk::ui {
 
 class Layer;
 class View;
+struct AnimatableState;
 
 // Draws a view tree as it is on screen now (presentation values of running animations included):
 // backgrounds, corner radii, borders, masks, clipping, transforms, alpha, and each view's own draw(). What opaque
@@ -18,6 +19,7 @@ public:
     static void drawContents(gfx::Canvas& canvas, const View& view);
 
 private:
+    static void drawContents(gfx::Canvas& canvas, const View& view, const AnimatableState& state);
     static void drawSubview(gfx::Canvas& canvas, const View& view);
     static void drawSublayer(gfx::Canvas& canvas, const Layer& layer);
 };
