@@ -265,6 +265,17 @@ TEST(CanvasTest, AFreshCanvasShowsNothingOfTheBitmapsBeforeIt) {
              c.fillRect({0, 300.5, 600, 299.5}, Color::rgba(0, 0, 1));
          }},
         {"a band, then text", [](Canvas& c) { topHalf(c); c.drawText(AttributedString("Hello"), {10, 400, 200, 40}); }},
+        // One in the middle leaves the strips above, below and beside it waiting.
+        {"a box in the middle, then text over all",
+         [](Canvas& c) {
+             c.fillRect({100, 200, 400, 200}, Color::rgba(0, 0, 1));
+             c.drawText(AttributedString("Hello"), {0, 0, 600, 600});
+         }},
+        {"a box in the middle, then a see-through fill of all",
+         [](Canvas& c) {
+             c.fillRect({100, 200, 400, 200}, Color::rgba(0, 0, 1));
+             c.fillRect({0, 0, 600, 600}, Color::rgba(0, 0, 1, 0.5));
+         }},
         {"a band, then a transparency layer",
          [](Canvas& c) {
              topHalf(c);
@@ -283,7 +294,8 @@ TEST(CanvasTest, AFreshCanvasShowsNothingOfTheBitmapsBeforeIt) {
         Canvas canvas(size, 1);
         c.draw(canvas);
         Image image = canvas.finish();
-        for (Point probe : {Point{300, 300}, Point{599, 599}, Point{0, 599}, Point{300, 350}, Point{590, 320}}) {
+        for (Point probe : {Point{300, 300}, Point{599, 599}, Point{0, 599}, Point{300, 350}, Point{590, 320},
+                            Point{300, 10}, Point{50, 300}, Point{550, 300}, Point{300, 450}}) {
             EXPECT_EQ(at(image, probe.x, probe.y) >> 16 & 0xFF, 0u) << c.name << " at " << probe.x << "," << probe.y;
         }
     }
