@@ -142,7 +142,7 @@ void VelkAgentManager::handleConfigResponse(bool success, base::Value reply, boo
         [family = fontFamily] {
             return std::vector{hostTitleFont(family).value_or(gfx::Font::systemFont(kButtonFontSize, gfx::FontWeight::medium))};
         },
-        fontsOwner);
+        fontsOwner, scale);
     // Meanwhile the button's file and icon, which the main thread would otherwise read and decode.
     if (isCustomButton) {
         CustomButtonView::prepare(scale);

@@ -125,13 +125,14 @@ std::string FontRegistry::systemFamily() const {
     return family;
 }
 
-std::shared_future<void> FontRegistry::preload(std::function<std::vector<Font>()> fonts, std::thread::id owner) const {
+std::shared_future<void> FontRegistry::preload(std::function<std::vector<Font>()> fonts, std::thread::id owner,
+                                               double scale) const {
     static base::SerialQueue queue("velk.fonts");
     auto done = std::make_shared<std::promise<void>>();
     std::shared_future<void> ready = done->get_future().share();
-    queue.async([this, owner, fonts = std::move(fonts), done] {
+    queue.async([this, owner, fonts = std::move(fonts), done, scale] {
         systemFamily();
-        detail::FontMaps::prepare(owner, fonts ? fonts() : std::vector<Font>{Font()});
+        detail::FontMaps::prepare(owner, fonts ? fonts() : std::vector<Font>{Font()}, scale);
         done->set_value();
     });
     return ready;

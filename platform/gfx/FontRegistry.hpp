@@ -31,10 +31,10 @@ public:
 
     // Reads the installed fonts (fontconfig's configuration and caches: milliseconds, the first time) on a thread
     // of its own, then readies `owner`'s text (the calling thread's by default) with the `fonts` it names there (faces found, loaded and
-    // measured), so that the caller's first text, on the main thread say, costs what later text does. The future
-    // is ready when that is done.
+    // measured, and their common letters drawn at `scale` pixels per point when given), so that the caller's first
+    // text, on the main thread say, costs what later text does. The future is ready when that is done.
     std::shared_future<void> preload(std::function<std::vector<Font>()> fonts = {},
-                                     std::thread::id owner = std::this_thread::get_id()) const;
+                                     std::thread::id owner = std::this_thread::get_id(), double scale = 0) const;
 
     // Bumped by every registration, so text engines on every thread reload their font lists.
     unsigned generation() const { return generation_.load(); }

@@ -2,6 +2,7 @@
 
 #include <pango/pangofc-fontmap.h>
 
+#include <cmath>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -64,7 +65,7 @@ PangoFontMap* FontMaps::current() {
     return holder.map;
 }
 
-void FontMaps::prepare(std::thread::id owner, const std::vector<Font>& fonts) {
+void FontMaps::prepare(std::thread::id owner, const std::vector<Font>& fonts, double scale) {
     {
         Handover& slot = handover();
         std::lock_guard lock(slot.mutex);
@@ -81,7 +82,19 @@ void FontMaps::prepare(std::thread::id owner, const std::vector<Font>& fonts) {
         attributes.font = font;
         sample.append({"ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,:;!?'-()", attributes});
     }
-    TextLayout(context, sample, 0, 0, {}).size();
+    const TextLayout layout(context, sample, 0, 0, {});
+    const Size size = layout.size();
+    if (scale > 0) {
+        // Drawn, the letters are rendered once for every thread that draws them in these fonts at this scale.
+        const int width = static_cast<int>(std::ceil(size.width * scale));
+        const int height = static_cast<int>(std::ceil(size.height * scale));
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        cairo_surface_set_device_scale(surface, scale, scale);
+        cairo_t* cr = cairo_create(surface);
+        layout.draw(cr, {0, 0});
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
     g_object_unref(context);
 
     Handover& slot = handover();

@@ -15,9 +15,10 @@ class FontMaps {
 public:
     // This thread's map, reloaded when fonts were registered since it last looked.
     static PangoFontMap* current();
-    // Makes a map on this thread, lays out `fonts` with it and keeps it for `owner`'s first text; dropped when
-    // `owner` already has a map by then, or when a later map is readied for it.
-    static void prepare(std::thread::id owner, const std::vector<Font>& fonts);
+    // Makes a map on this thread, lays out `fonts` with it (and draws them at `scale` when above 0: their letters'
+    // pixels are kept for every thread) and keeps it for `owner`'s first text; dropped when `owner` already has a
+    // map by then, or when a later map is readied for it.
+    static void prepare(std::thread::id owner, const std::vector<Font>& fonts, double scale = 0);
 };
 
 }  // namespace velk::gfx::detail
