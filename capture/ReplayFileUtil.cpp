@@ -11,12 +11,13 @@ base::URL ReplayFileUtil::filePath() {
 
 void ReplayFileUtil::deleteFile() {
     auto& files = base::FileManager::defaultManager();
+    const std::string path = filePath().path();
     // No earlier recording is nothing to remove, not a failure: the first recording would say it failed.
-    if (!files.fileExists(filePath().path())) {
+    if (!files.fileExists(path)) {
         return;
     }
     base::Error error;
-    if (files.removeItem(filePath().path(), &error)) {
+    if (files.removeItem(path, &error)) {
         base::console().print("Local path removed successfully");
     } else {
         base::console().error("------Error " + error.description);

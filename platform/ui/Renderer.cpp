@@ -221,6 +221,7 @@ void Renderer::drawContents(gfx::Canvas& canvas, const View& view, const Animata
     if (mask) canvas.clip(*mask);
     gfx::Path shape = outline(bounds, layer);
     // What a subview covers whole is not drawn; what a bar or keyboard among them hides, drawn clipped.
+    const bool clips = view.clipsToBounds();
     const auto& subviews = view.subviews();
     std::optional<std::size_t> cover;
     std::vector<Band> above;
@@ -228,7 +229,7 @@ void Renderer::drawContents(gfx::Canvas& canvas, const View& view, const Animata
     if (!subviews.empty()) {
         shown = reachable(canvas);
         cover = coveringSubview(canvas, view, shown);
-        if (view.clipsToBounds()) shown = shown.meet(pixelsReached(canvas, bounds));
+        if (clips) shown = shown.meet(pixelsReached(canvas, bounds));
         above = bands(canvas, view, cover.value_or(0), shown);
     }
 
@@ -245,7 +246,6 @@ void Renderer::drawContents(gfx::Canvas& canvas, const View& view, const Animata
     }
     const bool ownShown = !cover && (!ownLeft || !ownLeft->isEmpty());
     if (state.backgroundColor.alpha > 0 && ownShown) canvas.fill(shape, state.backgroundColor);
-    const bool clips = view.clipsToBounds();
     const auto clipToView = [&] {
         if (!clips) return;
         canvas.save();
