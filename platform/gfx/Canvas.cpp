@@ -43,6 +43,10 @@ struct Canvas::State {
     std::vector<Box> pending;
     // Beyond this many boxes waiting, the next drawing clears what it touches: each drawing goes through them all.
     static constexpr std::size_t kMaxPending = 16;
+    // Rows from the top that the bitmap came with already zeroed: clearing them writes nothing.
+    int zeroRows = 0;
+    // Pixels left clear of opaque paint, and so cleared (or found zeroed already).
+    std::size_t clearedPixels = 0;
     std::size_t operations = 0;
 
     State(Image target, Size asked) : image(std::move(target)), size(asked), scale(image.scale()) {
@@ -80,9 +84,10 @@ struct Canvas::State {
     Box bitmapBox() const { return {0, 0, cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)}; }
 
     void clear(const Box& b) {
+        clearedPixels += static_cast<std::size_t>(b.x1 - b.x0) * static_cast<std::size_t>(b.y1 - b.y0);
         std::uint8_t* data = cairo_image_surface_get_data(surface);
         const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface));
-        for (int y = b.y0; y < b.y1; ++y)
+        for (int y = std::max(b.y0, zeroRows); y < b.y1; ++y)
             std::memset(data + stride * y + static_cast<std::size_t>(b.x0) * 4, 0, static_cast<std::size_t>(b.x1 - b.x0) * 4);
     }
 
@@ -267,7 +272,10 @@ int pixelsFor(double points, double scale) {
 Canvas::Canvas(Size size, double scale)
     : state_(std::make_unique<State>(Image(pixelsFor(size.width, scale), pixelsFor(size.height, scale), scale, false),
                                      size)) {
-    if (state_->surface) state_->pending.push_back(state_->bitmapBox());
+    if (!state_->surface) return;
+    state_->pending.push_back(state_->bitmapBox());
+    const Image::Bitmap& bitmap = *state_->image.bitmap_;
+    state_->zeroRows = static_cast<int>(bitmap.zeroedBytes / static_cast<std::size_t>(bitmap.stride));
 }
 Canvas::Canvas(const Image& image) : state_(std::make_unique<State>(image, image.size())) {}
 Canvas::Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale)
@@ -450,7 +458,14 @@ Image Canvas::finish() {
     state_->settle();
     state_->release();
     state_->stack.assign(1, State::Graphics{});
-    return std::move(state_->image);
+    Image image = std::move(state_->image);
+    // A picture largely left clear has its buffer cleared meanwhile when freed: the next one likely leaves the
+    // same pixels clear. Clearing a whole buffer for a few strips would cost more than it saves.
+    if (image.bitmap_) {
+        const auto pixels = static_cast<std::size_t>(image.bitmap_->width) * static_cast<std::size_t>(image.bitmap_->height);
+        image.bitmap_->clearWhenFreed = state_->clearedPixels >= pixels / 4;
+    }
+    return image;
 }
 
 }  // namespace velk::gfx

@@ -49,13 +49,16 @@ struct TurboHandle {
 
 }  // namespace
 
-Image::Bitmap::Bitmap(int w, int h, bool zeroed)
-    : width(w), height(h), stride(w * 4), bytes(detail::BitmapPool::take(static_cast<std::size_t>(w) * 4 * static_cast<std::size_t>(h), zeroed)) {}
+Image::Bitmap::Bitmap(int w, int h, bool zeroed) : width(w), height(h), stride(w * 4) {
+    auto buffer = detail::BitmapPool::take(static_cast<std::size_t>(w) * 4 * static_cast<std::size_t>(h), zeroed);
+    bytes = std::move(buffer.bytes);
+    zeroedBytes = buffer.zeroed;
+}
 
 Image::Bitmap::~Bitmap() {
     // Before the buffer can serve another image under the same address.
     detail::ScaledImageCache::drop(bytes.data());
-    detail::BitmapPool::give(std::move(bytes));
+    detail::BitmapPool::give(std::move(bytes), clearWhenFreed);
 }
 
 Image::Image(int pixelWidth, int pixelHeight, double scale) : Image(pixelWidth, pixelHeight, scale, true) {}

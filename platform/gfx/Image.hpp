@@ -65,6 +65,8 @@ private:
     struct Bitmap {
         int width = 0, height = 0, stride = 0;  // stride <= 4 * kMaxPixelDimension
         std::vector<std::uint8_t> bytes;
+        std::size_t zeroedBytes = 0;  // leading bytes known to be zero when made
+        bool clearWhenFreed = false;  // the picture drawn in it was largely left clear: the next one likely too
         Bitmap(int width, int height, bool zeroed);
         ~Bitmap();  // hands large buffers back for reuse
     };

@@ -1,66 +1,142 @@
 #include <velk/gfx/detail/BitmapPool.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace velk::gfx::detail {
 namespace {
 
 constexpr std::size_t kSmallest = 1 << 20;  // small buffers are cheap to get anew
 constexpr std::size_t kKept = 4;
+// The cleaner looks up between blocks, so a drawing that needs the buffer it is clearing waits for one block only.
+constexpr std::size_t kClearBlock = 256 * 1024;
+
+struct Kept {
+    std::vector<std::uint8_t> bytes;
+    std::size_t zeroed = 0;
+    bool clear = false;
+
+    bool waitsForClearing() const { return clear && zeroed < bytes.size(); }
+};
+
+struct Pool {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Kept> kept;  // oldest first
+    // The one being cleared, out of `kept` meanwhile.
+    bool clearing = false;
+    std::size_t clearingCapacity = 0;
+    std::atomic<bool> wanted = false;
+    std::once_flag cleanerStarted;
+
+    // Zeroes what is given back to be cleared, a block at a time, until a drawing wants the buffer.
+    void clean() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return std::ranges::any_of(kept, &Kept::waitsForClearing); });
+            auto found = std::ranges::find_if(kept, &Kept::waitsForClearing);
+            Kept work = std::move(*found);
+            kept.erase(found);
+            clearing = true;
+            clearingCapacity = work.bytes.capacity();
+            wanted = false;
+            lock.unlock();
+            while (work.zeroed < work.bytes.size() && !wanted.load(std::memory_order_relaxed)) {
+                const std::size_t block = std::min(kClearBlock, work.bytes.size() - work.zeroed);
+                std::memset(work.bytes.data() + work.zeroed, 0, block);
+                work.zeroed += block;
+            }
+            lock.lock();
+            // One handed over half cleared is left for the drawing that wants it, not taken up again.
+            if (wanted) work.clear = false;
+            kept.push_back(std::move(work));
+            clearing = false;
+            changed.notify_all();
+        }
+    }
+
+    void keep(Kept entry) {
+        if (kept.size() + (clearing ? 1 : 0) >= kKept && !kept.empty()) kept.erase(kept.begin());  // the oldest goes
+        const bool clear = entry.waitsForClearing();
+        kept.push_back(std::move(entry));
+        if (!clear) return;
+        // Detached: the pool outlives every thread, and the process's end stops it wherever it is.
+        std::call_once(cleanerStarted, [this] { std::thread([this] { clean(); }).detach(); });
+        changed.notify_all();
+    }
+};
 
 // Never destroyed: an image freed while the process exits (in a task the run loop drops) still gives its buffer back.
-std::mutex& poolMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
+Pool& pool() {
+    static auto* instance = new Pool;
+    return *instance;
 }
 
-std::vector<std::vector<std::uint8_t>>& kept() {
-    static auto* buffers = new std::vector<std::vector<std::uint8_t>>;
-    return *buffers;
+// Of the buffers that can hold `size` bytes, one of that size first (growing a smaller one would write zeros over
+// the difference), then the one with the most already zeroed.
+std::vector<Kept>::iterator bestFit(std::vector<Kept>& kept, std::size_t size) {
+    auto best = kept.end();
+    const auto rank = [size](const Kept& k) { return std::make_pair(k.bytes.size() == size, std::min(k.zeroed, size)); };
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->bytes.capacity() >= size && (best == kept.end() || rank(*it) > rank(*best))) best = it;
+    }
+    return best;
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> BitmapPool::take(std::size_t size, bool zeroed) {
+BitmapPool::Buffer BitmapPool::take(std::size_t size, bool zeroed) {
     if (size >= kSmallest) {
-        std::lock_guard lock(poolMutex());
-        auto& buffers = kept();
-        // One of the same size first: growing a smaller one would write zeros over the difference.
-        auto fit = std::find_if(buffers.begin(), buffers.end(), [size](const auto& b) { return b.size() == size; });
-        if (fit == buffers.end())
-            fit = std::find_if(buffers.begin(), buffers.end(), [size](const auto& b) { return b.capacity() >= size; });
-        if (fit != buffers.end()) {
-            std::vector<std::uint8_t> bytes = std::move(*fit);
-            buffers.erase(fit);
-            bytes.resize(size);
-            if (zeroed) std::fill(bytes.begin(), bytes.end(), 0);
-            return bytes;
+        Pool& p = pool();
+        std::unique_lock lock(p.mutex);
+        for (;;) {
+            if (auto fit = bestFit(p.kept, size); fit != p.kept.end()) {
+                Buffer buffer{std::move(fit->bytes), std::min(fit->zeroed, size)};
+                p.kept.erase(fit);
+                lock.unlock();
+                buffer.bytes.resize(size);
+                if (zeroed) {
+                    std::fill(buffer.bytes.begin() + static_cast<std::ptrdiff_t>(buffer.zeroed), buffer.bytes.end(), 0);
+                    buffer.zeroed = size;
+                }
+                return buffer;
+            }
+            // Waiting for the cleaner's block beats a fresh buffer's page faults.
+            if (!p.clearing || p.clearingCapacity < size) break;
+            p.wanted = true;
+            p.changed.wait(lock, [&p] { return !p.clearing; });
         }
     }
-    return std::vector<std::uint8_t>(size, 0);
+    return {std::vector<std::uint8_t>(size, 0), size};
 }
 
-void BitmapPool::give(std::vector<std::uint8_t>&& bytes) {
+void BitmapPool::give(std::vector<std::uint8_t>&& bytes, bool clear) {
     if (bytes.capacity() < kSmallest) return;
-    std::lock_guard lock(poolMutex());
-    auto& buffers = kept();
-    if (buffers.size() == kKept) buffers.erase(buffers.begin());  // the oldest goes
-    buffers.push_back(std::move(bytes));
+    Pool& p = pool();
+    std::lock_guard lock(p.mutex);
+    p.keep({std::move(bytes), 0, clear});
 }
 
 void BitmapPool::reserve(std::size_t size, std::size_t count) {
     if (size < kSmallest) return;
     count = std::min(count, kKept);
+    Pool& p = pool();
     std::size_t missing = 0;
     {
-        std::lock_guard lock(poolMutex());
-        const auto& buffers = kept();
+        std::lock_guard lock(p.mutex);
         const auto have = static_cast<std::size_t>(
-            std::count_if(buffers.begin(), buffers.end(), [size](const auto& b) { return b.size() == size; }));
+            std::ranges::count_if(p.kept, [size](const Kept& k) { return k.bytes.size() == size; }));
         missing = count > have ? count - have : 0;
     }
-    for (; missing > 0; --missing) give(std::vector<std::uint8_t>(size, 0));
+    for (; missing > 0; --missing) {
+        std::vector<std::uint8_t> bytes(size, 0);
+        std::lock_guard lock(p.mutex);
+        p.keep({std::move(bytes), size, false});
+    }
 }
 
 }  // namespace velk::gfx::detail

@@ -6,12 +6,20 @@
 namespace velk::gfx::detail {
 
 // Keeps a few large pixel buffers of freed images for the next ones: fresh memory costs a page fault
-// per page, which dominates rendering full windows frame after frame. Thread-safe. Internal to gfx.
+// per page, which dominates rendering full windows frame after frame. A buffer given back to be cleared is
+// zeroed on a thread of the pool's own, so the next picture with transparent parts clears nothing itself.
+// Thread-safe. Internal to gfx.
 class BitmapPool {
 public:
-    // A buffer of exactly `size` bytes, zeroed when asked.
-    static std::vector<std::uint8_t> take(std::size_t size, bool zeroed);
-    static void give(std::vector<std::uint8_t>&& bytes);
+    struct Buffer {
+        std::vector<std::uint8_t> bytes;
+        std::size_t zeroed = 0;  // leading bytes known to be zero
+    };
+
+    // A buffer of exactly `size` bytes, all zeroed when asked.
+    static Buffer take(std::size_t size, bool zeroed);
+    // `clear`: its next user would clear it, so it is zeroed meanwhile.
+    static void give(std::vector<std::uint8_t>&& bytes, bool clear);
     // Sees that `count` buffers of `size` bytes are kept, making the missing ones here with their pages touched.
     static void reserve(std::size_t size, std::size_t count);
 };

@@ -285,18 +285,23 @@ TEST(CanvasTest, AFreshCanvasShowsNothingOfTheBitmapsBeforeIt) {
              c.endTransparencyLayer();
          }},
     };
-    for (const auto& c : cases) {
-        {
-            Canvas before(size, 1);
-            before.fillRect({0, 0, 600, 600}, Color::rgba(1, 0, 0));
-            before.finish();
-        }
-        Canvas canvas(size, 1);
-        c.draw(canvas);
-        Image image = canvas.finish();
-        for (Point probe : {Point{300, 300}, Point{599, 599}, Point{0, 599}, Point{300, 350}, Point{590, 320},
-                            Point{300, 10}, Point{50, 300}, Point{550, 300}, Point{300, 450}}) {
-            EXPECT_EQ(at(image, probe.x, probe.y) >> 16 & 0xFF, 0u) << c.name << " at " << probe.x << "," << probe.y;
+    // A picture that leaves pixels clear gives its bitmap back to be cleared meanwhile: the next canvas, made at
+    // once, takes it whole, half cleared or not yet.
+    for (const double redHeight : {600.0, 250.0}) {
+        for (const auto& c : cases) {
+            {
+                Canvas before(size, 1);
+                before.fillRect({0, 0, 600, redHeight}, Color::rgba(1, 0, 0));
+                before.finish();
+            }
+            Canvas canvas(size, 1);
+            c.draw(canvas);
+            Image image = canvas.finish();
+            for (Point probe : {Point{300, 300}, Point{599, 599}, Point{0, 599}, Point{300, 350}, Point{590, 320},
+                                Point{300, 10}, Point{50, 300}, Point{550, 300}, Point{300, 450}}) {
+                EXPECT_EQ(at(image, probe.x, probe.y) >> 16 & 0xFF, 0u)
+                    << c.name << " at " << probe.x << "," << probe.y << " after red " << redHeight << " high";
+            }
         }
     }
 }

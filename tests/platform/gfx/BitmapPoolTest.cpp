@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include <velk/gfx/detail/BitmapPool.hpp>
+
+using velk::gfx::detail::BitmapPool;
+
+namespace {
+
+constexpr std::size_t kSize = 4 << 20;
+
+}  // namespace
+
+// A buffer given back to be cleared is taken again at every stage of its clearing: before, during (the cleaner
+// stops where it is) and after. Whatever the stage, the bytes it says are zeroed are, and a buffer asked zeroed is.
+TEST(BitmapPoolTest, ABufferTakenWhileItIsClearedIsZeroedAsFarAsItSays) {
+    for (int round = 0; round < 60; ++round) {
+        BitmapPool::give(std::vector<std::uint8_t>(kSize, 0xFF), true);
+        // A varying head start for the cleaner, without sleeping.
+        for (int spin = 0; spin < round * 40; ++spin) std::this_thread::yield();
+        const bool zeroed = round % 3 == 0;
+        BitmapPool::Buffer buffer = BitmapPool::take(kSize, zeroed);
+        ASSERT_EQ(buffer.bytes.size(), kSize);
+        ASSERT_LE(buffer.zeroed, kSize);
+        if (zeroed) {
+            EXPECT_EQ(buffer.zeroed, kSize);
+        }
+        const auto end = buffer.bytes.begin() + static_cast<std::ptrdiff_t>(buffer.zeroed);
+        EXPECT_TRUE(std::all_of(buffer.bytes.begin(), end, [](std::uint8_t b) { return b == 0; })) << "round " << round;
+        // Dirty again for the next round.
+        std::fill(buffer.bytes.begin(), buffer.bytes.end(), 0xFF);
+        BitmapPool::give(std::move(buffer.bytes), false);
+        BitmapPool::Buffer dirty = BitmapPool::take(kSize, false);
+        EXPECT_EQ(dirty.zeroed, 0u) << "a buffer given back uncleared is taken as it is";
+    }
+}
+
+// A buffer given back with nothing asked is not cleared behind the next user's back, and small ones are not kept.
+TEST(BitmapPoolTest, OnlyLargeBuffersAreKeptAndOnlyThoseAskedAreCleared) {
+    BitmapPool::give(std::vector<std::uint8_t>(kSize, 0x7F), false);
+    BitmapPool::Buffer kept = BitmapPool::take(kSize, false);
+    EXPECT_EQ(kept.zeroed, 0u);
+    EXPECT_EQ(kept.bytes[kSize / 2], 0x7F) << "the same buffer comes back as it was";
+
+    BitmapPool::give(std::vector<std::uint8_t>(1024, 0x7F), true);
+    BitmapPool::Buffer small = BitmapPool::take(1024, false);
+    EXPECT_EQ(small.zeroed, 1024u) << "a small buffer is made anew, zeroed";
+    EXPECT_EQ(small.bytes[512], 0);
+}
