@@ -104,6 +104,7 @@ public:
     explicit ConfigurationDocument(base::Value document);
 
     const base::Value& value() const { return document_; }
+    base::Value release() && { return std::move(document_); }
     // A reply that is not an object or has no member.
     bool isEmpty() const;
 

@@ -157,7 +157,7 @@ void VelkAgentManager::handleConfigResponse(bool success, base::Value reply, boo
 bool VelkAgentManager::applyAgentConfiguration(base::Value reply, bool isCustomButton,
                                                std::shared_ptr<ui::Window> keyWindow, bool isDarkTheme) {
     auto& console = base::console();
-    const ConfigurationDocument document(std::move(reply));
+    ConfigurationDocument document(std::move(reply));
     if (document.isEmpty()) {
         return true;
     }
@@ -185,8 +185,15 @@ bool VelkAgentManager::applyAgentConfiguration(base::Value reply, bool isCustomB
     AppManager::shared().localization = *table;
     localization = std::move(*table);
     mainWindow = std::move(keyWindow);
-    detailDictionay = document.value();
     showSurvey = document.showNPSPage();
+    const bool shown = showButton(document, isCustomButton, isDarkTheme);
+    // Moved in last: the button has taken its own copy.
+    detailDictionay = std::move(document).release();
+    return shown;
+}
+
+bool VelkAgentManager::showButton(const ConfigurationDocument& document, bool isCustomButton, bool isDarkTheme) {
+    auto& console = base::console();
     if (!isCustomButton) {
         // The host opens the screens itself: everything is kept, only the button is not placed.
         circularViewDuration = document.videoAudioMaxDurationMinutes() * 60;
@@ -251,9 +258,13 @@ void VelkAgentManager::addButton(const ConfigurationDocument& document, const st
     if (auto icon = view->iconFeedback.lock()) {
         icon->setHidden(true);
     }
-    // After the turn that draws the button: the screens it opens are readied meanwhile.
-    base::RunLoop::main().async([configuration = document.value(), isDarkTheme, size = mainWindow->bounds().size] {
-        ScreenPreparation::start(configuration, isDarkTheme, size, ui::Screen::main().scale());
+    // After the turn that draws the button: the screens it opens are readied meanwhile, from the configuration
+    // the manager then holds (read then, not copied into a turn that has enough to do).
+    base::RunLoop::main().async([weak = std::weak_ptr(std::static_pointer_cast<VelkAgentManager>(shared_from_this())),
+                                 isDarkTheme, size = mainWindow->bounds().size] {
+        if (auto self = weak.lock()) {
+            ScreenPreparation::start(self->detailDictionay, isDarkTheme, size, ui::Screen::main().scale());
+        }
     });
 }
 
