@@ -66,8 +66,11 @@ FontRegistry& FontRegistry::shared() {
 std::optional<FontFace> FontRegistry::face(const std::string& name) const {
     if (name.empty()) return std::nullopt;
     std::lock_guard lock(mutex_);
-    if (auto face = listExact(FC_POSTSCRIPT_NAME, name)) return face;
-    return listExact(FC_FULLNAME, name);
+    if (auto known = faces_.find(name); known != faces_.end()) return known->second;
+    std::optional<FontFace> face = listExact(FC_POSTSCRIPT_NAME, name);
+    if (!face) face = listExact(FC_FULLNAME, name);
+    faces_.emplace(name, face);
+    return face;
 }
 
 bool FontRegistry::hasFamily(const std::string& family) const {
@@ -100,6 +103,7 @@ bool FontRegistry::registerFontFile(const std::string& path, base::Error* error)
         FcPatternDestroy(first);
         if (!FcConfigAppFontAddFile(nullptr, file)) return fail("Fontconfig could not add the font file: " + path);
         systemFamily_.reset();
+        faces_.clear();
         ++generation_;  // with the reset, so a family looked up meanwhile is not kept
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <functional>
+#include <map>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -44,6 +45,8 @@ private:
 
     mutable std::mutex mutex_;
     mutable std::optional<std::string> systemFamily_;
+    // Faces by the name asked, found or not: each lookup scans every installed face.
+    mutable std::map<std::string, std::optional<FontFace>, std::less<>> faces_;
     std::atomic<unsigned> generation_{0};
 };
 
