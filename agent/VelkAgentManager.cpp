@@ -13,6 +13,7 @@
 #include <velk/agent/WindowSnapshot.hpp>
 #include <velk/base/Console.hpp>
 #include <velk/base/MainThreadChecker.hpp>
+#include <velk/base/PageWarmup.hpp>
 #include <velk/base/RunLoop.hpp>
 #include <velk/capture/ScreenRecordCoordinator.hpp>
 #include <velk/gfx/Font.hpp>
@@ -147,7 +148,10 @@ void VelkAgentManager::handleConfigResponse(bool success, base::Value reply, boo
     if (isCustomButton) {
         CustomButtonView::prepare(scale);
     }
+    // Meanwhile too, the code the main thread's next turn runs for the first time, and the heap it allocates from.
+    base::PageWarmup::thisLibrary();
     fonts.wait();
+    base::PageWarmup::mainHeapTop();
     auto self = std::static_pointer_cast<VelkAgentManager>(shared_from_this());
     loop.async([self, reply = std::move(reply), isCustomButton, keyWindow, isDarkTheme, finish]() mutable {
         finish(self->applyAgentConfiguration(std::move(reply), isCustomButton, keyWindow, isDarkTheme));
