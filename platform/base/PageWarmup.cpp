@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 namespace velk::base {
 namespace {
@@ -13,8 +15,8 @@ namespace {
 std::uintptr_t pageSize() { return static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE)); }
 
 // Reads a byte of each read-only page of the library loaded at `base`: bytes between constants too, which the
-// address sanitizer would take for an overflow.
-__attribute__((no_sanitize("address"))) int readPages(dl_phdr_info* info, std::size_t, void* base) {
+// sanitizers would take for an overflow.
+__attribute__((no_sanitize("address", "thread"))) int readPages(dl_phdr_info* info, std::size_t, void* base) {
     if (reinterpret_cast<void*>(info->dlpi_addr) != base) return 0;
     const std::uintptr_t page = pageSize();
     for (int i = 0; i < info->dlpi_phnum; ++i) {
@@ -50,6 +52,11 @@ void PageWarmup::thisLibrary() {
     Dl_info info{};
     if (::dladdr(reinterpret_cast<void*>(&PageWarmup::thisLibrary), &info) == 0 || !info.dli_fbase) return;
     ::dl_iterate_phdr(readPages, info.dli_fbase);
+}
+
+void PageWarmup::thisLibraryOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::thread(&PageWarmup::thisLibrary).detach(); });
 }
 
 }  // namespace velk::base

@@ -11,6 +11,9 @@ public:
     static void mainHeapTop();
     // Every page of this library's code and constants, read once.
     static void thisLibrary();
+    // The same on a thread of its own, the first time only: for the app's start, whose first calls into the
+    // library come soon after.
+    static void thisLibraryOnce();
 };
 
 }  // namespace velk::base

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <velk/base/NotificationCenter.hpp>
+#include <velk/base/PageWarmup.hpp>
 #include <velk/net/URLSession.hpp>
 #include <velk/ui/Window.hpp>
 
@@ -53,8 +54,12 @@ void Application::unregisterWindow(Window* window) {
 void Application::setKeyWindow(Window* window) {
     // The network comes up with the app's first window, as a phone's does before an app asks for anything: the
     // session's worker sets up the HTTP client and its TLS libraries (milliseconds) on its own thread meanwhile,
-    // not in the first request.
-    if (window && !keyWindow_) net::URLSession::shared();
+    // not in the first request. So does this library's code, read in on a thread of its own, as a phone has its
+    // frameworks in memory: the host's first calls into it take no page faults on the main thread.
+    if (window && !keyWindow_) {
+        net::URLSession::shared();
+        base::PageWarmup::thisLibraryOnce();
+    }
     keyWindow_ = window;
 }
 
