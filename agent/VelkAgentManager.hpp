@@ -203,10 +203,10 @@ private:
     // Applies a configuration reply in its fixed order; the result is what the host's completion gets.
     bool applyAgentConfiguration(base::Value reply, bool isCustomButton, std::shared_ptr<ui::Window> keyWindow,
                                  bool isDarkTheme);
-    // The button's configured title, colours and configuration; a new button gets them the same way.
     // Places or restyles the button the document describes (none for a host that opens the screens itself);
     // false when the button cannot be built.
     bool showButton(const ConfigurationDocument& document, bool isCustomButton, bool isDarkTheme);
+    // The button's configured title, colours and configuration; a new button gets them the same way.
     void restyleButton(const ConfigurationDocument& document, const std::string& title);
     void addButton(const ConfigurationDocument& document, const std::string& title, bool isDarkTheme);
     // The button's place by its rule, from the window's size: at the left edge, centred vertically.

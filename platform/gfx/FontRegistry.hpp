@@ -1,8 +1,8 @@
 #pragma once
 #include <atomic>
 #include <functional>
-#include <map>
 #include <future>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,7 +46,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::optional<std::string> systemFamily_;
     // Faces by the name asked, found or not: each lookup scans every installed face.
-    mutable std::map<std::string, std::optional<FontFace>, std::less<>> faces_;
+    mutable std::map<std::string, std::optional<FontFace>> faces_;
     std::atomic<unsigned> generation_{0};
 };
 
