@@ -24,6 +24,7 @@ constexpr std::size_t kRelayBuffer = 64 * 1024;
 constexpr std::string_view kHeadEnd = "\r\n\r\n";
 constexpr int kFirstBackOffMilliseconds = 10;
 constexpr int kLongestBackOffMilliseconds = 1000;
+constexpr int kLingerMilliseconds = 1000;  // how long a cut client may go on sending before it is closed
 constexpr double kLongestRequestSeconds = 7 * 24 * 3600;  // keeps a huge declared length from overflowing the clock
 
 sockaddr_in loopback(int port) {
@@ -74,6 +75,28 @@ void answer(int fd, std::string_view status, std::string_view message) {
     const std::string reply = "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: application/json\r\nContent-Length: " +
                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     [[maybe_unused]] ssize_t sent = ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+// Ends the sending side and reads what the client still sends, for at most `milliseconds`: closing with unread
+// bytes would reset the connection and could throw away the answer before the client reads it.
+void finishSending(int fd, int milliseconds) {
+    ::shutdown(fd, SHUT_WR);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    char unread[4096];
+    for (;;) {
+        const ssize_t got = ::recv(fd, unread, sizeof unread, MSG_DONTWAIT);
+        if (got > 0 || (got < 0 && errno == EINTR)) {
+            continue;
+        }
+        if (got == 0 || errno != EAGAIN) {
+            return;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        pollfd waiting{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&waiting, 1, static_cast<int>(left)) <= 0) {
+            return;
+        }
+    }
 }
 
 // The value of a header in a raw head (case-insensitive name); none when absent.
@@ -200,11 +223,7 @@ void WireTap::acceptLoop() {
         const std::uint32_t peer = from.sin_addr.s_addr;
         if (!roomFrom(peer)) {
             answer(client, "503 Service Unavailable", "Too many connections from one address; try again later.");
-            // What the client sent already is read, so that closing does not reset the answer away.
-            ::shutdown(client, SHUT_WR);
-            char unread[4096];
-            while (::recv(client, unread, sizeof unread, MSG_DONTWAIT) > 0) {
-            }
+            finishSending(client, 0);  // the accepting thread waits for no client
             ::close(client);
             continue;
         }
@@ -370,6 +389,7 @@ void WireTap::pass(Connection& connection, int inner, Clock::time_point accepted
                 if (!answered) {
                     answer(connection.client, "408 Request Timeout",
                            "The request did not come whole in time; send it again, without pauses.");
+                    finishSending(connection.client, kLingerMilliseconds);
                 }
                 return;
             }
