@@ -148,9 +148,8 @@ void VelkAgentManager::handleConfigResponse(bool success, base::Value reply, boo
     if (isCustomButton) {
         CustomButtonView::prepare(scale);
     }
-    // Meanwhile too, the code the main thread's next turn runs for the first time, and the heap it allocates from.
-    base::PageWarmup::thisLibrary();
     fonts.wait();
+    // The heap the main thread's next turn allocates from (the library's code was read in with the first window).
     base::PageWarmup::mainHeapTop();
     auto self = std::static_pointer_cast<VelkAgentManager>(shared_from_this());
     loop.async([self, reply = std::move(reply), isCustomButton, keyWindow, isDarkTheme, finish]() mutable {
