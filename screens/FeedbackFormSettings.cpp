@@ -104,7 +104,9 @@ void FeedbackFormViewController::configureFromSettings() {
         }
     };
 
-    if (feedbackType == FeedbackType::feedback && base::textOr(settings, Doc::kType) == Doc::kDynamicType) {
+    // With no category to choose from, the panel could never be left by "Next": the form goes without it.
+    if (feedbackType == FeedbackType::feedback && base::textOr(settings, Doc::kType) == Doc::kDynamicType &&
+        !listOfCategory->empty()) {
         viewModel.setCategoryRequired(false);
         categoryTextField->setHidden(true);
         auto chooser = std::make_shared<CategorySelectionView>(

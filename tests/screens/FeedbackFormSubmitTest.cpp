@@ -16,12 +16,14 @@
 #include <velk/media/Player.hpp>
 #include <velk/net/Reachability.hpp>
 #include <velk/screens/ViewSingleSelect.hpp>
+#include <velk/screens/ViewTextArea.hpp>
 #include <velk/screens/ViewTextField.hpp>
 #include <velk/ui/AlertController.hpp>
 #include <velk/ui/Device.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/StarRatingView.hpp>
 #include <velk/ui/TextField.hpp>
+#include <velk/ui/TextView.hpp>
 #include <velk/ui/ViewController.hpp>
 
 namespace velk::testing {
@@ -160,6 +162,32 @@ TEST_F(FeedbackFormSubmitTest, WhatTheSubmitButtonChecksAndHandsOver) {
             ASSERT_EQ(manager->submissions.size(), 1u);
             c.check(manager->submissions.front());
         }
+        form->closeView();
+    }
+}
+
+// A DYNAMIC feedback form with no category to choose opens on its fields, without the category panel (whose "Next"
+// needs a choice) and without asking for a category, and its report is handed over.
+TEST_F(FeedbackFormSubmitTest, ADynamicFormWithNothingToChooseOpensOnItsFieldsAndSends) {
+    net::Reachability::setProvider([] { return true; });
+    for (const base::Value& categories : {base::Value::array(), base::Value()}) {
+        SCOPED_TRACE(categories.dump());
+        auto form = open(FeedbackType::feedback,
+                         configWith({{"feedbackSettings", {{"type", "DYNAMIC"}, {"reqCategory", 1}, {"categories", categories}}}}));
+        form->delegate = manager;
+        manager->submissions.clear();
+        EXPECT_TRUE(driver->findAllByClass("CategorySelectionView").empty());
+        EXPECT_TRUE(form->categoryTextField->isHidden());
+        EXPECT_FALSE(form->viewModel.isCategoryRequired());
+        EXPECT_FALSE(form->commentTextView->isHidden());
+        form->starRatingView->setValue(4);
+        form->emailTextField->textFieldMessage.lock()->setText("ada@example.com");
+        form->commentTextView->textReason.lock()->setText("Works well");
+        form->submitButtonTapped();
+        driver->runUntilIdle();
+        EXPECT_EQ(driver->presentedAlert(), nullptr);
+        ASSERT_EQ(manager->submissions.size(), 1u);
+        EXPECT_EQ(manager->submissions.front().record["productRating"], 4);
         form->closeView();
     }
 }

@@ -2,7 +2,8 @@
 # Plays the demo's tour against the feedback server at another address, as against any server: velk-devserver
 # answering each configuration beside this script, reached only through --endpoint, so the tour reads nothing
 # of the server but what the protocol gives. The tour must pass (exit 0) with each: one kind alone, the three
-# kinds in another order with a DYNAMIC feedback form, and that feedback form with feature requests only.
+# kinds in another order with a DYNAMIC feedback form, that feedback form with feature requests only, and a DYNAMIC
+# feedback form alone whose settings list no category.
 # usage: OtherServers.sh <velk-demo> <velk-devserver> <work folder>
 set -euo pipefail
 demo=$1 devserver=$2 work=$3
