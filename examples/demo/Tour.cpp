@@ -50,4 +50,5 @@ bool Tour::waitForReply(const std::function<bool()>& condition) {
 void Tour::beginStep(int number, const std::string& name) {
     stepNumber_ = number;
     stepName_ = name;
+    begun_.insert(name);
 }

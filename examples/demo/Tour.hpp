@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,13 @@ public:
 
     // Set by the tour's runner before each step.
     void beginStep(int number, const std::string& name);
+    // Whether the step was played earlier in this tour (a step may be played alone).
+    bool played(const std::string& name) const { return begun_.count(name) > 0; }
     const std::vector<std::string>& pictures() const { return pictures_; }
 
 private:
     int stepNumber_ = 0;
     std::string stepName_;
     std::vector<std::string> pictures_;
+    std::set<std::string> begun_;
 };

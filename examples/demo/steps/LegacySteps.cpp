@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <tuple>
 
 #include "../TourOffer.hpp"
 #include "../TourStep.hpp"
@@ -233,13 +234,17 @@ const TourStep::Registration kLegacyRecords{
         }
         std::string names;
         for (const std::string& name : folders) names += (names.empty() ? "" : ", ") + name;
-        // The kinds whose older form the server's settings let the tour fill.
+        // The kinds whose older form this tour played and the server's settings let it fill.
         const TourOffer offer(tour);
         std::set<std::string> expected;
-        for (const auto& [kind, type] : {std::pair{Kind::feature, "FEATURE_REQUEST"}, std::pair{Kind::feedback, "FEEDBACK"},
-                                         std::pair{Kind::bug, "BUG_REPORT"}}) {
-            if (!unfit(offer, kind)) expected.insert(type);
+        bool anyPlayed = false;
+        for (const auto& [kind, type, step] : {std::tuple{Kind::feature, "FEATURE_REQUEST", "legacy-feature"},
+                                               std::tuple{Kind::feedback, "FEEDBACK", "legacy-feedback"},
+                                               std::tuple{Kind::bug, "BUG_REPORT", "legacy-bug"}}) {
+            anyPlayed = anyPlayed || tour.played(step);
+            if (tour.played(step) && !unfit(offer, kind)) expected.insert(type);
         }
+        if (!anyPlayed) return TourStep::Outcome::skip("no older form was played before this step");
         if (expected.empty()) return TourStep::Outcome::skip("no older form could be filled with this server's settings");
         const bool all = kinds == expected;
         const std::string stored = all ? "the " + std::to_string(expected.size()) + " legacy records"
