@@ -83,4 +83,6 @@ void WindowSnapshot::waitForWrites() {
     }
 }
 
+bool WindowSnapshot::isWriting(const std::string& path) { return pendingWrites.load() > 0 && path == snapshotPath(); }
+
 }  // namespace velk

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <velk/base/URL.hpp>
 
@@ -28,6 +29,9 @@ public:
     static void prepare(const ui::Window& window);
     // Returns once every picture handed to the queue is in its file (or told on the console as not written).
     static void waitForWrites();
+    // Whether a picture handed to the queue is still on its way to the file at `path`: its attachment is shown
+    // from the address before the file is there.
+    static bool isWriting(const std::string& path);
 };
 
 }  // namespace velk

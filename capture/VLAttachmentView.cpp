@@ -91,7 +91,9 @@ void VLAttachmentView::setupView() {
             if (!path) {
                 return;
             }
-            if (!base::FileManager::defaultManager().fileExists(*path)) {
+            // The picture taken as the form opened may still be on its way to its file (asked first: a write
+            // that ends in between has its file there for the second check).
+            if (!WindowSnapshot::isWriting(*path) && !base::FileManager::defaultManager().fileExists(*path)) {
                 return;
             }
             const ui::Screen& screen = ui::Screen::main();
