@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 
 #include "AgentFixture.hpp"
@@ -6,8 +7,13 @@
 #include <velk/capture/VLAttachmentView.hpp>
 #include <velk/screens/FeedbackView.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
+#include <velk/screens/ViewSingleSelect.hpp>
+#include <velk/screens/ViewTextArea.hpp>
+#include <velk/screens/ViewTextField.hpp>
 #include <velk/ui/Button.hpp>
+#include <velk/ui/ImageView.hpp>
 #include <velk/ui/ScrollView.hpp>
+#include <velk/ui/StackView.hpp>
 #include <velk/ui/testing/Driver.hpp>
 
 namespace velk {
@@ -93,6 +99,52 @@ TEST_F(FeedbackOpenerTest, ATapOnTheButtonWithOneKindOffersThatKindsForm) {
         VelkAgentManager::close();
         EXPECT_FALSE(shared().customButtonView->isHidden());
     }
+}
+
+// A user's first bug report: no earlier picture file, and the card's picture still on its way to the file while the
+// form is built. The form shows its fields and the picture's tile with its delete control, as on any later report.
+TEST_F(FeedbackOpenerTest, OnAFreshInstallTheBugCardsFormShowsItsFieldsAndTheScreenshotsTile) {
+    startShared();
+    std::filesystem::remove(files.file(WindowSnapshot::kFileName));
+    ASSERT_TRUE(driver.tap(*shared().customButtonView->buttonFeedback.lock()));
+    driver.advance(FeedbackFormViewController::kSlideDuration);
+    ASSERT_TRUE(driver.tap(*driver.findByIdentifier("velk.chooser.bugs")));
+    const auto form = shared().feedbackFormViewController;
+    ASSERT_TRUE(form && form->recordingView);
+    const auto tile = form->recordingView;
+    EXPECT_TRUE(tile->deleteButton->superview()) << "the tile has its delete control";
+    WindowSnapshot::waitForWrites();
+    driver.advance(1);
+    ASSERT_TRUE(std::filesystem::exists(files.file(WindowSnapshot::kFileName)));
+    EXPECT_EQ(form->viewModel.screenShotPath(), snapshotAddress());
+    EXPECT_EQ(tile->superview(), form->fieldsStackView);
+    const auto picture = std::dynamic_pointer_cast<ui::ImageView>(driver.findByIdentifier("velk.attachment.screenshot"));
+    ASSERT_TRUE(picture && picture->isDescendantOf(tile.get()));
+    // The picture is made the tile's size on a queue of its own, then shown.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!picture->image() && std::chrono::steady_clock::now() < end) base::RunLoop::main().runOnce(0.002);
+    EXPECT_TRUE(picture->image());
+
+    // The fields stand below the tile, each with its height, on the form's full width.
+    const gfx::Rect shown = tile->convert(tile->bounds(), nullptr);
+    EXPECT_GT(shown.height(), 300);
+    for (const ui::View* field : {static_cast<const ui::View*>(form->emailTextField.get()),
+                                  static_cast<const ui::View*>(form->categoryTextField.get()),
+                                  static_cast<const ui::View*>(form->commentTextView.get())}) {
+        SCOPED_TRACE(field->className());
+        EXPECT_FALSE(field->isHidden());
+        const gfx::Rect at = field->convert(field->bounds(), nullptr);
+        EXPECT_GE(at.minY(), shown.maxY());
+        EXPECT_GT(at.height(), 40);
+        EXPECT_GT(at.width(), 300);
+    }
+
+    // The delete control takes the picture away and gives the attachment actions back.
+    ASSERT_FALSE(form->screenshotContainer->isUserInteractionEnabled());
+    ASSERT_TRUE(driver.tap(*tile->deleteButton));
+    EXPECT_FALSE(form->viewModel.screenShotPath());
+    EXPECT_FALSE(tile->superview());
+    EXPECT_TRUE(form->screenshotContainer->isUserInteractionEnabled());
 }
 
 TEST_F(FeedbackOpenerTest, ASnapshotThatFailsAttachesNothingAndShowsTheAgentsViewsAgain) {
