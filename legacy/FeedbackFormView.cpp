@@ -4,12 +4,27 @@
 #include <velk/ui/ImageView.hpp>
 
 namespace velk {
+namespace {
+
+// A collection outlet gathers every object connected to it; connecting nothing empties it.
+template <class T>
+std::function<void(std::shared_ptr<T>)> collect(std::vector<std::shared_ptr<T>>& collection) {
+    return [&collection](std::shared_ptr<T> object) {
+        if (object) {
+            collection.push_back(std::move(object));
+        } else {
+            collection.clear();
+        }
+    };
+}
+
+}  // namespace
 
 FeedbackFormView::FeedbackFormView() : LegacyFormView(LegacyFormKind::feedback) {
     declareOutlet("viewStarMain", viewStarMain);
-    declareOutlet<ui::View>("viewStar", [this](std::shared_ptr<ui::View> v) { viewStar.push_back(std::move(v)); }, true);
-    declareOutlet<ui::Button>("buttonStar", [this](std::shared_ptr<ui::Button> v) { buttonStar.push_back(std::move(v)); }, true);
-    declareOutlet<ui::ImageView>("imageStar", [this](std::shared_ptr<ui::ImageView> v) { imageStar.push_back(std::move(v)); }, true);
+    declareOutlet<ui::View>("viewStar", collect(viewStar), true);
+    declareOutlet<ui::Button>("buttonStar", collect(buttonStar), true);
+    declareOutlet<ui::ImageView>("imageStar", collect(imageStar), true);
     registerAction("selectStar:", [this](const std::shared_ptr<base::Object>& sender) { selectStar(sender); });
 }
 

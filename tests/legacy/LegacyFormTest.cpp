@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "LegacyFormFixture.hpp"
 #include <velk/base/ValueObject.hpp>
@@ -262,6 +263,22 @@ TEST_F(LegacyFormTest, StarsHighlightUpToTheTappedOneAndOpenTheFormUpToTheLimit)
         EXPECT_EQ(form->isHideFeedback, step.hidden);
         for (int i = 0; i < 5; ++i) EXPECT_EQ(form->imageStar[i]->isHighlighted(), i < step.star) << i;
     }
+}
+
+// Connecting nothing to a star collection empties it; the next object connected starts it again.
+TEST_F(LegacyFormTest, ConnectingNothingToAStarCollectionEmptiesIt) {
+    auto form = makeForm<FeedbackFormView>("feedbackSettings", {});
+    const auto sizes = [&] { return std::vector{form->viewStar.size(), form->buttonStar.size(), form->imageStar.size()}; };
+    ASSERT_EQ(sizes(), (std::vector<std::size_t>{5, 5, 5}));
+    for (const char* name : {"viewStar", "buttonStar", "imageStar"}) {
+        EXPECT_TRUE(form->connectOutlet(name, nullptr)) << name;
+    }
+    EXPECT_EQ(sizes(), (std::vector<std::size_t>{0, 0, 0}));
+    ASSERT_TRUE(form->connectOutlet("buttonStar", std::make_shared<ui::Button>(ui::Button::ButtonType::custom)));
+    ASSERT_TRUE(form->connectOutlet("imageStar", std::make_shared<ui::ImageView>()));
+    ASSERT_TRUE(form->connectOutlet("viewStar", std::make_shared<ui::View>()));
+    EXPECT_EQ(sizes(), (std::vector<std::size_t>{1, 1, 1}));
+    EXPECT_TRUE(form->buttonStar[0] && form->imageStar[0] && form->viewStar[0]);
 }
 
 // The forms place their fields by frame; a field's own constraints must fit the frame it is given.
