@@ -28,6 +28,14 @@ std::shared_ptr<View> find(const std::shared_ptr<View>& root, const std::functio
     return wanted(*root) && shown(*root) ? root : nullptr;
 }
 
+// Whether the view or one it lies in is still being moved by an animation: a click there would miss it.
+bool moving(const View& view) {
+    for (const View* at = &view; at; at = at->superviewPtr()) {
+        if (at->hasAnimations()) return true;
+    }
+    return false;
+}
+
 std::string place(const View& view, double scale) {
     const velk::gfx::Rect frame = view.convert(view.bounds(), nullptr);
     return std::to_string(std::lround(frame.x() * scale)) + " " + std::to_string(std::lround(frame.y() * scale)) + " " +
@@ -74,7 +82,8 @@ void TestChannel::answer(const std::string& line) {
                 return dynamic_cast<const velk::ui::TextField*>(&v) || dynamic_cast<const velk::ui::TextView*>(&v);
             });
         }
-        reply = view ? "at " + argument + " " + place(*view, scale) : "none " + argument;
+        reply = !view ? "none " + argument
+                      : (moving(*view) ? "moving " : "at ") + argument + " " + place(*view, scale);
     } else if (command == "offset") {
         auto view = find(window, [&](const View& v) { return v.accessibilityIdentifier() == argument; });
         const View* at = view.get();

@@ -8,7 +8,8 @@
 
 // Lines on standard input that a test sends to find where things are and what the host drew; the answers are
 // lines on standard output. Input itself reaches the host only as real window-system events.
-//   where ID        "at ID x y w h" in window pixels of the shown view with that accessibility identifier
+//   where ID        "at ID x y w h" in window pixels of the shown view with that accessibility identifier;
+//                   "moving ID x y w h" while an animation moves it or a view it lies in (a form sliding in)
 //   where-text T    the same for the shown label or button whose text is T ("none ..." when absent)
 //   where-input ID  the same for the text field or text view inside the view with that identifier
 //   offset ID       "offset ID y": the content offset of the scroll view around that view

@@ -75,21 +75,33 @@ class Host:
         return self.expect(answer)
 
     def where(self, command, name, seconds=WAIT, optional=False):
-        """The centre and size of a shown view, waiting for it to show; none (when optional) if it never does."""
+        """The centre and size of a shown view once it is at rest, waiting for it to show and settle; none (when
+        optional) if it never shows. At rest: no animation moves it (a form sliding in), two asks in a row find it
+        at the same place (its form is laid out), and its centre is on the window. A loaded machine answers while
+        such things are still under way: a click there would miss, or fall outside the window."""
         end = time.monotonic() + seconds
+        previous = None
         while True:
-            match = self.ask(command + " " + name, r"(at|none) ")
-            if match.group(1) == "at":
+            match = self.ask(command + " " + name, r"(at|moving|none) ")
+            place = None
+            if match.group(1) != "none":
                 x, y, w, h = map(int, self.last.split()[-4:])
-                return x + w // 2, y + h // 2, w, h
+                place = (x + w // 2, y + h // 2, w, h)
+                if match.group(1) == "at" and place == previous and place[0] >= 0 and place[1] >= 0:
+                    return place
+            previous = place if match.group(1) == "at" else None
             if time.monotonic() > end:
-                if optional:
-                    return None
-                raise TimeoutError("%s %s never showed" % (command, name))
+                if place is None:
+                    if optional:
+                        return None
+                    raise TimeoutError("%s %s never showed" % (command, name))
+                # A view that shows has the usual time to come to rest.
+                if time.monotonic() > end + WAIT:
+                    raise TimeoutError("%s %s never came to rest on the window (last at %s)" % (command, name, place))
             time.sleep(0.1)
 
     def shows(self, command, name):
-        return self.ask(command + " " + name, r"(at|none) ").group(1) == "at"
+        return self.ask(command + " " + name, r"(at|moving|none) ").group(1) != "none"
 
     def redraws(self):
         return int(self.ask("redraws", r"redraws (\d+)").group(1))
