@@ -88,7 +88,9 @@ TourOffer::Filled TourOffer::report(Kind kind, int stars, std::string comment, s
     } else if (!all.empty()) {
         report.category = all.front().first;
     } else if (ConfigurationDocument::wholeNumberFlag(settings(kind), ConfigurationDocument::kReqCategory)
-                   .value_or(false)) {
+                   .value_or(false) &&
+               !velk::base::listOr(settings(kind), ConfigurationDocument::kCategories).empty()) {
+        // Entries without a name: the form lists them and asks for one, but none can be chosen by its name.
         return {std::nullopt, "the " + word(kind) + " form asks for a category and the server offers none"};
     }
     return {std::move(report), {}};
