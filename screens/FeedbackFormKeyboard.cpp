@@ -75,18 +75,12 @@ void FeedbackFormViewController::keyboardWillShow(const base::Value& userInfo) {
         return;
     }
     layoutIfNeeded();  // a resized window's keyboard comes before the layout at the new size
-    // Measured in the window where the form rests, whatever an earlier keyboard lifted it by.
-    const double lifted = -transform().ty;
-    const gfx::Rect area = scrollViewMain->convert(scrollViewMain->bounds(), nullptr).offsetBy(0, lifted);
-    const gfx::Rect inWindow = activeField->convert(activeField->bounds(), nullptr).offsetBy(0, lifted);
+    // The part of the scroll view above the keyboard, in window coordinates.
+    const gfx::Rect area = scrollViewMain->convert(scrollViewMain->bounds(), nullptr);
+    const double sight = std::max(0.0, std::min(area.maxY(), end->y()) - area.minY());
+    const gfx::Rect inWindow = activeField->convert(activeField->bounds(), nullptr);
     const double firstLine = std::min(inWindow.height(), kFirstLineHeight);
-    // Above a short window's keyboard the header goes up, as far as the field's first line needs.
-    const double lift = std::clamp(firstLine - (end->y() - area.minY()), 0.0, std::max(0.0, area.minY()));
-    setTransform(lift > 0 ? gfx::AffineTransform::translation(0, -lift) : gfx::AffineTransform::identity());
-    const double top = area.minY() - lift;
-    const double sight = std::max(0.0, std::min(area.maxY() - lift, end->y()) - top);
-    const double fieldTop = inWindow.minY() - lift;
-    if (moved && fieldTop >= top && fieldTop + firstLine <= top + sight) {
+    if (moved && inWindow.minY() >= area.minY() && inWindow.minY() + firstLine <= area.minY() + sight) {
         return;
     }
     // The margin above the field shrinks where the room above the keyboard holds little more than its first line.
@@ -99,7 +93,6 @@ void FeedbackFormViewController::keyboardWillShow(const base::Value& userInfo) {
 
 void FeedbackFormViewController::keyboardWillHide() {
     isKeyboardOpen = false;
-    setTransform(gfx::AffineTransform::identity());
     scrollViewMain->setContentInset({});
     scrollViewMain->setScrollIndicatorInsets({});
 }
