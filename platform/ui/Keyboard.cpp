@@ -28,10 +28,12 @@ std::map<const Window*, Entry>& keyboards() {
 // The keys' grey, as the phone's light keyboard.
 const gfx::Color kKeysColor = gfx::Color::rgba(0.82, 0.83, 0.86);
 constexpr double kAccessoryDefaultHeight = 44;
-// The keys take at most this share of a short window's height, so the input being edited still shows above them.
+// Keys of the default height take at most this share of a short window's height, so the input being edited still
+// shows above them; a height the host set is kept.
 constexpr double kMostOfWindowHeight = 0.4;
 
 double keysHeight(double height, double windowHeight) {
+    if (height != Keyboard::kDefaultHeight) return height;
     return std::min(height, std::floor(windowHeight * kMostOfWindowHeight));
 }
 
