@@ -1,5 +1,6 @@
 #include <velk/screens/FeedbackFormViewController.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include <velk/agent/CustomButtonView.hpp>
@@ -21,6 +22,8 @@ namespace {
 
 // How far above the edited field the scroll view stops.
 constexpr double kFieldTopMargin = 50;
+// What of the edited field must show above the keyboard: its top inset and first line of text.
+constexpr double kFirstLineHeight = 40;
 constexpr double kSubmitBottom = -10;
 // Where the content moves while the e-mail field's support view is up.
 constexpr double kFieldsOffsetWhileEmailEdited = 200;
@@ -61,19 +64,30 @@ void FeedbackFormViewController::keyboardWillShow(const base::Value& userInfo) {
         return;
     }
     // A keyboard already up for the same field that moves (the window was resized) leaves the user's scroll
-    // where it is.
+    // where it is, as long as the field still shows.
     const bool moved = isKeyboardOpen && activeField && revealedField_.lock() == activeField;
     isKeyboardOpen = true;
     revealedField_ = activeField;
     const gfx::EdgeInsets insets{0, 0, end->height(), 0};
     scrollViewMain->setContentInset(insets);
     scrollViewMain->setScrollIndicatorInsets(insets);
-    if (!activeField || moved) {
+    if (!activeField) {
         return;
     }
+    layoutIfNeeded();  // a resized window's keyboard comes before the layout at the new size
+    // The part of the scroll view above the keyboard, in window coordinates.
+    const gfx::Rect area = scrollViewMain->convert(scrollViewMain->bounds(), nullptr);
+    const double sight = std::max(0.0, std::min(area.maxY(), end->y()) - area.minY());
+    const gfx::Rect inWindow = activeField->convert(activeField->bounds(), nullptr);
+    const double firstLine = std::min(inWindow.height(), kFirstLineHeight);
+    if (moved && inWindow.minY() >= area.minY() && inWindow.minY() + firstLine <= area.minY() + sight) {
+        return;
+    }
+    // The margin above the field shrinks where the room above the keyboard holds little more than its first line.
+    const double margin = std::clamp(sight - firstLine, 0.0, kFieldTopMargin);
     const gfx::Rect field = activeField->convert(activeField->bounds(), scrollViewMain.get());
-    ui::View::animate(*duration, [this, field] {
-        scrollViewMain->setContentOffset({0, field.y() - kFieldTopMargin});
+    ui::View::animate(*duration, [this, field, margin] {
+        scrollViewMain->setContentOffset({0, field.y() - margin});
     });
 }
 
@@ -109,6 +123,7 @@ void FeedbackFormViewController::ratingValueChanged() {
 
 void FeedbackFormViewController::addTextView(int value) {
     supportView = std::make_shared<ui::View>(gfx::Rect{0, 0, std::trunc(bounds().width()), double(value)});
+    supportView->setAutoresizingMask(ui::kFlexibleWidth);  // a resize while the field is edited
     addSubview(supportView);
     moveTo(*fields, kFieldsOffsetWhileEmailEdited);
     fields->setClipsToBounds(true);

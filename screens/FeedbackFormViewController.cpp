@@ -255,11 +255,10 @@ void FeedbackFormViewController::assemble() {
 
     fieldsStackView->setHidden(false);
     submitButtonBottomConstraint->setConstant(kSubmitBottom);
+    // The scroll view fills the container down to the submit button, so the last fields are never cut off above
+    // an empty band; pinned rather than resized by the container's changes, which a size of nothing would distort.
+    Helper::pinEdgesToSuperview(*scrollViewMain);
     layoutIfNeeded();
-    // The scroll view fills the container down to the submit button and follows its height, so the last
-    // fields are never cut off above an empty band.
-    scrollViewMain->setFrame(container->bounds());
-    scrollViewMain->setAutoresizingMask(ui::kFlexibleWidth | ui::kFlexibleHeight);
 }
 
 void FeedbackFormViewController::wireTaps() {

@@ -1,5 +1,7 @@
 #include <velk/ui/Keyboard.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -26,6 +28,14 @@ std::map<const Window*, Entry>& keyboards() {
 // The keys' grey, as the phone's light keyboard.
 const gfx::Color kKeysColor = gfx::Color::rgba(0.82, 0.83, 0.86);
 constexpr double kAccessoryDefaultHeight = 44;
+// Keys of the default height take at most this share of a short window's height, so the input being edited still
+// shows above them; a height the host set is kept.
+constexpr double kMostOfWindowHeight = 0.4;
+
+double keysHeight(double height, double windowHeight) {
+    if (height != Keyboard::kDefaultHeight) return height;
+    return std::min(height, std::floor(windowHeight * kMostOfWindowHeight));
+}
 
 }  // namespace
 
@@ -73,7 +83,7 @@ void Keyboard::setPhysical(bool physical) {
 gfx::Rect Keyboard::frame() const {
     gfx::Size size = window_.bounds().size;
     double accessory = accessory_ ? accessory_->frame().height() : 0;
-    double total = physical_ ? 0 : height_ + accessory;
+    double total = physical_ ? 0 : keysHeight(height_, size.height) + accessory;
     return {0, size.height - total, size.width, total};
 }
 
@@ -118,11 +128,12 @@ void Keyboard::placeViews() {
         keys_->setBackgroundColor(kKeysColor);
         keys_->setAccessibilityIdentifier("keyboard");
     }
-    keys_->setFrame({0, size.height - height_, size.width, height_});
+    const double keys = keysHeight(height_, size.height);
+    keys_->setFrame({0, size.height - keys, size.width, keys});
     window_.addSubview(keys_);
     if (accessory_) {
         double accessoryHeight = accessory_->frame().height() > 0 ? accessory_->frame().height() : kAccessoryDefaultHeight;
-        accessory_->setFrame({0, size.height - height_ - accessoryHeight, size.width, accessoryHeight});
+        accessory_->setFrame({0, size.height - keys - accessoryHeight, size.width, accessoryHeight});
         window_.addSubview(accessory_);
     }
 }

@@ -103,6 +103,12 @@ void Label::layoutSubviews() {
     invalidateIntrinsicContentSize();
 }
 
+void Label::windowDidResize() {
+    if (options_.numberOfLines == 1 || preferredMaxLayoutWidth_ > 0 || wrapWidth_ == 0) return;
+    wrapWidth_ = 0;
+    invalidateIntrinsicContentSize();
+}
+
 gfx::Size Label::sizeThatFits(gfx::Size size) const {
     gfx::Size s = measure(options_.numberOfLines == 1 ? 0 : size.width);
     if (options_.numberOfLines == 1 && size.width > 0) s.width = std::min(s.width, size.width);

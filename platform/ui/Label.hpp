@@ -55,6 +55,9 @@ public:
     gfx::Size intrinsicContentSize() const override;
     // A wrapping label without a preferred width wraps at the width layout gave it.
     void layoutSubviews() override;
+    // The window took a new size: a wrapping label measures afresh from its whole text, as when first laid out,
+    // since a width kept from a narrower window would hold it to that width.
+    void windowDidResize();
     // Wrapped at size.width for multi-line labels, never wider than the text.
     gfx::Size sizeThatFits(gfx::Size size) const override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) const override;

@@ -8,6 +8,7 @@
 #include <velk/base/MainThreadChecker.hpp>
 #include <velk/base/NotificationCenter.hpp>
 #include <velk/ui/Keyboard.hpp>
+#include <velk/ui/Label.hpp>
 #include <velk/ui/ScrollView.hpp>
 #include <velk/ui/TextInput.hpp>
 #include <velk/ui/UTF16Text.hpp>
@@ -37,6 +38,11 @@ void keepScrollOffsetsInRange(View& view) {
         if (!(kept == at)) scrollView->setContentOffset(kept);
     }
     for (const auto& sub : std::vector<std::shared_ptr<View>>(view.subviews())) keepScrollOffsetsInRange(*sub);
+}
+
+void tellWindowDidResize(View& view) {
+    if (auto* label = dynamic_cast<Label*>(&view)) label->windowDidResize();
+    for (const auto& sub : std::vector<std::shared_ptr<View>>(view.subviews())) tellWindowDidResize(*sub);
 }
 
 // A size a window can have: sides from 0 to the largest, said on the console when it had to change.
@@ -157,6 +163,7 @@ void Window::resize(gfx::Size size) {
     if (size == bounds().size) return;
     const gfx::Rect old = frame();
     setFrame({old.origin, size});
+    tellWindowDidResize(*this);
     Keyboard& keyboard = Keyboard::of(*this);
     if (keyboard.isVisible()) keyboard.show();  // along the new bottom edge
     setNeedsDisplay();

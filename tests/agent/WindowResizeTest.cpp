@@ -1,6 +1,8 @@
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AgentFixture.hpp"
@@ -10,12 +12,15 @@
 #include <velk/legacy/ReportBugFormView.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/screens/FeedbackView.hpp>
+#include <velk/screens/VLNavigationbarView.hpp>
 #include <velk/screens/ViewThanks.hpp>
 #include <velk/screens/ViewTextArea.hpp>
+#include <velk/screens/ViewTextField.hpp>
 #include <velk/ui/Control.hpp>
 #include <velk/ui/Keyboard.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/ScrollView.hpp>
+#include <velk/ui/TextField.hpp>
 #include <velk/ui/TextView.hpp>
 #include <velk/ui/testing/Driver.hpp>
 
@@ -23,6 +28,20 @@ namespace velk {
 namespace {
 
 using base::Value;
+
+struct Screen {
+    const char* name;
+    // Shows the screen in the started agent's window.
+    std::function<void()> open;
+    // Views that span the window's width, less their margins.
+    std::vector<std::string> fields;
+    // The lowest control: it must be reachable at any size.
+    std::string lowest;
+    // Labels whose whole text shows: no line cut off or left out, and none past their container.
+    std::vector<std::string> texts = {};
+    // Pairs of views one above the other: the second starts below the first's bottom.
+    std::vector<std::pair<std::string, std::string>> stacked = {};
+};
 
 // Every screen the agent shows, opened at 390 x 844 and resized as a host's window is.
 class WindowResizeTest : public testing::AgentFixture {
@@ -47,6 +66,41 @@ protected:
             if (auto* scroll = dynamic_cast<ui::ScrollView*>(v)) return scroll;
         }
         return nullptr;
+    }
+
+    // The shown views' places, one line each in tree order: a screen laid out at a size, whatever sizes came before.
+    static std::vector<std::string> layoutOf(const ui::View& root) {
+        std::vector<std::string> lines;
+        const std::function<void(const ui::View&, int)> walk = [&](const ui::View& view, int depth) {
+            if (view.isHidden()) return;
+            const gfx::Rect f = view.frame();
+            char line[256];
+            std::snprintf(line, sizeof line, "%*s%s %s %.1f %.1f %.1f %.1f", depth * 2, "", view.className().c_str(),
+                          view.accessibilityIdentifier().c_str(), f.x(), f.y(), f.width(), f.height());
+            std::string text = line;
+            if (const auto* scroll = dynamic_cast<const ui::ScrollView*>(&view)) {
+                std::snprintf(line, sizeof line, " content %.1f x %.1f", scroll->contentSize().width,
+                              scroll->contentSize().height);
+                text += line;
+            }
+            lines.push_back(text);
+            for (const auto& child : view.subviews()) walk(*child, depth + 1);
+        };
+        walk(root, 0);
+        return lines;
+    }
+
+    // True when the input being edited shows its first line between the top of its scroll view and the keyboard.
+    bool editedInputInSight() {
+        auto input = window->firstResponder();
+        if (!input) return true;
+        ui::Keyboard& keyboard = ui::Keyboard::of(*window);
+        const double bottom = keyboard.isVisible() ? keyboard.frame().minY() : window->bounds().height();
+        const ui::ScrollView* scroll = scrollViewOf(*input);
+        const double top = scroll ? inWindow(*scroll).minY() : 0;
+        const gfx::Rect place = inWindow(*input);
+        const double firstLine = std::min(place.height(), 30.0);
+        return place.minY() >= top && place.minY() + firstLine <= bottom;
     }
 
     gfx::Rect inWindow(const ui::View& view) const { return view.convert(view.bounds(), nullptr); }
@@ -79,87 +133,107 @@ protected:
         driver.advance(1);
     }
 
+    // The shared agent, started against a server whose feedback form asks for categories first.
+    void startDynamic() {
+        startShared({{"feedbackSettings", [&] {
+                          Value settings = devserver::DevServer::sampleConfig()["feedbackSettings"];
+                          settings["type"] = "DYNAMIC";
+                          return settings;
+                      }()}});
+    }
+
+    // Opens the form and waits for its logo from the server, which takes its room in the header.
+    void openForm(VelkAgentManager::VelkModule module) {
+        VelkAgentManager::open(module);
+        driver.advance(1);
+        ASSERT_TRUE(waitUntil([this] {
+            auto form = shared().feedbackFormViewController;
+            return form && form->navigationView->logoWidthConstraint;
+        }));
+        driver.advance(1);
+    }
+
+    // Every screen the agent shows, opened in the started agent's window.
+    std::vector<Screen> shownScreens() {
+        const std::vector<std::string> formFields{"velk.form.email", "velk.form.comment", "velk.form.submit"};
+        return {
+            {"chooser", [this] { shared().openFeedbackInfo(); driver.advance(1); }, {"velk.chooser.bugs"},
+             "velk.chooser.feature", {"velk.chooser.title", "velk.chooser.subtitle"}},
+            {"bug",
+             [this] {
+                 openForm(VelkAgentManager::VelkModule::BUGS);
+                 auto comment = shared().feedbackFormViewController->commentTextView->textReason.lock();
+                 ASSERT_TRUE(comment->becomeFirstResponder());
+                 driver.advance(1);
+             },
+             {"velk.form.email", "velk.form.category", "velk.form.comment", "velk.form.submit"}, "velk.form.submit"},
+            {"bug, e-mail edited",
+             [this] {
+                 openForm(VelkAgentManager::VelkModule::BUGS);
+                 auto email = shared().feedbackFormViewController->emailTextField->textFieldMessage.lock();
+                 ASSERT_TRUE(email->becomeFirstResponder());
+                 driver.advance(1);
+             },
+             formFields, "velk.form.submit"},
+            {"category panel", [this] { openForm(VelkAgentManager::VelkModule::FEEDBACK); }, {"velk.categoryPanel"},
+             "velk.categoryPanel.next"},
+            {"feedback",
+             [this] {
+                 openForm(VelkAgentManager::VelkModule::FEEDBACK);
+                 ASSERT_TRUE(driver.tap(*driver.findByText("Design")->superview()));
+                 ASSERT_TRUE(driver.tap(*driver.findByIdentifier("velk.categoryPanel.next")));
+                 driver.advance(1);
+             },
+             formFields, "velk.form.submit"},
+            {"audio dialog",
+             [this] {
+                 openForm(VelkAgentManager::VelkModule::BUGS);
+                 shared().feedbackFormViewController->handleRecordPermission(true);
+                 driver.advance(1);
+             },
+             {"velk.audioDialog"}, "velk.audioDialog.start", {}, {{"velk.audioDialog.header", "velk.audioDialog.card"}}},
+            {"survey",
+             [this] {
+                 shared().presentSurvey();
+                 driver.advance(1);
+                 // Its submit button comes alive with the questions from the server.
+                 ASSERT_TRUE(waitUntil([this] {
+                     auto submit = std::dynamic_pointer_cast<ui::Control>(driver.findByIdentifier("velk.survey.submit"));
+                     return submit && submit->isEnabled();
+                 }));
+             },
+             {"velk.survey.list"}, "velk.survey.submit"},
+            {"feature", [this] { openForm(VelkAgentManager::VelkModule::FEATURE_REQUEST); }, formFields, "velk.form.submit"},
+            {"thanks",
+             [this] {
+                 shared().showSurvey = true;
+                 shared().stringFeedbackType = "reportBug";
+                 shared().showThankYouView();
+                 driver.advance(1);
+             },
+             {"velk.thanks.title", "velk.thanks.survey"}, "velk.thanks.skip"},
+            {"legacy",
+             [this] {
+                 auto form = ui::View::loadFromNib<ReportBugFormView>();
+                 form->setFrame(window->bounds());
+                 form->mainWindow = window;
+                 form->delegate = shared().shared_from_this();
+                 form->detailDictionay = shared().detailDictionay;
+                 window->addSubview(form);
+                 shared().reportBugFormView = form;
+                 form->updateFeedbackForm();
+                 driver.advance(1);
+             },
+             {"velk.legacy.message"}, "velk.legacy.submit"},
+        };
+    }
+
     ui::testing::Driver driver{window, loop.clock()};
 };
 
-struct Screen {
-    const char* name;
-    // Shows the screen in the started agent's window.
-    std::function<void()> open;
-    // Views that span the window's width, less their margins.
-    std::vector<std::string> fields;
-    // The lowest control: it must be reachable at any size.
-    std::string lowest;
-    // Labels whose whole text shows: no line cut off or left out, and none past their container.
-    std::vector<std::string> texts = {};
-};
-
 TEST_F(WindowResizeTest, EveryScreenLaysOutAtTheNewSizeAndScrollsWhatNoLongerFits) {
-    const auto openForm = [&](VelkAgentManager::VelkModule module) {
-        VelkAgentManager::open(module);
-        driver.advance(1);
-    };
-    const std::vector<std::string> formFields{"velk.form.email", "velk.form.comment", "velk.form.submit"};
-    const Screen screens[] = {
-        {"chooser", [&] { shared().openFeedbackInfo(); driver.advance(1); }, {"velk.chooser.bugs"},
-         "velk.chooser.feature", {"velk.chooser.title", "velk.chooser.subtitle"}},
-        {"bug",
-         [&] {
-             openForm(VelkAgentManager::VelkModule::BUGS);
-             auto comment = shared().feedbackFormViewController->commentTextView->textReason.lock();
-             ASSERT_TRUE(driver.tap(*comment));
-             driver.advance(1);
-         },
-         {"velk.form.email", "velk.form.category", "velk.form.comment", "velk.form.submit"}, "velk.form.submit"},
-        {"category panel", [&] { openForm(VelkAgentManager::VelkModule::FEEDBACK); }, {"velk.categoryPanel"},
-         "velk.categoryPanel.next"},
-        {"audio dialog",
-         [&] {
-             openForm(VelkAgentManager::VelkModule::BUGS);
-             shared().feedbackFormViewController->handleRecordPermission(true);
-             driver.advance(1);
-         },
-         {"velk.audioDialog"}, "velk.audioDialog.start"},
-        {"survey",
-         [&] {
-             shared().presentSurvey();
-             driver.advance(1);
-             // Its submit button comes alive with the questions from the server.
-             ASSERT_TRUE(waitUntil([&] {
-                 auto submit = std::dynamic_pointer_cast<ui::Control>(driver.findByIdentifier("velk.survey.submit"));
-                 return submit && submit->isEnabled();
-             }));
-         },
-         {"velk.survey.list"}, "velk.survey.submit"},
-        {"feature", [&] { openForm(VelkAgentManager::VelkModule::FEATURE_REQUEST); }, formFields, "velk.form.submit"},
-        {"thanks",
-         [&] {
-             shared().showSurvey = true;
-             shared().stringFeedbackType = "reportBug";
-             shared().showThankYouView();
-             driver.advance(1);
-         },
-         {"velk.thanks.title", "velk.thanks.survey"}, "velk.thanks.skip"},
-        {"legacy",
-         [&] {
-             auto form = ui::View::loadFromNib<ReportBugFormView>();
-             form->setFrame(window->bounds());
-             form->mainWindow = window;
-             form->delegate = shared().shared_from_this();
-             form->detailDictionay = shared().detailDictionay;
-             window->addSubview(form);
-             shared().reportBugFormView = form;
-             form->updateFeedbackForm();
-             driver.advance(1);
-         },
-         {"velk.legacy.message"}, "velk.legacy.submit"},
-    };
-    startShared({{"feedbackSettings", [&] {
-                      Value settings = devserver::DevServer::sampleConfig()["feedbackSettings"];
-                      settings["type"] = "DYNAMIC";
-                      return settings;
-                  }()}});
-    for (const Screen& screen : screens) {
+    startDynamic();
+    for (const Screen& screen : shownScreens()) {
         for (const gfx::Size size : {gfx::Size{600, 700}, gfx::Size{320, 480}}) {
             SCOPED_TRACE(std::string(screen.name) + " at " + std::to_string(int(size.width)) + " x " +
                          std::to_string(int(size.height)));
@@ -187,6 +261,11 @@ TEST_F(WindowResizeTest, EveryScreenLaysOutAtTheNewSizeAndScrollsWhatNoLongerFit
                 EXPECT_LE(needed, label->bounds().height()) << id;
                 EXPECT_LE(inWindow(*label).maxY(), inWindow(*label->superviewPtr()).maxY()) << id;
             }
+            for (const auto& [upper, lower] : screen.stacked) {
+                auto above = driver.findByIdentifier(upper), below = driver.findByIdentifier(lower);
+                ASSERT_TRUE(above && below) << upper << ", " << lower;
+                EXPECT_LE(inWindow(*above).maxY(), inWindow(*below).minY()) << lower << " covers " << upper;
+            }
             // The keyboard may cover the lowest control; it goes once the user is done typing.
             window->endEditing(true);
             driver.advance(1);
@@ -198,10 +277,58 @@ TEST_F(WindowResizeTest, EveryScreenLaysOutAtTheNewSizeAndScrollsWhatNoLongerFit
     }
 }
 
-TEST_F(WindowResizeTest, AScrollMadeBeforeAResizeIsKeptWhereTheContentAllows) {
+TEST_F(WindowResizeTest, EveryScreenAfterAnySequenceOfSizesLaysOutAsWhenOpenedFreshAtTheLast) {
+    const std::vector<std::vector<gfx::Size>> sequences{
+        {{320, 844}, {390, 844}},
+        {{320, 480}},
+        {{320, 480}, {1024, 768}, {390, 844}},
+        {{0, 0}, {8000, 8000}, {1, 5000}, {5000, 1}, {390, 844}},
+    };
+    startDynamic();
+    for (const Screen& screen : shownScreens()) {
+        if (std::string(screen.name) == "legacy") continue;  // the older forms are not held to this yet
+        for (const std::vector<gfx::Size>& sizes : sequences) {
+            const gfx::Size last = sizes.back();
+            std::string trace = screen.name;
+            for (const gfx::Size size : sizes) trace += " -> " + std::to_string(int(size.width)) + " x " + std::to_string(int(size.height));
+            SCOPED_TRACE(trace);
+            window->resize(last);
+            screen.open();
+            driver.runUntilIdle();
+            const std::vector<std::string> fresh = layoutOf(*window);
+            EXPECT_TRUE(editedInputInSight()) << "opened fresh";
+            closeAll();
+            window->resize({390, 844});
+            screen.open();
+            for (const gfx::Size size : sizes) {
+                window->resize(size);
+                driver.runUntilIdle();
+            }
+            if (const char* dir = std::getenv("VELK_RESIZE_PICTURES")) {
+                driver.savePNG(std::string(dir) + "/" + trace + ".png", 1);
+            }
+            const std::vector<std::string> resized = layoutOf(*window);
+            EXPECT_TRUE(editedInputInSight()) << "resized";
+            closeAll();
+            std::size_t differ = 0;
+            while (differ < std::min(fresh.size(), resized.size()) && fresh[differ] == resized[differ]) ++differ;
+            EXPECT_EQ(differ, std::max(fresh.size(), resized.size()))
+                << "first difference:\n fresh:   " << (differ < fresh.size() ? fresh[differ] : "(none)")
+                << "\n resized: " << (differ < resized.size() ? resized[differ] : "(none)");
+        }
+    }
+}
+
+// The comment being typed, scrolled a little: a resize keeps the user's scroll where the content allows, unless
+// the comment would then lie under the keyboard; it is brought back into sight then.
+TEST_F(WindowResizeTest, AScrollMadeBeforeAResizeIsKeptWhereTheContentAllowsAndTheCommentShows) {
+    struct Case {
+        gfx::Size size;
+        bool kept;
+    };
     startShared();
-    for (const gfx::Size size : {gfx::Size{600, 700}, gfx::Size{320, 480}, gfx::Size{600, 2000}}) {
-        SCOPED_TRACE(std::to_string(int(size.width)) + " x " + std::to_string(int(size.height)));
+    for (const Case& c : {Case{{600, 700}, false}, Case{{320, 480}, false}, Case{{600, 2000}, true}}) {
+        SCOPED_TRACE(std::to_string(int(c.size.width)) + " x " + std::to_string(int(c.size.height)));
         window->resize({390, 844});
         VelkAgentManager::open(VelkAgentManager::VelkModule::BUGS);
         driver.advance(1);
@@ -214,10 +341,11 @@ TEST_F(WindowResizeTest, AScrollMadeBeforeAResizeIsKeptWhereTheContentAllows) {
         window->scroll({area.midX(), area.minY() + 10}, 0, -1000);
         ASSERT_TRUE(window->scroll({area.midX(), area.minY() + 10}, 0, 30));
         const double before = scroll.contentOffset().y;
-        window->resize(size);
+        window->resize(c.size);
         driver.runUntilIdle();
         const double reachable = scroll.maximumContentOffset().y;
-        EXPECT_EQ(scroll.contentOffset().y, std::min(before, reachable));
+        EXPECT_EQ(scroll.contentOffset().y == std::min(before, reachable), c.kept) << scroll.contentOffset().y;
+        EXPECT_TRUE(editedInputInSight());
         closeAll();
     }
 }

@@ -107,13 +107,21 @@ struct ConstraintLayoutEngine::Impl {
     // This pass's guides whose insets follow the window, kept by reference as their owners may go.
     std::vector<std::shared_ptr<LayoutItemReference>> insetGuides;
     std::vector<ItemEntry*> resized;  // entries whose intrinsic size was invalidated since the last solve
+    gfx::Size rootSize;                // the root's size at the last solve
+    bool rootResized = false;          // since the solve before this one
+    bool placementChanged = false;     // a frame or size the engine holds moved in this solve
     unsigned generation = 0;
     View* root = nullptr;
     std::optional<Fitting> fitting;
 
     void hold(Held& held, const Expression& expression, Relation relation, double value, double priority,
               std::function<std::string()> describe) {
-        if (held.constraint && held.priority != priority) release(held);
+        // A required one the solver left out as unsatisfiable (a window with no room for it) comes back with a new
+        // value or a new size of the root, as it may hold then; setting the value alone would not reach the solver.
+        const bool leftOut =
+            held.constraint && (held.value != value || rootResized) && !solver.hasConstraint(*held.constraint);
+        if (held.constraint && (held.priority != priority || leftOut)) release(held);
+        if (!held.constraint || held.value != value) placementChanged = true;
         if (!held.constraint) {
             Constraint constraint(expression, relation, Expression(value), priority);
             constraint.setDescriber(std::move(describe));
@@ -348,7 +356,11 @@ struct ConstraintLayoutEngine::Impl {
 
     void updateConstraint(ConstraintEntry& entry) {
         const LayoutConstraint& constraint = *entry.constraint;
-        if (entry.needsAdding()) {
+        // One left out as unsatisfiable is added again with a new constant, or once frames or sizes moved.
+        const bool leftOut = entry.solverConstraint &&
+                             (entry.constant != constraint.constant() || rootResized || placementChanged) &&
+                             !solver.hasConstraint(*entry.solverConstraint);
+        if (entry.needsAdding() || leftOut) {
             if (entry.solverConstraint) {
                 solver.removeConstraint(*entry.solverConstraint);
                 entry.solverConstraint.reset();
@@ -416,6 +428,9 @@ struct ConstraintLayoutEngine::Impl {
     }
 
     void run(View& tree) {
+        rootResized = !fitting && (root != &tree || !(tree.bounds().size == rootSize));
+        if (!fitting) rootSize = tree.bounds().size;
+        placementChanged = false;
         root = &tree;
         ++generation;
         resized.clear();

@@ -245,6 +245,33 @@ TEST_F(ConstraintLayoutTest, WrappingLabelsGrowToTheHeightOfTheirLinesAtTheirWid
     EXPECT_EQ(below->frame().y(), label->frame().maxY());
 }
 
+// A label whose width comes from its text, held inside the window's margins: narrowed, it wraps; widened again,
+// it lays out as one placed fresh at that width, on one line.
+TEST_F(ConstraintLayoutTest, AWrappingLabelWidenedAgainLaysOutAsOnePlacedFreshAtThatWidth) {
+    const auto place = [](Window& in) {
+        auto label = std::make_shared<Label>();
+        label->setNumberOfLines(0);
+        label->setText("SCREENSHOT ATTACHED");
+        in.addSubview(label);
+        label->setTranslatesAutoresizingMaskIntoConstraints(false);
+        LayoutConstraint::activate({label->topAnchor().constraintEqualTo(in.topAnchor(), 10),
+                                    label->centerXAnchor().constraintEqualTo(in.centerXAnchor()),
+                                    label->leadingAnchor().constraintGreaterThanOrEqualTo(in.leadingAnchor(), 20),
+                                    label->trailingAnchor().constraintLessThanOrEqualTo(in.trailingAnchor(), -20)});
+        in.layoutIfNeeded();
+        return label;
+    };
+    auto resized = place(*window);
+    const gfx::Rect wide = resized->frame();
+    window->resize({90, 844});
+    EXPECT_GT(resized->frame().height(), wide.height()) << "wrapped in the narrow window";
+    window->resize({390, 844});
+    auto other = std::make_shared<Window>(gfx::Rect{0, 0, 390, 844});
+    auto fresh = place(*other);
+    EXPECT_EQ(resized->frame(), fresh->frame());
+    EXPECT_EQ(resized->frame(), wide);
+}
+
 // A keystroke that keeps a growing text view's size leaves the constraints as solved; one that adds or takes away
 // a line moves the view below it.
 TEST_F(ConstraintLayoutTest, AGrowingTextViewSolvesOnlyWhenItsLinesChange) {
