@@ -186,12 +186,16 @@ void TextField::followCaret() {
     const double box = textRect().width();
     const double width = line.text.boundingSize(0, line.options).width;
     const double caret = line.text.caretRect(line.first, 0, line.options).minX();
-    // The caret keeps its place in the box where it can (the part of the text laid out moves under it); otherwise
-    // the line moves just enough to show it, and never shows blank past either end.
-    double offset = std::clamp(caret - caretInBox_, caret - box, caret);
+    // The line stays where it is while the caret is in view; when another part of the text is laid out, the caret
+    // keeps its place in the box instead. Otherwise the line moves just enough to show the caret, and never shows
+    // blank past either end.
+    const std::size_t shownStart = excerpt().start;
+    double offset = shownStart == shownStart_ ? scrollOffset_ : caret - caretInBox_;
+    offset = std::clamp(offset, caret - box, caret);
     offset = std::clamp(offset, 0.0, width - box);
     scrollOffset_ = offset;
     caretInBox_ = caret - offset;
+    shownStart_ = shownStart;
 }
 
 gfx::Rect TextField::caretRect() const {

@@ -105,7 +105,8 @@ private:
     BorderStyle borderStyle_ = BorderStyle::none;
     bool secure_ = false;
     double scrollOffset_ = 0;  // how far a long line is moved left
-    double caretInBox_ = 0;    // the caret's place in the text rectangle when the line last moved
+    double caretInBox_ = 0;    // the caret's place in the text rectangle at the last move
+    std::size_t shownStart_ = 0;  // where the part of the text laid out started then
     std::weak_ptr<TextFieldDelegate> delegate_;
     std::shared_ptr<View> accessory_;
 };
