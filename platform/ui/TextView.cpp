@@ -92,8 +92,10 @@ void TextView::caretMoved() {
 }
 
 void TextView::showCaret() {
+    // At the next layout, once for many changes; asked for as a new size is, which solves no constraints again
+    // unless the size changed.
     caretToShow_ = true;
-    setNeedsLayout();
+    invalidateIntrinsicContentSize();
 }
 
 void TextView::returnKeyPressed() { insertText("\n"); }
@@ -160,10 +162,8 @@ gfx::Size TextView::intrinsicContentSize() const {
 void TextView::layoutSubviews() {
     ScrollView::layoutSubviews();
     setContentSize({bounds().width(), textSize().height + inset_.top + inset_.bottom});
-    if (caretToShow_) {
-        caretToShow_ = false;
-        scrollToCaret();
-    }
+    if (caretToShow_ && isScrollEnabled() && isFirstResponder()) scrollToCaret();
+    caretToShow_ = false;
 }
 
 gfx::Rect TextView::caretRect() const {
@@ -174,7 +174,6 @@ gfx::Rect TextView::caretRect() const {
 gfx::Rect TextView::textArea() const { return {inset_.left, inset_.top, textWidth(), textSize().height}; }
 
 void TextView::scrollToCaret() {
-    if (!isScrollEnabled() || !isFirstResponder()) return;
     // The least move that shows the caret's line with the inset around it.
     const gfx::Rect caret = caretRect();
     const double height = bounds().height();

@@ -74,7 +74,7 @@ private:
     EditableText::ShouldChange shouldChange();
     void textDidChange();
     void caretMoved();
-    // An edit or a key scrolls the caret into view at the next layout.
+    // An edit or a key scrolls the caret into view.
     void showCaret();
     void scrollToCaret();
     gfx::Size textSize() const;
