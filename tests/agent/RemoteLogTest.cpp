@@ -71,7 +71,7 @@ TEST_F(RemoteLogTest, LargeEntriesAreShortenedAndSentInPostsThatFit) {
     postRecord("a1@x.com", "\u00e9" + huge);
     ASSERT_TRUE(waitForEmptyBuffer());
     ASSERT_EQ(server.logEntries().size(), 1u);
-    const std::string shortened = server.logEntries().back()["request"]["comment"];
+    const std::string shortened = server.logEntries().back()["request"]["comment"].get<std::string>();
     EXPECT_LT(shortened.size(), RemoteLog::kMaxPostBytes);
     EXPECT_GT(shortened.size(), RemoteLog::kMaxPostBytes - 4096);
     EXPECT_TRUE(shortened.starts_with("\u00e9hhh"));

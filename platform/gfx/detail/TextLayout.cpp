@@ -105,8 +105,7 @@ void TextLayout::build(PangoContext* context, const AttributedString& text, doub
     empty_ = text.isEmpty();
     std::string plain;
     // Pango takes each paragraph's direction from its first strong character: a mark of the given direction in
-    // front stands for the paragraph the text was cut from. It takes the first run's look, so the line keeps its
-    // height.
+    // front stands for the paragraph the text was cut from.
     if (options.direction != WritingDirection::natural) {
         plain = options.direction == WritingDirection::leftToRight ? "\u200E" : "\u200F";
         lead_ = plain.size();
@@ -126,6 +125,8 @@ void TextLayout::build(PangoContext* context, const AttributedString& text, doub
         insert(attributes, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(look.color.alpha * alpha))), start, end);
         if (look.underline) insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
     }
+    // The mark is never drawn: kept in the first run's font, it leaves the line's height alone.
+    if (lead_ > 0) insert(attributes, pango_attr_fallback_new(FALSE), 0, static_cast<guint>(lead_));
     pango_layout_set_text(layout_, plain.c_str(), static_cast<int>(plain.size()));
     laidOut += plain.size();
     pango_layout_set_attributes(layout_, attributes);
