@@ -2,11 +2,15 @@
 // the comment and the e-mail field, and the form opened with every configuration text 64 KB long. Figures:
 // processor time of the main thread, through the layout and the frame that follow. Goals: 2 s for each megabyte,
 // 1 s for the form. No peer does this work.
+// Then a key at 1 MB: the caret keys, both deletes and a typed character in each field, each through the layout
+// and the frame that follow; its peer is the same key in the same field holding 1 KB. Goal: 2 ms for the slowest.
 #include <time.h>
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "devserver/DevServer.hpp"
 #include <velk/agent/AppManager.hpp>
@@ -19,9 +23,11 @@
 #include <velk/ui/TextView.hpp>
 #include <velk/ui/Window.hpp>
 
+#include "support/BenchTable.hpp"
 #include "support/ThreadTime.hpp"
 
 using namespace velk;
+using bench::BenchTable;
 using bench::secondsOf;
 
 namespace {
@@ -51,6 +57,47 @@ std::shared_ptr<FeedbackFormViewController> openForm(const std::shared_ptr<ui::W
     window->layoutIfNeeded();
     window->snapshot();
     return form;
+}
+
+constexpr int kKeySamples = 15;
+constexpr double kKeyGoal = 0.002;
+
+// Lines of a few hundred characters, as a long comment has paragraphs.
+std::string paragraphs(std::size_t bytes) {
+    std::string text = words(bytes);
+    for (std::size_t at = 400; at < text.size(); at += 400) {
+        at = text.find(' ', at);
+        if (at == std::string::npos) break;
+        text[at] = '\n';
+    }
+    return text;
+}
+
+struct KeyTimes {
+    std::string what;
+    double ours = 0, peer = 0;
+};
+
+// The median time of one key (or a typed character) in the input holding `text`, the caret at its end (for the
+// forward delete, where the up key takes it).
+double keySeconds(ui::Window& window, ui::View& input, const std::string& text, const std::optional<ui::Key> key) {
+    auto* field = dynamic_cast<ui::TextField*>(&input);
+    auto* view = dynamic_cast<ui::TextView*>(&input);
+    std::vector<double> samples;
+    for (int i = 0; i < kKeySamples; ++i) {
+        if (field) field->setText(text);
+        if (view) view->setText(text);
+        if (key == ui::Key::deleteForward) window.pressKey(ui::Key::up);
+        window.layoutIfNeeded();
+        window.snapshot();
+        samples.push_back(secondsOf([&] {
+            if (key) window.pressKey(*key);
+            else window.insertText("x");
+            window.layoutIfNeeded();
+            window.snapshot();
+        }));
+    }
+    return BenchTable::median(samples);
 }
 
 void row(const char* what, double seconds, double goal) {
@@ -91,4 +138,37 @@ int main() {
     for (auto& [key, value] : app.localization.items()) value = long64;
     auto window = phone();
     row("bug form opened with 64 KB texts", secondsOf([&] { openForm(window); }), 1);
+
+    app.localization = devserver::DevServer::sampleConfig()["localeString"];
+    const std::string longComment = paragraphs(1 << 20), shortComment = paragraphs(1024);
+    const std::string shortLine = words(1024);
+    struct Key {
+        const char* name;
+        std::optional<ui::Key> key;
+    };
+    const Key keys[] = {{"left", ui::Key::left},         {"right", ui::Key::right},
+                        {"up", ui::Key::up},             {"down", ui::Key::down},
+                        {"home", ui::Key::home},         {"end", ui::Key::end},
+                        {"delete", ui::Key::deleteBackward}, {"forward delete", ui::Key::deleteForward},
+                        {"typed character", std::nullopt}};
+    KeyTimes slowest;
+    for (const Input input : {Input{"comment", true}, Input{"e-mail field", false}}) {
+        auto keyWindow = phone();
+        auto form = openForm(keyWindow);
+        std::shared_ptr<ui::View> field = input.comment ? std::static_pointer_cast<ui::View>(form->commentTextView->textReason.lock())
+                                                        : std::static_pointer_cast<ui::View>(form->emailTextField->textFieldMessage.lock());
+        field->becomeFirstResponder();
+        for (const Key& key : keys) {
+            const KeyTimes times{std::string(key.name) + " in the " + input.name,
+                                 keySeconds(*keyWindow, *field, input.comment ? longComment : megabyte, key.key),
+                                 keySeconds(*keyWindow, *field, input.comment ? shortComment : shortLine, key.key)};
+            std::printf("  %-36s at 1 MB %s, at 1 KB %s\n", times.what.c_str(), BenchTable::seconds(times.ours).c_str(),
+                        BenchTable::seconds(times.peer).c_str());
+            if (times.ours > slowest.ours) slowest = times;
+        }
+    }
+    char goal[32];
+    std::snprintf(goal, sizeof goal, "ours <= %.0f ms", kKeyGoal * 1000);
+    BenchTable::add({"a key at 1 MB (" + slowest.what + ")", BenchTable::seconds(slowest.ours),
+                     BenchTable::seconds(slowest.peer), slowest.ours / slowest.peer, goal, slowest.ours <= kKeyGoal});
 }

@@ -112,26 +112,27 @@ void ViewThanks::playAnimation(std::string_view name, const std::shared_ptr<ui::
         view->setLoopMode(ui::AnimationView::LoopMode::loop);
         view->play();
     };
+    // The shipped copy plays at once: an address that answers slowly, or never, leaves no empty place.
+    play(ThanksAnimations::shipped(name));
     const std::string address = ThanksAnimations::address(name);
     if (address.empty()) {
-        play(ThanksAnimations::shipped(name));
         return;
     }
-    // An address that cannot be loaded (no such host, an error, no animation) gives way to the shipped copy.
-    const auto fallBack = [address, name = std::string(name), play] {
+    // A fetched document takes the shipped one's place when it comes; one that cannot be loaded (no such host, an
+    // error, no animation) leaves the shipped one playing.
+    const auto failed = [address] {
         base::console().error("The thank-you animation " + address + " could not be loaded; the shipped one is shown");
-        play(ThanksAnimations::shipped(name));
     };
     const std::optional<base::URL> url = base::URL::parse(address);
     if (!url) {
-        fallBack();
+        failed();
         return;
     }
-    ui::VectorAnimation::loadedFrom(*url, [play, fallBack](std::shared_ptr<ui::VectorAnimation> animation) {
+    ui::VectorAnimation::loadedFrom(*url, [play, failed](std::shared_ptr<ui::VectorAnimation> animation) {
         if (animation) {
             play(std::move(animation));
         } else {
-            fallBack();
+            failed();
         }
     });
 }

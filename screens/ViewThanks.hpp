@@ -51,7 +51,8 @@ public:
     void skipTapped();
 
 private:
-    // Plays the named animation in the view, scaled to fill and looping: from its address, else the shipped copy.
+    // Plays the named animation in the view, scaled to fill and looping: the shipped copy at once, replaced by the
+    // one at its address if that one arrives.
     static void playAnimation(std::string_view name, const std::shared_ptr<ui::AnimationView>& target);
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace velk::base {
 
@@ -71,9 +72,25 @@ bool UTF8::append(std::string& out, char32_t code) {
     return true;
 }
 
+std::size_t UTF8::asciiPrefix(std::string_view text) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (std::uint64_t word; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word & kHighBits) break;
+    }
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    return i;
+}
+
 std::size_t UTF8::utf16Length(std::string_view text) {
     std::size_t units = 0;
     while (!text.empty()) {
+        // A run of ASCII, a unit a byte, goes at once: long texts are mostly that.
+        const std::size_t ascii = asciiPrefix(text);
+        units += ascii;
+        text.remove_prefix(ascii);
+        if (text.empty()) break;
         const Decoded decoded = decodeLenient(text);
         units += utf16Units(decoded.code);
         text.remove_prefix(decoded.length);

@@ -34,6 +34,8 @@ public:
 
     // UTF-16 units of lenient text (a character outside the basic plane counts two).
     static std::size_t utf16Length(std::string_view text);
+    // The bytes of the text's leading run of ASCII, read a word at a time.
+    static std::size_t asciiPrefix(std::string_view text);
     static std::size_t utf16Units(char32_t code);
     static bool isLeadSurrogate(char32_t unit);
     static bool isTrailSurrogate(char32_t unit);

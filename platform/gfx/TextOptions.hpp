@@ -1,6 +1,7 @@
 #pragma once
 #include <velk/gfx/LineBreakMode.hpp>
 #include <velk/gfx/TextAlignment.hpp>
+#include <velk/gfx/WritingDirection.hpp>
 
 namespace velk::gfx {
 
@@ -10,6 +11,9 @@ struct TextOptions {
     TextAlignment alignment = TextAlignment::natural;
     int numberOfLines = 0;
     LineBreakMode lineBreakMode = LineBreakMode::byWordWrapping;
+    // The first paragraph's direction, for text cut out of a longer paragraph; the others take theirs from their
+    // own first strong character, as the first does when natural.
+    WritingDirection direction = WritingDirection::natural;
 
     bool operator==(const TextOptions&) const = default;
 };

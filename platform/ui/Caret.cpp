@@ -12,22 +12,26 @@ constexpr double kSelectionAlpha = 0.25;
 
 }  // namespace
 
-void Caret::draw(gfx::Canvas& canvas, const gfx::AttributedString& shown, std::size_t start, std::size_t end,
-                 const gfx::Rect& area, const gfx::TextOptions& options, const gfx::Font& font, const gfx::Color& tint) {
+gfx::Rect Caret::rect(const gfx::AttributedString& shown, std::size_t index, const gfx::Rect& area,
+                      const gfx::TextOptions& options, const gfx::Font& font) {
     if (shown.isEmpty()) {
         // No text to lay out: the caret stands where the first character would.
-        double x = options.alignment == gfx::TextAlignment::center  ? area.midX()
-                   : options.alignment == gfx::TextAlignment::right ? area.maxX() - kCaretWidth
-                                                                    : area.minX();
-        canvas.fill(gfx::Path::rect({x, area.minY(), kCaretWidth, font.lineHeight()}), tint);
-        return;
+        double x = options.alignment == gfx::TextAlignment::center  ? area.midX() + kCaretWidth / 2
+                   : options.alignment == gfx::TextAlignment::right ? area.maxX() - kCaretWidth / 2
+                                                                    : area.minX() + kCaretWidth / 2;
+        return {x, area.minY(), 0, font.lineHeight()};
     }
-    const gfx::Rect from = shown.caretRect(start, area.width(), options).offsetBy(area.minX(), area.minY());
-    if (start == end) {
+    return shown.caretRect(index, area.width(), options).offsetBy(area.minX(), area.minY());
+}
+
+void Caret::draw(gfx::Canvas& canvas, const gfx::AttributedString& shown, std::size_t start, std::size_t end,
+                 const gfx::Rect& area, const gfx::TextOptions& options, const gfx::Font& font, const gfx::Color& tint) {
+    const gfx::Rect from = rect(shown, start, area, options, font);
+    if (start == end || shown.isEmpty()) {
         canvas.fill(gfx::Path::rect({from.minX() - kCaretWidth / 2, from.minY(), kCaretWidth, from.height()}), tint);
         return;
     }
-    const gfx::Rect to = shown.caretRect(end, area.width(), options).offsetBy(area.minX(), area.minY());
+    const gfx::Rect to = rect(shown, end, area, options, font);
     // Line by line: the first from the start, whole lines between, the last up to the end.
     const double lineHeight = from.height() > 0 ? from.height() : font.lineHeight();
     for (double y = from.minY(); y <= to.minY() + 0.5; y += lineHeight) {

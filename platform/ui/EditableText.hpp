@@ -22,7 +22,7 @@ public:
     // Programmatic: no check; the caret goes to the end.
     void setText(std::string text);
     TextRange selectedRange() const { return selection_; }
-    // Kept within the text.
+    // Kept within the text; a position between the two halves of a character stands before it.
     void setSelectedRange(TextRange range);
 
     // True when the text changed.
@@ -38,17 +38,21 @@ public:
     // line's ends) or selects all; true for those keys, false for others.
     bool moveCaret(Key key);
     std::string selectedText() const;
-    // The selection in bytes of the text; none where it would split a character.
-    std::optional<std::pair<std::size_t, std::size_t>> selectionBytes() const;
+    // The selection in bytes of the text.
+    std::pair<std::size_t, std::size_t> selectionBytes() const { return selectionBytes_; }
 
 private:
-    bool replace(TextRange range, const std::string& replacement, const ShouldChange& shouldChange);
+    // `bytes` are the range's in the text as it is before the check.
+    bool replace(TextRange range, std::pair<std::size_t, std::size_t> bytes, const std::string& replacement,
+                 const ShouldChange& shouldChange);
+    // The caret at a byte offset, its UTF-16 place counted from the selection's start.
+    void placeCaret(std::size_t byte);
 
     std::string text_;
     TextRange selection_;
     std::size_t length_ = 0;  // in UTF-16 units
-    // Known without scanning the text, so typing at the caret costs the same at any length.
-    mutable std::optional<std::pair<std::size_t, std::size_t>> selectionBytes_;
+    // Kept with the selection, so that keys and typing at the caret cost the same at any length.
+    std::pair<std::size_t, std::size_t> selectionBytes_{0, 0};
     std::uint64_t revision_ = 0;  // every change of text or selection
 };
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include <velk/base/Export.hpp>
+#include <velk/gfx/WritingDirection.hpp>
 
 namespace velk::ui {
 
@@ -17,6 +18,10 @@ struct VELK_EXPORT TextExcerpt {
     static TextExcerpt around(std::string_view text, std::size_t caret, std::size_t limit);
     // `offset` of the text as an offset of the excerpt, held within it.
     std::size_t clamp(std::size_t offset) const;
+    // The direction of the paragraph of `text` the excerpt starts in, from that paragraph's first strong character
+    // before the excerpt: a piece laid out alone would take it from its own. Natural where the excerpt starts the
+    // paragraph or nothing strong comes before it.
+    gfx::WritingDirection direction(std::string_view text) const;
 };
 
 }  // namespace velk::ui

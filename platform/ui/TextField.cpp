@@ -1,5 +1,6 @@
 #include <velk/ui/TextField.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include <velk/gfx/Canvas.hpp>
@@ -31,6 +32,7 @@ TextField::TextField(const gfx::Rect& frame) : TextField() { setFrame(frame); }
 void TextField::setText(std::string text) {
     editor_.setText(std::move(text));
     invalidateIntrinsicContentSize();
+    followCaret();
 }
 
 void TextField::setPlaceholder(std::string placeholder) {
@@ -48,6 +50,7 @@ void TextField::setAttributedPlaceholder(std::optional<gfx::AttributedString> pl
 void TextField::setFont(const gfx::Font& font) {
     font_ = font;
     invalidateIntrinsicContentSize();
+    followCaret();
 }
 
 void TextField::setBorderStyle(BorderStyle style) {
@@ -64,6 +67,7 @@ EditableText::ShouldChange TextField::shouldChange() {
 
 void TextField::textDidChange() {
     invalidateIntrinsicContentSize();
+    followCaret();
     sendActions(ControlEvent::editingChanged);
 }
 
@@ -85,12 +89,14 @@ void TextField::deleteForward() {
 
 bool TextField::moveCaret(Key key) {
     if (!editor_.moveCaret(key)) return false;
+    followCaret();
     setNeedsDisplay();
     return true;
 }
 
 void TextField::setSelectedRange(TextRange range) {
     editor_.setSelectedRange(range);
+    followCaret();
     setNeedsDisplay();
 }
 
@@ -133,9 +139,78 @@ gfx::Rect TextField::textRect() const {
     return {inset, (bounds().height() - line) / 2, std::max(0.0, bounds().width() - 2 * inset), line};
 }
 
-TextExcerpt TextField::excerpt() const {
-    auto caret = editor_.selectionBytes();
-    return TextExcerpt::around(text(), caret ? caret->first : 0, kShownBytes);
+TextExcerpt TextField::excerpt() const { return TextExcerpt::around(text(), editor_.selectionBytes().first, kShownBytes); }
+
+TextField::Line TextField::shownLine() const {
+    gfx::TextAttributes attributes;
+    attributes.font = font_;
+    attributes.color = isEnabled() ? textColor_ : textColor_.withAlpha(textColor_.alpha * 0.5);
+    const TextExcerpt shown = excerpt();
+    const std::string_view visible = std::string_view(text()).substr(shown.start, shown.end - shown.start);
+    // Where the selection falls in what is shown: bullets stand one for each character.
+    auto shownOffset = [&](std::size_t offset) {
+        offset = shown.clamp(offset);
+        return secure_ ? UTF16Text::graphemeCount(visible.substr(0, offset)) * 3 : offset;
+    };
+    std::string drawn(visible);
+    if (secure_) {
+        drawn.clear();
+        for (std::size_t i = UTF16Text::graphemeCount(visible); i > 0; --i) drawn += "\u2022";
+    }
+    Line line{gfx::AttributedString(drawn, attributes), {}, 0, 0};
+    line.options.alignment = alignment_;
+    line.options.numberOfLines = 1;
+    if (!secure_) line.options.direction = shown.direction(text());
+    const auto [first, last] = editor_.selectionBytes();
+    line.first = shownOffset(first);
+    line.last = shownOffset(last);
+    return line;
+}
+
+bool TextField::fits(const Line& line) const {
+    return line.text.isEmpty() || line.text.boundingSize(0, line.options).width <= textRect().width();
+}
+
+gfx::Rect TextField::lineRect(const Line& line) const {
+    const gfx::Rect box = textRect();
+    // Laid out without a width, a line is not wrapped.
+    return fits(line) ? box : gfx::Rect{box.minX() - scrollOffset_, box.minY(), 0, box.height()};
+}
+
+void TextField::followCaret() {
+    const Line line = shownLine();
+    if (fits(line)) {
+        scrollOffset_ = 0;
+        return;
+    }
+    const double box = textRect().width();
+    const double width = line.text.boundingSize(0, line.options).width;
+    const double caret = line.text.caretRect(line.first, 0, line.options).minX();
+    // The line stays where it is while the caret is in view; when another part of the text is laid out, the caret
+    // keeps its place in the box instead. Otherwise the line moves just enough to show the caret, and never shows
+    // blank past either end.
+    const std::size_t shownStart = excerpt().start;
+    double offset = shownStart == shownStart_ ? scrollOffset_ : caret - caretInBox_;
+    offset = std::clamp(offset, caret - box, caret);
+    offset = std::clamp(offset, 0.0, width - box);
+    scrollOffset_ = offset;
+    caretInBox_ = caret - offset;
+    shownStart_ = shownStart;
+}
+
+gfx::Rect TextField::caretRect() const {
+    if (text().empty()) {
+        gfx::TextOptions options;
+        options.alignment = alignment_;
+        return Caret::rect({}, 0, textRect(), options, font_);
+    }
+    const Line line = shownLine();
+    return Caret::rect(line.text, line.first, lineRect(line), line.options, font_);
+}
+
+void TextField::layoutSubviews() {
+    Control::layoutSubviews();
+    followCaret();
 }
 
 std::string TextField::shownPlaceholder() const {
@@ -177,26 +252,14 @@ void TextField::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
         if (isFirstResponder()) Caret::draw(canvas, {}, 0, 0, textRect(), options, font_, tintColor());
         return;
     }
-    attributes.color = isEnabled() ? textColor_ : textColor_.withAlpha(textColor_.alpha * 0.5);
-    const TextExcerpt shown = excerpt();
-    const std::string_view visible = std::string_view(text()).substr(shown.start, shown.end - shown.start);
-    std::string drawnText(visible);
-    // Where the selection falls in what is shown: bullets stand one for each character.
-    auto shownOffset = [&](std::size_t offset) {
-        offset = shown.clamp(offset);
-        return secure_ ? UTF16Text::graphemeCount(visible.substr(0, offset)) * 3 : offset;
-    };
-    if (secure_) {
-        drawnText.clear();
-        for (std::size_t i = UTF16Text::graphemeCount(visible); i > 0; --i) drawnText += "\u2022";
-    }
-    gfx::AttributedString drawn(drawnText, attributes);
-    canvas.drawText(drawn, textRect(), options);
-    if (isFirstResponder()) {
-        const auto selection = editor_.selectionBytes().value_or(std::pair<std::size_t, std::size_t>{0, 0});
-        Caret::draw(canvas, drawn, shownOffset(selection.first), shownOffset(selection.second), textRect(), options, font_,
-                    tintColor());
-    }
+    const Line line = shownLine();
+    const gfx::Rect area = lineRect(line);
+    // A line longer than the field shows only its part in the box, caret included.
+    canvas.save();
+    canvas.clipToRect({0, 0, bounds().width(), bounds().height()});
+    canvas.drawText(line.text, area, line.options);
+    if (isFirstResponder()) Caret::draw(canvas, line.text, line.first, line.last, area, line.options, font_, tintColor());
+    canvas.restore();
 }
 
 void TextField::describe(InterfaceClass<TextField>& c) {

@@ -6,6 +6,7 @@
 #include <velk/gfx/AttributedString.hpp>
 #include <velk/gfx/Font.hpp>
 #include <velk/gfx/TextAlignment.hpp>
+#include <velk/gfx/TextOptions.hpp>
 #include <velk/ui/Control.hpp>
 #include <velk/ui/EditableText.hpp>
 #include <velk/ui/TextFieldDelegate.hpp>
@@ -68,6 +69,9 @@ public:
 
     std::string accessibilityLabel() const override { return text(); }
     gfx::Size intrinsicContentSize() const override;
+    // Where the caret stands, in the field's coordinates.
+    gfx::Rect caretRect() const;
+    void layoutSubviews() override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) const override;
     void touchesEnded(const TouchSet& touches, const Event& event) override;
 
@@ -78,6 +82,19 @@ private:
     // What is laid out of the text (around the caret) and of the placeholder (its start): a line shows no more.
     TextExcerpt excerpt() const;
     std::string shownPlaceholder() const;
+    // The text as drawn (bullets for a secure entry) and the selection in its bytes.
+    struct Line {
+        gfx::AttributedString text;
+        gfx::TextOptions options;
+        std::size_t first, last;
+    };
+    Line shownLine() const;
+    // Whether it fits the text rectangle on one line.
+    bool fits(const Line& line) const;
+    // Where it is laid out: the text rectangle while it fits; else unwrapped, moved left by the scroll offset.
+    gfx::Rect lineRect(const Line& line) const;
+    // A line longer than the field scrolls so that the caret stays in view.
+    void followCaret();
 
     EditableText editor_;
     std::string placeholder_;
@@ -87,6 +104,9 @@ private:
     gfx::TextAlignment alignment_ = gfx::TextAlignment::natural;
     BorderStyle borderStyle_ = BorderStyle::none;
     bool secure_ = false;
+    double scrollOffset_ = 0;  // how far a long line is moved left
+    double caretInBox_ = 0;    // the caret's place in the text rectangle at the last move
+    std::size_t shownStart_ = 0;  // where the part of the text laid out started then
     std::weak_ptr<TextFieldDelegate> delegate_;
     std::shared_ptr<View> accessory_;
 };

@@ -1,5 +1,6 @@
 #include <velk/ui/TextView.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 #include <velk/gfx/AttributedString.hpp>
@@ -52,6 +53,7 @@ EditableText::ShouldChange TextView::shouldChange() {
 
 void TextView::textDidChange() {
     invalidateIntrinsicContentSize();
+    showCaret();
     if (auto d = delegate()) d->textViewDidChange(*this);
 }
 
@@ -74,6 +76,7 @@ void TextView::deleteForward() {
 bool TextView::moveCaret(Key key) {
     if (!editor_.moveCaret(key)) return false;
     caretMoved();
+    showCaret();
     return true;
 }
 
@@ -86,6 +89,13 @@ void TextView::caretMoved() {
     // The pages shown of a long text follow the caret, and the content's height with them.
     if (editor_.text().size() > kShownBytes) invalidateIntrinsicContentSize();
     setNeedsDisplay();
+}
+
+void TextView::showCaret() {
+    // At the next layout, once for many changes; asked for as a new size is, which solves no constraints again
+    // unless the size changed.
+    caretToShow_ = true;
+    invalidateIntrinsicContentSize();
 }
 
 void TextView::returnKeyPressed() { insertText("\n"); }
@@ -117,19 +127,30 @@ void TextView::touchesEnded(const TouchSet& touches, const Event& event) {
 }
 
 TextExcerpt TextView::excerpt() const {
-    auto caret = editor_.selectionBytes();
-    return TextExcerpt::around(editor_.text(), caret ? caret->first : 0, kShownBytes);
+    return TextExcerpt::around(editor_.text(), editor_.selectionBytes().first, kShownBytes);
 }
 
-gfx::Size TextView::textSize() const {
+gfx::AttributedString TextView::shownText(const TextExcerpt& shown) const {
+    if (shown.start == shown.end) return {};
     gfx::TextAttributes attributes;
     attributes.font = font_;
-    double width = bounds().width() - inset_.left - inset_.right;
+    attributes.color = textColor_;
+    return gfx::AttributedString(editor_.text().substr(shown.start, shown.end - shown.start), attributes);
+}
+
+gfx::TextOptions TextView::textOptions(const TextExcerpt& shown) const {
+    gfx::TextOptions options;
+    options.alignment = alignment_;
+    options.direction = shown.direction(editor_.text());
+    return options;
+}
+
+double TextView::textWidth() const { return bounds().width() - inset_.left - inset_.right; }
+
+gfx::Size TextView::textSize() const {
     const TextExcerpt shown = excerpt();
-    gfx::Size size = shown.start == shown.end
-                         ? gfx::Size{0, font_.lineHeight()}
-                         : gfx::AttributedString(editor_.text().substr(shown.start, shown.end - shown.start), attributes)
-                               .boundingSize(width);
+    const gfx::AttributedString text = shownText(shown);
+    gfx::Size size = text.isEmpty() ? gfx::Size{0, font_.lineHeight()} : text.boundingSize(textWidth(), textOptions(shown));
     return {std::ceil(size.width), std::ceil(size.height)};
 }
 
@@ -141,23 +162,37 @@ gfx::Size TextView::intrinsicContentSize() const {
 void TextView::layoutSubviews() {
     ScrollView::layoutSubviews();
     setContentSize({bounds().width(), textSize().height + inset_.top + inset_.bottom});
+    if (caretToShow_ && isScrollEnabled() && isFirstResponder()) scrollToCaret();
+    caretToShow_ = false;
+}
+
+gfx::Rect TextView::caretRect() const {
+    const TextExcerpt shown = excerpt();
+    return Caret::rect(shownText(shown), shown.clamp(editor_.selectionBytes().first), textArea(), textOptions(shown), font_);
+}
+
+gfx::Rect TextView::textArea() const { return {inset_.left, inset_.top, textWidth(), textSize().height}; }
+
+void TextView::scrollToCaret() {
+    // The least move that shows the caret's line with the inset around it.
+    const gfx::Rect caret = caretRect();
+    const double height = bounds().height();
+    gfx::Point offset = contentOffset();
+    if (caret.maxY() + inset_.bottom > offset.y + height) offset.y = caret.maxY() + inset_.bottom - height;
+    if (caret.minY() - inset_.top < offset.y) offset.y = caret.minY() - inset_.top;
+    offset.y = std::clamp(offset.y, minimumContentOffset().y, maximumContentOffset().y);
+    if (!(offset == contentOffset())) setContentOffset(offset);
 }
 
 void TextView::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
-    gfx::TextAttributes attributes;
-    attributes.font = font_;
-    attributes.color = textColor_;
-    gfx::TextOptions options;
-    options.alignment = alignment_;
-    gfx::Rect area{inset_.left, inset_.top, bounds().width() - inset_.left - inset_.right, textSize().height};
     const TextExcerpt shown = excerpt();
-    gfx::AttributedString drawn = shown.start == shown.end
-                                      ? gfx::AttributedString()
-                                      : gfx::AttributedString(editor_.text().substr(shown.start, shown.end - shown.start), attributes);
+    const gfx::AttributedString drawn = shownText(shown);
+    const gfx::TextOptions options = textOptions(shown);
+    const gfx::Rect area = textArea();
     canvas.drawText(drawn, area, options);
     if (!isFirstResponder()) return;
-    const auto selection = editor_.selectionBytes().value_or(std::pair<std::size_t, std::size_t>{0, 0});
-    Caret::draw(canvas, drawn, shown.clamp(selection.first), shown.clamp(selection.second), area, options, font_, tintColor());
+    const auto [first, last] = editor_.selectionBytes();
+    Caret::draw(canvas, drawn, shown.clamp(first), shown.clamp(last), area, options, font_, tintColor());
 }
 
 void TextView::describe(InterfaceClass<TextView>& c) {

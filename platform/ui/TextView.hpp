@@ -2,7 +2,9 @@
 #include <memory>
 #include <string>
 
+#include <velk/gfx/AttributedString.hpp>
 #include <velk/gfx/Font.hpp>
+#include <velk/gfx/TextOptions.hpp>
 #include <velk/gfx/TextAlignment.hpp>
 #include <velk/ui/EditableText.hpp>
 #include <velk/ui/ScrollView.hpp>
@@ -62,6 +64,8 @@ public:
     std::string accessibilityLabel() const override { return text(); }
     // None while it scrolls; otherwise as tall as its text at its width.
     gfx::Size intrinsicContentSize() const override;
+    // Where the caret stands, in the content's coordinates.
+    gfx::Rect caretRect() const;
     void layoutSubviews() override;
     void draw(gfx::Canvas& canvas, const gfx::Rect& rect) const override;
     void touchesEnded(const TouchSet& touches, const Event& event) override;
@@ -70,9 +74,17 @@ private:
     EditableText::ShouldChange shouldChange();
     void textDidChange();
     void caretMoved();
+    // An edit or a key scrolls the caret into view.
+    void showCaret();
+    void scrollToCaret();
     gfx::Size textSize() const;
+    double textWidth() const;
+    // Where the text is drawn, in the content's coordinates.
+    gfx::Rect textArea() const;
     // What is laid out: all of a text of a few pages, the pages around the caret of a longer one.
     TextExcerpt excerpt() const;
+    gfx::AttributedString shownText(const TextExcerpt& shown) const;
+    gfx::TextOptions textOptions(const TextExcerpt& shown) const;
 
     EditableText editor_;
     gfx::Font font_ = gfx::Font::systemFont(12);
@@ -80,6 +92,7 @@ private:
     gfx::TextAlignment alignment_ = gfx::TextAlignment::natural;
     gfx::EdgeInsets inset_{8, 5, 8, 5};
     bool editable_ = true;
+    bool caretToShow_ = false;
     std::weak_ptr<TextViewDelegate> delegate_;
     std::shared_ptr<View> accessory_;
 };

@@ -12,15 +12,93 @@ using devserver::Route;
 class RemoteLogTest : public testing::ServiceClientFixture {
 protected:
     // Posts a record and turns the main loop until the log send it scheduled has its answer.
-    void postRecord(const std::string& userName) {
+    void postRecord(const std::string& userName, const std::string& comment = "") {
         const std::size_t answered = logAnswers();
         testing::Calls<bool, std::string> calls;
-        app().fetchPostSubmitFeedback(Value{{"userName", userName}}, server.baseURL(), devserver::kSampleAPIKey,
-                                      calls.callback());
+        Value record{{"userName", userName}};
+        if (!comment.empty()) {
+            record["comment"] = comment;
+        }
+        app().fetchPostSubmitFeedback(record, server.baseURL(), devserver::kSampleAPIKey, calls.callback());
         ASSERT_TRUE(waitForCall(calls));
         ASSERT_TRUE(waitForLogAnswers(answered + 1));
     }
+
+    // Waits until the buffer is empty and every post made so far has its answer.
+    bool waitForEmptyBuffer() {
+        return waitUntil([] { return app().logArray().empty(); }) &&
+               waitForLogAnswers([this] { return linesStartingWith("log api calleddd"); });
+    }
 };
+
+// A refused post would be refused again: its entries go, with one line, and the next report's entry is taken. A
+// server error or no answer keeps them for the next post.
+TEST_F(RemoteLogTest, ARefusedPostIsDroppedWhileOtherFailuresKeepTheirEntries) {
+    struct Case {
+        Fault fault;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {Fault::withBody(413, "too large"), true}, {Fault::withBody(400, "bad"), true},
+        {Fault::withBody(404, ""), true},          {Fault::withBody(408, ""), false},
+        {Fault::withBody(429, ""), false},         {Fault::withBody(500, ""), false},
+        {Fault::withBody(503, ""), false},         {Fault::dropped(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault.status.value_or(0));
+        Fault once = c.fault;
+        once.count = 1;
+        server.setFault(Route::logger, once);
+        const std::size_t refusals = linesStartingWith("The logger refused the log (status ");
+        const std::size_t delivered = server.logEntries().size();
+        postRecord("a1@x.com");
+        EXPECT_EQ(app().logArray().size(), c.dropped ? 0u : 1u);
+        EXPECT_EQ(linesStartingWith("The logger refused the log (status ") - refusals, c.dropped ? 1u : 0u);
+
+        postRecord("b2@x.com");
+        EXPECT_TRUE(app().logArray().empty());
+        const std::vector<Value> entries = server.logEntries();
+        ASSERT_EQ(entries.size() - delivered, c.dropped ? 1u : 2u);
+        EXPECT_EQ(entries.back()["request"]["userName"], "b2@x.c**");
+    }
+    EXPECT_TRUE(consoleShows("The logger refused the log (status 413): 1 entry dropped"));
+}
+
+// The local server takes at most 1 MB a post: a longer entry is shortened, and entries kept together go in as
+// many posts as they need.
+TEST_F(RemoteLogTest, LargeEntriesAreShortenedAndSentInPostsThatFit) {
+    const std::string huge(3 << 19, 'h');
+    postRecord("a1@x.com", "\u00e9" + huge);
+    ASSERT_TRUE(waitForEmptyBuffer());
+    ASSERT_EQ(server.logEntries().size(), 1u);
+    const std::string shortened = server.logEntries().back()["request"]["comment"].get<std::string>();
+    EXPECT_LT(shortened.size(), RemoteLog::kMaxPostBytes);
+    EXPECT_GT(shortened.size(), RemoteLog::kMaxPostBytes - 4096);
+    EXPECT_TRUE(shortened.starts_with("\u00e9hhh"));
+    EXPECT_TRUE(shortened.ends_with("h\u2026"));
+
+    Fault down = Fault::withBody(500, "down");
+    down.count = 2;
+    server.setFault(Route::logger, down);
+    const std::string large(600 * 1024, 'l');
+    postRecord("b1@x.com", large);
+    postRecord("b2@x.com", large);
+    postRecord("b3@x.com", large);
+    ASSERT_TRUE(waitForEmptyBuffer());
+    const std::vector<Value> entries = server.logEntries();
+    ASSERT_EQ(entries.size(), 4u);
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(entries[i]["request"]["userName"], "b" + std::to_string(i) + "@x.c**");
+        EXPECT_EQ(entries[i]["request"]["comment"], large);
+    }
+    // Two of them do not fit one post: once the logger is back, each goes in a post of its own.
+    std::vector<int> statuses;
+    for (const auto& post : server.requests(Route::logger)) {
+        EXPECT_LE(post.bodySize, RemoteLog::kMaxPostBytes);
+        statuses.push_back(post.status);
+    }
+    EXPECT_EQ(statuses, (std::vector<int>{200, 500, 500, 200, 200, 200}));
+}
 
 TEST_F(RemoteLogTest, UndeliveredEntriesTravelAgainUntilTheLoggerTakesThem) {
     Fault down = Fault::withBody(500, "down");

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "SubmissionFixture.hpp"
 #include <velk/agent/ColorHex.hpp>
 #include <velk/agent/CustomButtonView.hpp>
@@ -13,6 +18,33 @@
 
 namespace velk::testing {
 namespace {
+
+// A loopback address whose connections the kernel completes and nobody ever reads or answers.
+class SilentListener {
+public:
+    SilentListener() {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(socket_, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener() { close(); }
+    // The connections waiting on it are reset.
+    void close() {
+        if (socket_ >= 0) ::close(socket_);
+        socket_ = -1;
+    }
+    std::string baseURL() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+private:
+    int socket_ = -1;
+    int port_ = 0;
+};
 
 class ThankYouTest : public SubmissionFixture {
 protected:
@@ -225,10 +257,43 @@ TEST_F(ThankYouTest, TheViewShowsTheTextsTheKindsMessageAndBothAnimationsFromThe
     EXPECT_EQ(thanks.labelMessage.lock()->text(), thanks.thanksMessage);
     EXPECT_EQ(thanks.thankYouLbl.lock()->textColor(), colorFromHex("#2B3350"));
     EXPECT_EQ(thanks.surveyHolderView->layer().cornerRadius, 25);
-    ASSERT_TRUE(waitUntil([&] { return thanks.logoImage.lock()->animation() && thanks.surveyImageView->animation(); }));
-    EXPECT_TRUE(thanks.logoImage.lock()->isAnimationPlaying());
+    // The shipped ones at once, each replaced by the server's when it arrives.
+    const auto logo = thanks.logoImage.lock();
+    EXPECT_EQ(logo->animation(), ThanksAnimations::shipped(ThanksAnimations::kLogoAnimationName));
+    EXPECT_TRUE(logo->isAnimationPlaying());
+    ASSERT_TRUE(waitUntil([&] {
+        return logo->animation() != ThanksAnimations::shipped(ThanksAnimations::kLogoAnimationName) &&
+               thanks.surveyImageView->animation() != ThanksAnimations::shipped(ThanksAnimations::kSurveyAnimationName);
+    }));
+    EXPECT_TRUE(logo->isAnimationPlaying());
     EXPECT_EQ(thanks.surveyImageView->loopMode(), ui::AnimationView::LoopMode::loop);
     EXPECT_EQ(server.requests(devserver::Route::animation).size(), 2u);
+}
+
+TEST_F(ThankYouTest, AnAddressThatNeverAnswersLeavesTheShippedAnimationsPlaying) {
+    SilentListener silent;
+    ThanksAnimations::setBaseURL(silent.baseURL());
+    manager->showSurvey = true;
+    ConsoleCapture printed;
+    submitAndPost();
+    advanceTo(0.1);
+    ASSERT_TRUE(thanksShown());
+    const ViewThanks& thanks = *manager->viewThanks;
+    const auto logo = thanks.logoImage.lock();
+    const auto bothShipped = [&] {
+        return logo->animation() == ThanksAnimations::shipped(ThanksAnimations::kLogoAnimationName) &&
+               thanks.surveyImageView->animation() == ThanksAnimations::shipped(ThanksAnimations::kSurveyAnimationName) &&
+               logo->isAnimationPlaying() && thanks.surveyImageView->isAnimationPlaying();
+    };
+    EXPECT_TRUE(bothShipped());
+    advanceTo(1.9);
+    EXPECT_TRUE(bothShipped());
+    EXPECT_TRUE(printed.errors().empty());
+
+    // When the requests fail at last, a line for each says so and the shipped ones play on.
+    silent.close();
+    ASSERT_TRUE(waitUntil([&] { return printed.errors().size() == 2; }));
+    EXPECT_TRUE(bothShipped());
 }
 
 TEST_F(ThankYouTest, WithoutTextsBrandingOrAnimationsTheViewIsStillShown) {
@@ -249,8 +314,8 @@ TEST_F(ThankYouTest, WithoutTextsBrandingOrAnimationsTheViewIsStillShown) {
     EXPECT_EQ(thanks.labelTitle.lock()->text(), "");
     EXPECT_FALSE(thanks.surveyDesc->text().empty());
     EXPECT_FALSE(thanks.surveyHolderView->isHidden());
-    // The shipped animations play in their place, after one line for each address.
-    ASSERT_TRUE(waitUntil([&] { return thanks.logoImage.lock()->animation() && thanks.surveyImageView->animation(); }));
+    // The shipped animations play on, after one line for each address.
+    ASSERT_TRUE(waitUntil([&] { return printed.errors().size() == 2; }));
     EXPECT_EQ(thanks.logoImage.lock()->animation(), ThanksAnimations::shipped(ThanksAnimations::kLogoAnimationName));
     EXPECT_EQ(thanks.surveyImageView->animation(), ThanksAnimations::shipped(ThanksAnimations::kSurveyAnimationName));
     EXPECT_TRUE(thanks.logoImage.lock()->isAnimationPlaying());
@@ -283,15 +348,10 @@ TEST_F(ThankYouTest, TheShippedAnimationsPlayWhereNoAddressOrNoDocumentIsThere) 
         advanceTo(0.1);
         ASSERT_TRUE(thanksShown());
         const auto logo = manager->viewThanks->logoImage.lock();
-        const auto both = [&] { return logo->animation() && manager->viewThanks->surveyImageView->animation(); };
-        if (c.baseURL.empty()) {
-            EXPECT_TRUE(both());
-        } else {
-            ASSERT_TRUE(waitUntil(both));
-        }
+        EXPECT_TRUE(logo->animation() && manager->viewThanks->surveyImageView->animation());
+        ASSERT_TRUE(waitUntil([&] { return printed.errors().size() == c.failureLines; }));
         EXPECT_EQ(logo->animation(), ThanksAnimations::shipped(ThanksAnimations::kLogoAnimationName));
         EXPECT_TRUE(logo->isAnimationPlaying());
-        EXPECT_EQ(printed.errors().size(), c.failureLines);
         if (c.baseURL.empty()) {
             EXPECT_EQ(server.requests(devserver::Route::animation).size(), asked);
         }

@@ -22,7 +22,10 @@ const IcuLibrary* IcuLibrary::shared(Error* error) {
                    library.bind(icu.breakOpen, VELK_ICU_NAME(ubrk_open), e) &&
                    library.bind(icu.breakClose, VELK_ICU_NAME(ubrk_close), e) &&
                    library.bind(icu.breakSetText, VELK_ICU_NAME(ubrk_setUText), e) &&
-                   library.bind(icu.breakNext, VELK_ICU_NAME(ubrk_next), e);
+                   library.bind(icu.breakNext, VELK_ICU_NAME(ubrk_next), e) &&
+                   library.bind(icu.breakPreceding, VELK_ICU_NAME(ubrk_preceding), e) &&
+                   library.bind(icu.breakFollowing, VELK_ICU_NAME(ubrk_following), e) &&
+                   library.bind(icu.charDirection, VELK_ICU_NAME(u_charDirection), e);
         });
     return table.get(error);
 }

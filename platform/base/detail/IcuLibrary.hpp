@@ -1,14 +1,16 @@
 #pragma once
 #include <unicode/ubrk.h>
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 #include <unicode/utext.h>
 
 #include <velk/base/Error.hpp>
 
 namespace velk::base::detail {
 
-// The Unicode library's entry points for case mapping and grapheme clusters, from the system library opened the
-// first time text needs them: a process that only starts the agent up never maps it (nor its large data file).
+// The Unicode library's entry points for case mapping, grapheme clusters and directions, from the system library
+// opened the first time text needs them: a process that only starts the agent up never maps it (nor its large data
+// file).
 struct IcuLibrary {
     decltype(&ucasemap_open) caseMapOpen = nullptr;
     decltype(&ucasemap_close) caseMapClose = nullptr;
@@ -21,6 +23,9 @@ struct IcuLibrary {
     decltype(&ubrk_close) breakClose = nullptr;
     decltype(&ubrk_setUText) breakSetText = nullptr;
     decltype(&ubrk_next) breakNext = nullptr;
+    decltype(&ubrk_preceding) breakPreceding = nullptr;
+    decltype(&ubrk_following) breakFollowing = nullptr;
+    decltype(&u_charDirection) charDirection = nullptr;
 
     // None, with the reason, when the library cannot be loaded.
     static const IcuLibrary* shared(Error* error = nullptr);

@@ -104,9 +104,15 @@ void TextLayout::build(PangoContext* context, const AttributedString& text, doub
     layout_ = pango_layout_new(context);
     empty_ = text.isEmpty();
     std::string plain;
+    // Pango takes each paragraph's direction from its first strong character: a mark of the given direction in
+    // front stands for the paragraph the text was cut from.
+    if (options.direction != WritingDirection::natural) {
+        plain = options.direction == WritingDirection::leftToRight ? "\u200E" : "\u200F";
+        lead_ = plain.size();
+    }
     PangoAttrList* attributes = pango_attr_list_new();
     for (const auto& run : text.runs()) {
-        auto start = static_cast<guint>(plain.size());
+        auto start = static_cast<guint>(&run == &text.runs().front() ? 0 : plain.size());
         appendValidUTF8(plain, run.text);
         auto end = static_cast<guint>(plain.size());
         const TextAttributes& look = run.attributes;
@@ -119,6 +125,8 @@ void TextLayout::build(PangoContext* context, const AttributedString& text, doub
         insert(attributes, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(look.color.alpha * alpha))), start, end);
         if (look.underline) insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), start, end);
     }
+    // The mark is never drawn: kept in the first run's font, it leaves the line's height alone.
+    if (lead_ > 0) insert(attributes, pango_attr_fallback_new(FALSE), 0, static_cast<guint>(lead_));
     pango_layout_set_text(layout_, plain.c_str(), static_cast<int>(plain.size()));
     laidOut += plain.size();
     pango_layout_set_attributes(layout_, attributes);
@@ -171,7 +179,7 @@ Size TextLayout::size() const {
 Rect TextLayout::caret(std::size_t index) const {
     if (lastCaret_ && lastCaret_->first == index) return lastCaret_->second;
     PangoRectangle strong;
-    pango_layout_get_cursor_pos(layout_, static_cast<int>(index), &strong, nullptr);
+    pango_layout_get_cursor_pos(layout_, static_cast<int>(index + lead_), &strong, nullptr);
     const Rect rect{static_cast<double>(strong.x) / PANGO_SCALE, static_cast<double>(strong.y) / PANGO_SCALE, 0,
                     static_cast<double>(strong.height) / PANGO_SCALE};
     lastCaret_ = {index, rect};

@@ -58,6 +58,7 @@ private:
     mutable std::vector<Line> lines_;  // measured at the first drawing
     // The last caret asked for: a frame asks for the same one again, and pango walks the text to find it.
     mutable std::optional<std::pair<std::size_t, Rect>> lastCaret_;
+    std::size_t lead_ = 0;  // bytes put in front of the text (a direction mark)
     bool empty_ = false;
     int visibleLines_ = 0;  // 0: all lines
 };

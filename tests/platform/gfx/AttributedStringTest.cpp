@@ -10,6 +10,7 @@ using velk::gfx::Font;
 using velk::gfx::LineBreakMode;
 using velk::gfx::TextAttributes;
 using velk::gfx::TextOptions;
+using velk::gfx::WritingDirection;
 
 namespace {
 
@@ -147,6 +148,22 @@ TEST(AttributedStringTest, HTMLImportStylesRunsFromTheBase) {
     EXPECT_TRUE(head->attributes.bold);
     EXPECT_EQ(head->attributes.font.pointSize(), 21);
     EXPECT_EQ(head->attributes.effectiveFont().weight(), velk::gfx::FontWeight::bold);
+}
+
+// Text cut out of a paragraph is laid out in the direction given for its first paragraph; the next paragraph takes
+// its own from its text.
+TEST(AttributedStringTest, TheFirstParagraphTakesTheGivenDirection) {
+    const std::string hebrew = "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD";
+    const AttributedString text(hebrew + "\n" + hebrew, baseLook());
+    const double width = 300;
+    TextOptions given;
+    given.direction = WritingDirection::leftToRight;
+    // Hebrew alone is a right-to-left paragraph, laid out from the right edge.
+    EXPECT_GT(text.caretRect(0, width).minX(), width / 2);
+    EXPECT_LT(text.caretRect(0, width, given).minX(), width / 2);
+    EXPECT_GT(text.caretRect(hebrew.size() + 1, width, given).minX(), width / 2);
+    // The mark is drawn in no other font than the text's, so the line keeps its height.
+    EXPECT_NEAR(text.boundingSize(width, given).height, text.boundingSize(width).height, 1);
 }
 
 TEST(AttributedStringTest, MeasuringGrowsWithTextAndNarrowerWidths) {

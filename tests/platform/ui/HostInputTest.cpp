@@ -114,6 +114,9 @@ TEST_F(HostInputTest, TextAndEditingKeysGoThroughTheDelegate) {
         {true, {"one", "k:return", "xy", "k:up", "k:up", "k:down"}, "one\n|xy"},
         {true, {"ab", "k:return", "cd", "k:home", "k:up", "k:end"}, "ab|\ncd"},
         {true, {"ab\ncd", "k:down"}, "ab\ncd|"},
+        {false, {"x🇫🇷🇩🇪y", "k:left", "k:left", "k:back"}, "x|🇩🇪y"},  // flags pair up from the start
+        {false, {"e\u0301te\u0301", "k:home", "k:right", "k:del"}, "e\u0301|e\u0301"},
+        {true, {"ab\ncd\nef", "k:up", "k:left", "k:up", "k:down", "k:down"}, "ab\ncd\ne|f"},
     };
     for (const Case& c : cases) {
         std::string trace;
@@ -234,6 +237,61 @@ TEST_F(HostInputTest, ALongTextFromTheHostIsKeptWholeAndLaidOutInPart) {
     window->insertText(oneLine);
     EXPECT_EQ(name->text(), "word word ");
     EXPECT_LT(limits->offered.size(), 30u);
+}
+
+// A line longer than its field moves so that the caret stays in the field, following it to either end; a text view
+// scrolls to its caret. The field holds more than it lays out, so the part shown moves under the caret too.
+TEST_F(HostInputTest, TheCaretStaysInsideItsInputThroughALongText) {
+    std::string text;
+    for (int i = 0; text.size() < 64 * 1024; ++i) text += "word" + std::to_string(i) + (i % 40 == 39 ? "\n" : " ");
+    std::string line = text;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    auto counter = std::make_shared<Counter>();
+    name->setDelegate(counter);
+    notes->setDelegate(counter);
+
+    driver.tap(*name);
+    window->insertText(line);
+    const gfx::Rect box = name->bounds();
+    const auto caretX = [&] {
+        window->layoutIfNeeded();
+        const gfx::Rect caret = name->caretRect();
+        EXPECT_GE(caret.minY(), box.minY());
+        EXPECT_LE(caret.maxY(), box.maxY());
+        return caret.minX();
+    };
+    EXPECT_NEAR(caretX(), box.maxX(), 1) << "typed to the end";
+    window->pressKey(Key::home);
+    EXPECT_NEAR(caretX(), box.minX(), 1);
+    window->pressKey(Key::end);
+    EXPECT_NEAR(caretX(), box.maxX(), 1);
+    // A few characters back, the caret moves and the line stays.
+    for (int i = 0; i < 3; ++i) window->pressKey(Key::left);
+    const double back = caretX();
+    EXPECT_LT(back, box.maxX() - 10);
+    EXPECT_GT(back, box.maxX() - 60);
+    // Far from either end, past what was laid out at first: in the field all the way.
+    for (int i = 0; i < 3000; ++i) window->pressKey(Key::left);
+    EXPECT_GE(caretX(), box.minX());
+    EXPECT_LE(caretX(), box.maxX());
+    window->insertText("typed");
+    EXPECT_GE(caretX(), box.minX());
+    EXPECT_LE(caretX(), box.maxX());
+
+    driver.tap(*notes);
+    window->insertText(text);
+    const auto caretShown = [&] {
+        window->layoutIfNeeded();
+        const gfx::Rect caret = notes->caretRect();
+        const double top = notes->contentOffset().y;
+        return caret.minY() >= top && caret.maxY() <= top + notes->bounds().height();
+    };
+    EXPECT_TRUE(caretShown()) << "typed to the end";
+    EXPECT_GT(notes->contentOffset().y, 0);
+    for (int i = 0; i < 30; ++i) window->pressKey(Key::up);
+    EXPECT_TRUE(caretShown()) << "up through the lines";
+    window->pressKey(Key::deleteBackward);
+    EXPECT_TRUE(caretShown());
 }
 
 // Whatever size the host asks for, the window takes one it can draw, says so, and draws it or nothing.

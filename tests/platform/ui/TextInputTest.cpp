@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include <velk/ui/Keyboard.hpp>
 #include <velk/ui/KeyboardAvoiding.hpp>
 #include <velk/ui/ScrollView.hpp>
+#include <velk/ui/TextExcerpt.hpp>
 #include <velk/ui/TextField.hpp>
 #include <velk/ui/TextView.hpp>
 #include <velk/ui/Toolbar.hpp>
@@ -169,6 +171,48 @@ TEST(UTF16TextTest, CountsUnitsAndCharacters) {
     EXPECT_EQ(UTF16Text::replacing("a\U0001F600b", {1, 2}, "-"), "a-b");
     EXPECT_FALSE(UTF16Text::replacing("a\U0001F600b", {2, 1}, "-"));  // would split the emoji
     EXPECT_FALSE(UTF16Text::replacing("ab", {1, 5}, "-"));
+}
+
+// The neighbours of a caret found from the text around it are the ones the whole text's segmentation gives.
+TEST(UTF16TextTest, GraphemeNeighboursMatchTheWholeSegmentation) {
+    const std::string texts[] = {
+        "plain words\r\nand lines\n\r",
+        "a\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7b",  // flags pair up from the start
+        "cafe\u0301 e\u0301\u0301x \U0001F468\u200D\U0001F469\u200D\U0001F467!",
+        "\u0416\u0443\u043A \u65E5\u672C \u05E9\u05DC\u05D5\u05DD\r\n\u0627\u0644",
+        "\xFF" "a\xC0\x80",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const std::vector<std::size_t> cuts = UTF16Text::graphemeBoundaries(text);
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+            EXPECT_EQ(UTF16Text::graphemeStartBefore(text, cuts[i]), cuts[i > 0 ? i - 1 : 0]) << cuts[i];
+            EXPECT_EQ(UTF16Text::graphemeEndAfter(text, cuts[i]), cuts[std::min(i + 1, cuts.size() - 1)]) << cuts[i];
+            EXPECT_EQ(UTF16Text::graphemePrefix(text, i), cuts[i]);
+        }
+        EXPECT_EQ(UTF16Text::graphemePrefix(text, cuts.size()), text.size());
+    }
+}
+
+// A piece cut out of a paragraph takes the direction of the paragraph's first strong character, not its own.
+TEST(TextExcerptTest, APieceHasItsParagraphsDirection) {
+    const std::string hebrew = "\u05E9\u05DC\u05D5\u05DD ";
+    struct Case {
+        std::string before, piece;
+        gfx::WritingDirection expected;
+    };
+    const Case cases[] = {
+        {"Latin first, then ", hebrew, gfx::WritingDirection::leftToRight},
+        {"12, (" + hebrew, "latin", gfx::WritingDirection::rightToLeft},
+        {"Latin paragraph\n123 ", hebrew, gfx::WritingDirection::natural},  // nothing strong before the piece
+        {hebrew + "\r\n", "latin", gfx::WritingDirection::natural},         // the piece starts its paragraph
+        {"", hebrew, gfx::WritingDirection::natural},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before + "|" + c.piece);
+        const std::string text = c.before + c.piece;
+        EXPECT_EQ((TextExcerpt{c.before.size(), text.size()}.direction(text)), c.expected);
+    }
 }
 
 TEST_F(TextInputTest, TextViewTypesLinesAndItsDoneBarEndsEditing) {
