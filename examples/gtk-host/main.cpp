@@ -68,10 +68,10 @@ void connect(GtkWidget* area) {
     g_signal_connect(area, "button-press-event", G_CALLBACK(+[](GtkWidget* area, GdkEventButton* event, gpointer) -> gboolean {
         gtk_widget_grab_focus(area);                                      // keys come here from now on
         if (event->button != 1 || event->type != GDK_BUTTON_PRESS) return FALSE;
-        const velk::gfx::Point point{event->x, event->y};
-        const auto hit = window->hitTest(point, nullptr);
+        const auto hit = window->hitTest({event->x, event->y}, nullptr);
         if (!hit || hit == window || hit == window->rootViewController()->view()) return FALSE;  // the host's widgets
-        touch = std::make_shared<velk::ui::Touch>(point, velk::ui::TouchPhase::began, velk::base::RunLoop::main().clock().now());
+        touch = std::make_shared<velk::ui::Touch>(velk::gfx::Point{event->x, event->y}, velk::ui::TouchPhase::began,
+                                                  velk::base::RunLoop::main().clock().now());
         window->sendEvent(velk::ui::Event(touch));
         return TRUE;
     }), nullptr);

@@ -111,8 +111,8 @@ class Screen:
 
     def pixels(self):
         """The window's pixels as X shows them: (width, height, RGB bytes)."""
-        ppm = subprocess.run(["import", "-window", self.window, "ppm:-"], env=self.env, capture_output=True,
-                             timeout=WAIT, check=True).stdout
+        ppm = subprocess.run(["import", "-window", self.window, "-depth", "8", "ppm:-"], env=self.env,
+                             capture_output=True, timeout=WAIT, check=True).stdout
         head = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
         return int(head.group(1)), int(head.group(2)), ppm[head.end():]
 
