@@ -199,7 +199,7 @@ def drawn_after(screen, act, what):
     pixels change."""
     before = screen.pixels()
     act()
-    check(wait_for(lambda: screen.pixels() != before, 20), what)
+    check(wait_for(lambda: screen.pixels() != before), what)
 
 
 def main():
