@@ -36,6 +36,10 @@ bool moving(const View& view) {
     return false;
 }
 
+bool isTextInput(const View& view) {
+    return dynamic_cast<const velk::ui::TextField*>(&view) || dynamic_cast<const velk::ui::TextView*>(&view);
+}
+
 std::string place(const View& view, double scale) {
     const velk::gfx::Rect frame = view.convert(view.bounds(), nullptr);
     return std::to_string(std::lround(frame.x() * scale)) + " " + std::to_string(std::lround(frame.y() * scale)) + " " +
@@ -44,7 +48,7 @@ std::string place(const View& view, double scale) {
 
 }  // namespace
 
-TestChannel::TestChannel(SdlHostWindow& host, std::function<void()> quit) : host_(host), quit_(std::move(quit)) {
+TestChannel::TestChannel(Host host, std::function<void()> quit) : host_(std::move(host)), quit_(std::move(quit)) {
     reader_ = std::thread([this, alive = alive_] {
         std::string line;
         while (alive->load() && std::getline(std::cin, line)) {
@@ -65,7 +69,7 @@ void TestChannel::answer(const std::string& line) {
     const auto space = line.find(' ');
     const std::string command = line.substr(0, space);
     const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
-    const auto& window = host_.window();
+    const auto& window = host_.window;
     const double scale = velk::ui::Screen::main().scale();
     window->layoutIfNeeded();
     std::string reply;
@@ -78,9 +82,7 @@ void TestChannel::answer(const std::string& line) {
             return v.accessibilityIdentifier() == argument;
         });
         if (view && command == "where-input") {
-            view = find(view, [](const View& v) {
-                return dynamic_cast<const velk::ui::TextField*>(&v) || dynamic_cast<const velk::ui::TextView*>(&v);
-            });
+            view = find(view, isTextInput);
         }
         reply = !view ? "none " + argument
                       : (moving(*view) ? "moving " : "at ") + argument + " " + place(*view, scale);
@@ -90,6 +92,12 @@ void TestChannel::answer(const std::string& line) {
         while (at && !dynamic_cast<const velk::ui::ScrollView*>(at)) at = at->superviewPtr();
         const auto* scroll = dynamic_cast<const velk::ui::ScrollView*>(at);
         reply = scroll ? "offset " + argument + " " + std::to_string(scroll->contentOffset().y) : "none " + argument;
+    } else if (command == "text") {
+        auto view = find(window, [&](const View& v) { return v.accessibilityIdentifier() == argument; });
+        auto input = view ? find(view, isTextInput) : nullptr;
+        if (const auto* field = dynamic_cast<const velk::ui::TextField*>(input.get())) reply = "text " + argument + " " + field->text();
+        else if (const auto* text = dynamic_cast<const velk::ui::TextView*>(input.get())) reply = "text " + argument + " " + text->text();
+        else reply = "none " + argument;
     } else if (command == "size") {
         reply = "size " + std::to_string(window->bounds().width()) + " " + std::to_string(window->bounds().height());
     } else if (command == "redraws") {

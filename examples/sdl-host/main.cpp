@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
             ui::Window::kNeedsDisplayNotification, [&](const base::Notification&) { needsDisplay = true; },
             host.window());
         bool running = true;
-        TestChannel channel(host, [&running] { running = false; });
+        TestChannel channel({host.window(), [&host] { return host.redraws(); }, [&host] { return host.presented(); }},
+                            [&running] { running = false; });
 
         Manager().updateAgentDetail(host.window(), false, true, "sdl-org", "sdl-notes", "1.0", endpoint,
                                     options->apiKey.empty() ? devserver::kSampleAPIKey : options->apiKey, "Inter",

@@ -27,6 +27,9 @@ struct RunLoop::Impl {
     std::unordered_map<std::uint64_t, double> deadlines;
     std::uint64_t nextId = 1;
     std::optional<double> frameDue;  // a requested frame: a turn, though not work
+    bool turnRequested = false;      // a turn asked for now, though not work
+    std::thread::id turning;         // the thread inside runOnce(), if any
+    int turnDepth = 0;               // a task may turn the loop itself (runUntil)
     std::uint64_t generation = 0;  // bumped by every post, so a waiting turn sees it
     bool stopRequested = false;
     std::shared_ptr<Clock> clock = std::make_shared<SystemClock>();
@@ -47,7 +50,7 @@ struct RunLoop::Impl {
 
     // Waits up to maxWait wall seconds, less when a deadline on a real clock comes sooner.
     void waitForWork(std::unique_lock<std::mutex>& lock, double maxWait) {
-        if (maxWait <= 0 || stopRequested || dueLocked(clock->now())) return;
+        if (maxWait <= 0 || stopRequested || turnRequested || dueLocked(clock->now())) return;
         double wait = maxWait;
         // A manual clock only moves when told, so its deadlines never end a wait.
         if (!dynamic_cast<ManualClock*>(clock.get())) {
@@ -59,7 +62,7 @@ struct RunLoop::Impl {
         auto until = std::chrono::steady_clock::now() +
                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                          std::chrono::duration<double>(std::min(wait, 365.0 * 24 * 3600)));
-        wake.wait_until(lock, until, [&] { return generation != seen || stopRequested; });
+        wake.wait_until(lock, until, [&] { return generation != seen || stopRequested || turnRequested; });
     }
 
     // Runs the queue as it stood: work that these tasks post waits for the next turn.
@@ -196,10 +199,17 @@ bool RunLoop::runOnce(double maxWait) {
         std::unique_lock lock(impl_->mutex);
         impl_->waitForWork(lock, maxWait);
         if (impl_->frameDue && *impl_->frameDue <= impl_->clock->now()) impl_->frameDue.reset();
+        impl_->turnRequested = false;
+        impl_->turning = std::this_thread::get_id();
+        ++impl_->turnDepth;
     }
     const std::size_t ran = impl_->runQueued() + impl_->runTimed();
     impl_->workRun += ran;
     impl_->runObservers();
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (--impl_->turnDepth == 0) impl_->turning = {};
+    }
     return ran > 0;
 }
 
@@ -264,7 +274,7 @@ void RunLoop::setWakeUpHandler(Task handler) {
 
 std::optional<double> RunLoop::timeUntilNextWork() const {
     std::lock_guard lock(impl_->mutex);
-    if (!impl_->queue.empty()) return 0.0;
+    if (!impl_->queue.empty() || impl_->turnRequested) return 0.0;
     std::optional<double> next = impl_->frameDue;
     if (!impl_->timed.empty()) next = std::min(next.value_or(impl_->timed.begin()->first.first), impl_->timed.begin()->first.first);
     if (!next) return std::nullopt;
@@ -275,6 +285,16 @@ void RunLoop::requestFrame() {
     // Asked on the main thread, before the host next asks how long to sleep: no wake-up needed.
     std::lock_guard lock(impl_->mutex);
     if (!impl_->frameDue) impl_->frameDue = impl_->clock->now() + kFrameInterval;
+}
+
+void RunLoop::requestTurn() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->turnRequested || impl_->turning == std::this_thread::get_id()) return;
+        impl_->turnRequested = true;
+        impl_->notify();
+    }
+    impl_->wakeHost();
 }
 
 bool RunLoop::isFrameRequested() const {
@@ -300,6 +320,7 @@ void RunLoop::reset() {
     observers.swap(impl_->observers);
     impl_->deadlines.clear();
     impl_->frameDue.reset();
+    impl_->turnRequested = false;
     impl_->stopRequested = false;
 }
 

@@ -40,11 +40,11 @@ public:
     void runUntilIdle();
 
     // For a host that runs its own event loop (SDL, GTK, Qt...) and calls runOnce() from it: the handler is
-    // called on the posting thread, any thread, each time work is posted, so the host can wake its loop
-    // (push an event, write to a pipe). Keep it short; it must not call back into the run loop's turns.
+    // called on the posting thread, any thread, each time work is posted or a turn is requested, so the host can
+    // wake its loop (push an event, write to a pipe). Keep it short; it must not call back into the run loop's turns.
     void setWakeUpHandler(Task handler);
-    // How long the host's loop may sleep before the next runOnce(): 0 with work queued, the time to the
-    // earliest deadline or requested frame, none when nothing is pending (sleep until woken).
+    // How long the host's loop may sleep before the next runOnce(): 0 with work queued or a turn requested, the time
+    // to the earliest deadline or requested frame, none when nothing is pending (sleep until woken).
     std::optional<double> timeUntilNextWork() const;
 
     // One display frame, in seconds.
@@ -53,6 +53,10 @@ public:
     // Asked anew each frame while anything moves; the turn that serves it clears it.
     void requestFrame();
     bool isFrameRequested() const;
+    // Asks for a turn now though no work is queued: a change made outside a turn (the host's input) is laid out and
+    // drawn by the next one. Wakes the host once until that turn runs; inside a turn it asks nothing, as the turn's
+    // end lays out and draws anyway.
+    void requestTurn();
     // Tasks and deadlines run so far; a turn that ran none changed nothing.
     std::uint64_t workRun() const;
 

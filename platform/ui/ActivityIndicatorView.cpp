@@ -26,6 +26,7 @@ ActivityIndicatorView::ActivityIndicatorView(Style style) : style_(style) {
 void ActivityIndicatorView::startAnimating() {
     animating_ = true;
     setHidden(false);
+    setNeedsDisplay();  // its first frame, whose turn asks for the next ones
 }
 
 void ActivityIndicatorView::stopAnimating() {

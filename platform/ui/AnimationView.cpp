@@ -35,6 +35,7 @@ void AnimationView::play(Completion completion) {
     }
     playing_ = true;
     startedAt_ = base::RunLoop::main().clock().now();
+    setNeedsDisplay();  // its first frame, whose turn asks for the next ones
     if (loopMode_ == LoopMode::playOnce) {
         endTimer_ = base::RunLoop::main().asyncAfter(animation_->duration(), [this, completion] {
             endTimer_ = 0;

@@ -585,7 +585,11 @@ void View::addAnimation(const ViewAnimation& animation) { animations_.push_back(
 void View::removeAllAnimations() { animations_.clear(); }
 
 void View::setNeedsDisplay() {
-    if (Window* window = windowPtr()) window->needsDisplay_ = true;
+    Window* window = windowPtr();
+    if (!window || window->needsDisplay_) return;
+    window->needsDisplay_ = true;
+    // A change outside a turn (the host's input) wakes the host's loop for the turn that draws it.
+    base::RunLoop::main().requestTurn();
 }
 
 void View::describe(InterfaceClass<View>& c) {

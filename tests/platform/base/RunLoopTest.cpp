@@ -149,6 +149,25 @@ TEST_F(RunLoopTest, AHostsOwnLoopIsWokenOnThePostingThreadAndToldHowLongItMaySle
     EXPECT_EQ(wokenOn.size(), 2u);
 }
 
+TEST_F(RunLoopTest, ATurnRequestedBetweenTurnsWakesTheHostOnceAndOneInsideATurnNothing) {
+    int wakes = 0;
+    main.setWakeUpHandler([&] { ++wakes; });
+    main.requestTurn();
+    main.requestTurn();
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(main.timeUntilNextWork(), 0.0);
+    main.runOnce(60);  // does not wait: the turn is due
+    EXPECT_EQ(main.timeUntilNextWork(), std::nullopt);
+
+    main.async([&] { main.requestTurn(); });  // the turn's end lays out and draws anyway
+    main.runOnce();
+    EXPECT_EQ(wakes, 2);
+    EXPECT_EQ(main.timeUntilNextWork(), std::nullopt);
+
+    main.requestTurn();
+    EXPECT_EQ(wakes, 3);
+}
+
 TEST_F(RunLoopTest, RunReturnsAfterStopFromAnyThread) {
     main.async([this] { main.stop(); });
     main.run();

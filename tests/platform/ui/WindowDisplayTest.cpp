@@ -3,6 +3,7 @@
 #include <velk/base/NotificationCenter.hpp>
 #include <velk/base/RunLoop.hpp>
 #include <velk/ui/ActivityIndicatorView.hpp>
+#include <velk/ui/ScrollView.hpp>
 #include <velk/ui/ShapeLayer.hpp>
 #include <velk/ui/TextField.hpp>
 #include <velk/ui/Window.hpp>
@@ -76,6 +77,99 @@ TEST_F(WindowDisplay, IsAskedForAfterHostInputOutsideATurn) {
     window->resize({400, 700});
     EXPECT_EQ(postsOverATurn(), 1);
     EXPECT_EQ(postsOverATurn(), 0);
+}
+
+// The README's GLib loop: a turn runs when the run loop wakes it (an idle source) or when the timer set after the
+// last turn is due, and at no other time.
+class WokenOrTimedHost {
+public:
+    explicit WokenOrTimedHost(base::ManualClock& clock) : clock_(clock) {
+        base::RunLoop::main().setWakeUpHandler([this] {
+            ++wakes;
+            woken_ = true;
+        });
+    }
+    ~WokenOrTimedHost() { base::RunLoop::main().setWakeUpHandler({}); }
+
+    // The idle sources the wake-ups added, each a turn.
+    void dispatchIdle() {
+        while (std::exchange(woken_, false)) turn();
+    }
+    // Sleeps from timer to timer (the clock moves to each and its turn runs) until none is set, at most ten
+    // seconds of frames; the timers that fired.
+    int settle() {
+        int fired = 0;
+        for (; timer_ && fired < 600; ++fired) {
+            clock_.set(*std::exchange(timer_, std::nullopt));
+            turn();
+            dispatchIdle();
+        }
+        EXPECT_FALSE(timer_) << "the window never came to rest";
+        return fired;
+    }
+
+    int wakes = 0;
+
+private:
+    void turn() {
+        base::RunLoop& main = base::RunLoop::main();
+        main.runOnce();
+        const auto wait = main.timeUntilNextWork();
+        timer_ = wait ? std::optional(clock_.now() + *wait) : std::nullopt;
+    }
+
+    base::ManualClock& clock_;
+    bool woken_ = true;  // the turn the host's main adds itself
+    std::optional<double> timer_;
+};
+
+// Input the host hands over between turns wakes the loop once, and the turn it gets asks for a redraw; changes
+// made inside a turn, animation frames included, wake nothing.
+TEST_F(WindowDisplay, HostInputWakesALoopThatTurnsOnlyWhenWokenOrTimed) {
+    auto field = std::make_shared<ui::TextField>(gfx::Rect{10, 300, 200, 30});
+    auto scroll = std::make_shared<ui::ScrollView>(gfx::Rect{0, 400, 390, 200});
+    scroll->setContentSize({390, 2000});
+    window->addSubview(field);
+    window->addSubview(scroll);
+    window->setHasPhysicalKeyboard(true);
+    driver.tap(*field);
+    driver.runUntilIdle();
+    WokenOrTimedHost host(loop.clock());
+    host.dispatchIdle();
+    host.settle();
+
+    struct Case {
+        const char* name;
+        std::function<bool()> input;
+        std::function<bool()> changed;
+    };
+    const Case cases[] = {
+        {"typing", [&] { return window->insertText("héllo"); }, [&] { return field->text() == "héllo"; }},
+        {"a key", [&] { return window->pressKey(ui::Key::deleteBackward); }, [&] { return field->text() == "héll"; }},
+        {"the wheel", [&] { return window->scroll({100, 500}, 0, 40); }, [&] { return scroll->contentOffset().y == 40; }},
+        {"a burst of keys", [&] {
+             return window->insertText("a") && window->pressKey(ui::Key::left) && window->scroll({100, 500}, 0, 40);
+         }, [&] { return field->text() == "hélla" && scroll->contentOffset().y == 80; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int wakes = host.wakes, before = posts;
+        ASSERT_TRUE(c.input());
+        EXPECT_TRUE(c.changed());
+        EXPECT_EQ(host.wakes - wakes, 1);
+        host.dispatchIdle();
+        EXPECT_EQ(posts - before, 1) << "the change is drawn";
+        host.settle();
+    }
+
+    // Work and animation frames run in turns the host already makes: one wake for the post, none for the frames.
+    const int wakes = host.wakes, before = posts;
+    main.async([&] { ui::View::animate(0.25, [&] { box->setCenter({200, 200}); }); });
+    host.dispatchIdle();
+    const int timers = host.settle();
+    EXPECT_EQ(host.wakes - wakes, 1);
+    EXPECT_GE(timers, 15);
+    EXPECT_EQ(posts - before, timers + 1);
 }
 
 // Whatever moves with the clock: the host hears of every frame while it moves, then once more, then nothing.
