@@ -20,9 +20,9 @@ class VELK_EXPORT Image {
 public:
     // The largest width or height in pixels (what the drawing library takes).
     static constexpr int kMaxPixelDimension = 32767;
-    // The most pixels a picture of a window or view gets (64 MiB): a huge window is drawn at a lower scale rather
-    // than taking gigabytes and seconds.
-    static constexpr long long kMaxPicturePixels = 1LL << 24;
+    // The most pixels a picture of a window or view gets (16 MiB, a 2048-pixel square; a phone's window at scale 3
+    // has 3 million): a huge window is drawn at a lower scale rather than taking gigabytes and seconds.
+    static constexpr long long kMaxPicturePixels = 1LL << 22;
 
     // The empty image (no bitmap behind it).
     Image() = default;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr std::size_t kSmallest = 1 << 20;  // small buffers are cheap to get anew
 constexpr std::size_t kKept = 4;
-// Four phone-sized windows; a huge window's picture keeps one at most.
+// Four pictures of a window of any size (see Image::kMaxPicturePixels).
 constexpr std::size_t kKeptBytes = 64 << 20;
 // The cleaner looks up between blocks, so a drawing that needs the buffer it is clearing waits for one block only.
 constexpr std::size_t kClearBlock = 256 * 1024;

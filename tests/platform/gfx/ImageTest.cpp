@@ -154,9 +154,10 @@ TEST(ImageTest, AScaleIsLoweredOnlyForAPictureBeyondItsBudget) {
     };
     const Case cases[] = {
         {{390, 844}, 3, Image::kMaxPicturePixels, 3},
-        {{1024, 1366}, 3, Image::kMaxPicturePixels, 3},  // a tablet's 12.6 million pixels
-        {{8000, 8000}, 3, Image::kMaxPicturePixels, 4096.0 / 8000},
-        {{8000, 8000}, 1, Image::kMaxPicturePixels, 4096.0 / 8000},
+        {{390, 844}, 2, Image::kMaxPicturePixels, 2},
+        {{1024, 1366}, 3, Image::kMaxPicturePixels, 0},
+        {{8000, 8000}, 3, Image::kMaxPicturePixels, 2048.0 / 8000},
+        {{8000, 8000}, 1, Image::kMaxPicturePixels, 2048.0 / 8000},
         {{8000, 2}, 8000, Image::kMaxPicturePixels, 32767.0 / 8000},
         {{7999.5, 3001.3}, 3, Image::kMaxPicturePixels, 0},
         {{390, 844}, 3, 1 << 20, 0},
