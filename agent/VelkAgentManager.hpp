@@ -157,7 +157,7 @@ public:
     // Shows the chooser, the floating button and the form, each when held.
     void restoreAgentViews();
     // A closed form or chooser is never shown again: the manager lets go of it (the caller keeps it alive
-    // for the rest of its call).
+    // for the rest of its call). Once neither is left, the memory their pictures kept goes back to the system.
     void releaseClosedScreen(const ui::View& screen);
 
     // The end of a capture an older form started (VelkAgentManagerLegacy.cpp): that form, its kind's view, the

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include <velk/agent/WindowSnapshot.hpp>
 #include <velk/base/Console.hpp>
+#include <velk/base/RunLoop.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/screens/FeedbackView.hpp>
 
@@ -24,6 +26,10 @@ void VelkAgentManager::releaseClosedScreen(const ui::View& screen) {
     }
     if (feedbackView.get() == &screen) {
         feedbackView.reset();
+    }
+    if (!feedbackView && !feedbackFormViewController) {
+        // Next turn: the closed screen, held until this one ends, has let its pictures go by then.
+        base::RunLoop::main().async([] { WindowSnapshot::releaseMemory(); });
     }
 }
 

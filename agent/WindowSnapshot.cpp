@@ -8,7 +8,6 @@
 #include <velk/base/RunLoop.hpp>
 #include <velk/base/SerialQueue.hpp>
 #include <velk/gfx/Image.hpp>
-#include <velk/ui/Screen.hpp>
 #include <velk/ui/Window.hpp>
 
 namespace velk {
@@ -35,7 +34,8 @@ base::SerialQueue& writer() {
     return queue;
 }
 
-// Pictures handed to the writer and not yet in their file; readers skip the wait when none is.
+// Pictures handed to the writer and not yet in their file (and releases not yet done); readers skip the wait when
+// none is.
 std::atomic<int> pendingWrites{0};
 
 }  // namespace
@@ -68,12 +68,21 @@ std::optional<base::URL> WindowSnapshot::writeInBackground(ui::Window& window, s
 
 void WindowSnapshot::prepare(const ui::Window& window) {
     const gfx::Size size = window.bounds().size;
-    const double scale = ui::Screen::main().scale();
-    const auto pixels = [scale](double points) { return static_cast<int>(std::ceil(points * scale)); };
+    const double scale = window.pictureScale();
+    // Rounded as a canvas rounds, so that the bitmaps readied are the size drawn.
+    const auto pixels = [scale](double points) { return static_cast<int>(std::ceil(points * scale - 1e-6)); };
     // The picture, the frame drawn while it is encoded and the preview's decoded copy.
     constexpr int kBitmaps = 3;
     writer().async([width = pixels(size.width), height = pixels(size.height)] {
         gfx::Image::reserve(width, height, kBitmaps);
+    });
+}
+
+void WindowSnapshot::releaseMemory() {
+    pendingWrites.fetch_add(1);  // counted, so that waitForWrites() returns with the memory back
+    writer().async([] {
+        gfx::Image::releaseKept();
+        pendingWrites.fetch_sub(1);
     });
 }
 

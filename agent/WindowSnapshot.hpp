@@ -27,7 +27,11 @@ public:
     // Readies, on the queue, the memory of the window's picture and of the frame drawn after it: a picture taken
     // soon after does not make the main thread pay for fresh memory.
     static void prepare(const ui::Window& window);
-    // Returns once every picture handed to the queue is in its file (or told on the console as not written).
+    // Once the screens that take the window's picture have closed: behind the pictures still on the queue, hands
+    // the memory prepare() readied, and what the pictures left for reuse, back to the system.
+    static void releaseMemory();
+    // Returns once every picture handed to the queue is in its file (or told on the console as not written), and
+    // memory handed back by releaseMemory() is.
     static void waitForWrites();
     // Whether a picture handed to the queue is still on its way to the file at `path`: its attachment is shown
     // from the address before the file is there.

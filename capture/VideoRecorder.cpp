@@ -12,6 +12,7 @@
 #include <velk/media/PixelBuffer.hpp>
 #include <velk/media/PixelBufferAdaptor.hpp>
 #include <velk/media/PixelBufferPool.hpp>
+#include <velk/media/VideoSettings.hpp>
 #include <velk/ui/Application.hpp>
 #include <velk/ui/Renderer.hpp>
 #include <velk/ui/Screen.hpp>
@@ -52,7 +53,7 @@ VideoRecorder::~VideoRecorder() {
 void VideoRecorder::customSetUp() {
     mainwindow = ui::Application::shared().keyWindow();
     viewSize = mainwindow ? mainwindow->frame().size : gfx::Size{};
-    scale = ui::Screen::main().scale();
+    scale = gfx::Image::scaleWithin(viewSize, ui::Screen::main().scale(), media::VideoSettings::kMaxFramePixels);
 }
 
 bool VideoRecorder::startRecording(base::Error* error) {

@@ -63,7 +63,8 @@ public:
     gfx::Size viewSize;
     double scale = 0;
 
-    // Takes the key window, its size and the screen's scale.
+    // Takes the key window, its size and the screen's scale (lower for a window whose frames would pass
+    // media::VideoSettings::kMaxFramePixels).
     void customSetUp();
     // Opens the movie at outputVideoPath (a buffer the window's size in pixels per frame) and starts the
     // display link. False, with the reason, without a window from customSetUp(), without a path, while a

@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
                               return copy;
                           }});
     window->setHostContentProvider([] {
-        const double scale = velk::ui::Screen::main().scale();
+        const double scale = window->pictureScale();                      // lower only for a huge window
         const velk::gfx::Size size = window->bounds().size;                // follows resizes
         velk::gfx::Image screen(int(std::ceil(size.width * scale)), int(std::ceil(size.height * scale)), scale);
         cairo_surface_t* surface = cairo_image_surface_create_for_data(screen.mutableBytes(), CAIRO_FORMAT_ARGB32,

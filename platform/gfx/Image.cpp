@@ -85,6 +85,25 @@ void Image::reserve(int pixelWidth, int pixelHeight, int count) {
     }
 }
 
+void Image::releaseKept() { detail::BitmapPool::release(); }
+
+std::size_t Image::keptBytes() { return detail::BitmapPool::keptBytes(); }
+
+double Image::scaleWithin(Size points, double scale, long long maxPixels) {
+    if (!(scale > 0) || !(points.width > 0) || !(points.height > 0) || maxPixels <= 0) return scale;
+    const auto side = [](double p, double s) { return std::ceil(p * s - 1e-6); };
+    const auto pixels = [&](double s) { return side(points.width, s) * side(points.height, s); };
+    const double dimension = kMaxPixelDimension;
+    double bounded = std::min({scale, dimension / points.width, dimension / points.height});
+    if (pixels(bounded) <= static_cast<double>(maxPixels)) return bounded;
+    bounded = std::min(bounded, std::sqrt(static_cast<double>(maxPixels) / (points.width * points.height)));
+    // Each side is rounded up to whole pixels, which can pass the budget by a row or a column.
+    while (pixels(bounded) > static_cast<double>(maxPixels)) {
+        bounded = std::min((side(points.width, bounded) - 1) / points.width, (side(points.height, bounded) - 1) / points.height);
+    }
+    return bounded;
+}
+
 std::optional<Image> Image::decode(std::string_view bytes, double scale) {
     if (isPNG(bytes)) {
         png_image png{};
@@ -136,14 +155,23 @@ std::optional<Image> Image::contentsOfFile(const std::string& path, double scale
 std::optional<base::Data> Image::pngData() const {
     if (isEmpty()) return std::nullopt;
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(bitmap_->width) * static_cast<std::size_t>(bitmap_->height) * 4);
+    std::uint8_t* out = rgba.data();
     for (int y = 0; y < bitmap_->height; ++y) {
-        for (int x = 0; x < bitmap_->width; ++x) {
-            std::uint32_t p = pixel(x, y), a = p >> 24;
-            std::uint8_t* out = &rgba[(static_cast<std::size_t>(y) * bitmap_->width + x) * 4];
+        const std::uint8_t* row = bitmap_->bytes.data() + static_cast<std::size_t>(y) * bitmap_->stride;
+        for (int x = 0; x < bitmap_->width; ++x, out += 4) {
+            std::uint32_t p;
+            std::memcpy(&p, row + static_cast<std::size_t>(x) * 4, 4);
+            const std::uint32_t a = p >> 24;
+            out[3] = static_cast<std::uint8_t>(a);
+            if (a == 0xFF) {  // most of a window: no division
+                out[0] = static_cast<std::uint8_t>(p >> 16);
+                out[1] = static_cast<std::uint8_t>(p >> 8);
+                out[2] = static_cast<std::uint8_t>(p);
+                continue;
+            }
             out[0] = unpremultiplied(p >> 16 & 0xFF, a);
             out[1] = unpremultiplied(p >> 8 & 0xFF, a);
             out[2] = unpremultiplied(p & 0xFF, a);
-            out[3] = static_cast<std::uint8_t>(a);
         }
     }
     png_image png{};

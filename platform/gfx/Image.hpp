@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +20,9 @@ class VELK_EXPORT Image {
 public:
     // The largest width or height in pixels (what the drawing library takes).
     static constexpr int kMaxPixelDimension = 32767;
+    // The most pixels a picture of a window or view gets (16 MiB, a 2048-pixel square; a phone's window at scale 3
+    // has 3 million): a huge window is drawn at a lower scale rather than taking gigabytes and seconds.
+    static constexpr long long kMaxPicturePixels = 1LL << 22;
 
     // The empty image (no bitmap behind it).
     Image() = default;
@@ -29,6 +33,15 @@ public:
     // Readies `count` bitmaps of that many pixels for images made later, so that the memory's first-touch cost is
     // paid by the caller (a queue ahead of a frame) and not by whoever draws them. Thread-safe.
     static void reserve(int pixelWidth, int pixelHeight, int count);
+    // Lets go of every bitmap kept for images made later (reserved, or left by freed images) and hands the freed
+    // memory back to the system: for when the screens that drew large pictures have closed. Thread-safe.
+    static void releaseKept();
+    // The bytes of the bitmaps kept so. Thread-safe.
+    static std::size_t keptBytes();
+
+    // `scale`, lowered where needed so that a picture of `points` has at most `maxPixels` pixels and no side beyond
+    // kMaxPixelDimension; unchanged for anything smaller.
+    static double scaleWithin(Size points, double scale, long long maxPixels = kMaxPicturePixels);
 
     // PNG or JPEG bytes; none for anything else or a damaged file.
     static std::optional<Image> decode(std::string_view bytes, double scale = 1);

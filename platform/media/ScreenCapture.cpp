@@ -11,6 +11,7 @@
 #include <velk/media/GeneratedAudioSource.hpp>
 #include <velk/media/MediaError.hpp>
 #include <velk/media/PixelBufferPool.hpp>
+#include <velk/media/VideoSettings.hpp>
 #include <velk/ui/Application.hpp>
 #include <velk/ui/Renderer.hpp>
 #include <velk/ui/Screen.hpp>
@@ -114,6 +115,7 @@ void ScreenCapture::begin(std::uint64_t session, CaptureHandler handler, Complet
         microphone = microphoneEnabled_;
     }
     const gfx::Size points = ui::Screen::main().bounds().size;
+    scale = gfx::Image::scaleWithin(points, scale, VideoSettings::kMaxFramePixels);
     pool_ = PixelBufferPool::create(static_cast<int>(std::ceil(points.width * scale - 1e-6)),
                                     static_cast<int>(std::ceil(points.height * scale - 1e-6)));
     complete(completion, std::nullopt);  // delivered ahead of the first buffer

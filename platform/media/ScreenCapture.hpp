@@ -39,7 +39,8 @@ public:
 
     void setMicrophoneEnabled(bool enabled);
     bool isMicrophoneEnabled() const;
-    // Pixels per point of the frames (1: the screen's size in points).
+    // Pixels per point of the frames (1: the screen's size in points); lower for a screen whose frames would pass
+    // VideoSettings::kMaxFramePixels.
     void setScale(double scale);
     void setFramesPerSecond(double framesPerSecond);
     // Asked on every start; without one the capture is allowed.

@@ -6,6 +6,10 @@ namespace velk::media {
 
 // H.264 output settings of a movie's video track.
 struct VideoSettings {
+    // The most pixels a recording of the screen or a window gives a frame: a larger one is drawn at a lower scale,
+    // as the encoder holds a dozen frames in memory.
+    static constexpr long long kMaxFramePixels = 1LL << 22;
+
     // Frame size in pixels; the writer rounds odd sizes down to even ones, as 4:2:0 video needs.
     int width = 0;
     int height = 0;

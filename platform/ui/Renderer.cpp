@@ -169,7 +169,7 @@ bool offCanvas(const gfx::Canvas& canvas, const gfx::Rect& bounds) {
 
 gfx::Image Renderer::render(const View& root, double scale) {
     const gfx::Rect& bounds = root.bounds();
-    gfx::Canvas canvas(bounds.size, scale);
+    gfx::Canvas canvas(bounds.size, gfx::Image::scaleWithin(bounds.size, scale));
     if (!root.isHidden()) {
         canvas.translate(-bounds.x(), -bounds.y());
         drawContents(canvas, root);

@@ -13,7 +13,8 @@ struct AnimatableState;
 // views above hide whole (whole pixels of an opaque square background) is not drawn at all.
 class Renderer {
 public:
-    // The tree under `root` in root's bounds, at `scale` pixels per point.
+    // The tree under `root` in root's bounds, at `scale` pixels per point, or fewer where the picture would pass
+    // gfx::Image::kMaxPicturePixels (the image's scale says which).
     static gfx::Image render(const View& root, double scale);
     // Draws `view` (not its superview's placement) into a canvas whose user space is the view's bounds.
     static void drawContents(gfx::Canvas& canvas, const View& view);

@@ -159,6 +159,8 @@ gfx::Image Window::snapshot(double scale) {
     return Renderer::render(*this, scale > 0 ? scale : Screen::main().scale());
 }
 
+double Window::pictureScale() const { return gfx::Image::scaleWithin(bounds().size, Screen::main().scale()); }
+
 void Window::setHostContent(gfx::Image image) {
     base::MainThreadChecker::check();
     // No redraw asked: the host, which changed its own screen, draws anyway (and may hand it over while drawing).

@@ -77,14 +77,18 @@ public:
     void setHasPhysicalKeyboard(bool has);
     bool hasPhysicalKeyboard() const;
 
-    // The window drawn at `scale` pixels per point (the main screen's scale for 0), after a layout pass; the empty
-    // image where that many pixels cannot be had.
+    // The window drawn at `scale` pixels per point (the main screen's scale for 0), after a layout pass; a window
+    // too large for that many pixels is drawn at a lower scale (see pictureScale()), the picture's scale says which;
+    // the empty image where no memory can be had.
     gfx::Image snapshot(double scale = 0);
+    // The scale snapshot() draws at: the main screen's, lowered for a window whose picture would pass
+    // gfx::Image::kMaxPicturePixels.
+    double pictureScale() const;
 
     // A host that draws its own screen (SDL, GTK, Qt, OpenGL) hands it to the window, which draws it under the
-    // agent's views wherever the window is drawn: snapshots, screenshots, screen and view recordings. A picture at
-    // the window's size in pixels (points times the screen's scale; another size is scaled to fill), replaced by
-    // the next; an empty one draws nothing. Main thread.
+    // agent's views wherever the window is drawn: snapshots, screenshots, screen and view recordings. A picture of
+    // the window's size at pictureScale() (another size is scaled to fill), replaced by the next; an empty one
+    // draws nothing. Main thread.
     void setHostContent(gfx::Image image);
     // Or a function that makes that picture whenever the window is drawn, called on the main thread only (a drawing
     // on another thread takes the picture it made last). Empty to stop. Main thread.

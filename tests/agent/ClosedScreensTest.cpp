@@ -1,11 +1,15 @@
+#include <chrono>
 #include <functional>
 #include <vector>
 
 #include "AgentFixture.hpp"
+#include <velk/agent/WindowSnapshot.hpp>
 #include <velk/capture/AudioPlayerView.hpp>
 #include <velk/media/AudioSession.hpp>
 #include <velk/screens/FeedbackView.hpp>
+#include <velk/gfx/Image.hpp>
 #include <velk/ui/Button.hpp>
+#include <velk/ui/ImageView.hpp>
 #include <velk/ui/testing/Driver.hpp>
 
 namespace velk {
@@ -113,6 +117,35 @@ TEST_F(ClosedScreensTest, NothingHoldsAClosedScreen) {
         }
         EXPECT_FALSE(shared().feedbackFormViewController);
         EXPECT_FALSE(shared().feedbackView);
+    }
+}
+
+// While the chooser and the report form are open, the pictures they draw keep memory for the next ones; once both
+// close it goes back to the system, on every opening.
+TEST_F(ClosedScreensTest, ClosedScreensKeepNoMemoryForPictures) {
+    server.setConfig(sampleWith({{"feedbackTypes", Value::array({"FEEDBACK", "BUGS"})}}));
+    ASSERT_TRUE(std::get<0>(start(shared(), window).last()));
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(driver.tap(*shared().customButtonView->buttonFeedback.lock()));
+        driver.runUntilIdle();
+        tap("bugs_button");
+        // The screenshot in its file, and its tile's small copy shown once the whole picture was decoded and let go.
+        WindowSnapshot::waitForWrites();
+        driver.runUntilIdle();
+        if (const auto picture =
+                std::dynamic_pointer_cast<ui::ImageView>(driver.findByIdentifier("velk.attachment.screenshot"))) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!picture->image() && std::chrono::steady_clock::now() < end) base::RunLoop::main().runOnce(0.002);
+            EXPECT_TRUE(picture->image());
+        }
+        EXPECT_GT(gfx::Image::keptBytes(), 0u);
+
+        tap("velk.form.close");
+        tap("velk.chooser.close");
+        driver.advance(FeedbackFormViewController::kSlideDuration);
+        WindowSnapshot::waitForWrites();
+        EXPECT_EQ(gfx::Image::keptBytes(), 0u);
     }
 }
 

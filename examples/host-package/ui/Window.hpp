@@ -24,7 +24,7 @@ public:
     // recordings show it under the agent's views.
     void drawOwnScreen(std::uint32_t argb) {
         content_->setHostContentProvider([this, argb] {
-            const double scale = velk::ui::Screen::main().scale();
+            const double scale = content_->pictureScale();
             velk::gfx::Image screen(int(std::ceil(content_->bounds().width() * scale)),
                                     int(std::ceil(content_->bounds().height() * scale)), scale);
             std::uint8_t* row = screen.mutableBytes();

@@ -6,12 +6,19 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <utility>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace velk::gfx::detail {
 namespace {
 
 constexpr std::size_t kSmallest = 1 << 20;  // small buffers are cheap to get anew
 constexpr std::size_t kKept = 4;
+// Four pictures of a window of any size (see Image::kMaxPicturePixels).
+constexpr std::size_t kKeptBytes = 64 << 20;
 // The cleaner looks up between blocks, so a drawing that needs the buffer it is clearing waits for one block only.
 constexpr std::size_t kClearBlock = 256 * 1024;
 
@@ -23,6 +30,14 @@ struct Kept {
     bool waitsForClearing() const { return clear && zeroed < bytes.size(); }
 };
 
+// Freed memory of large buffers can stay with the allocator (once one is freed, glibc serves the next ones from its
+// heap, where a free keeps the pages); this hands whole free pages back.
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 struct Pool {
     std::mutex mutex;
     std::condition_variable changed;
@@ -30,6 +45,8 @@ struct Pool {
     // The one being cleared, out of `kept` meanwhile.
     bool clearing = false;
     std::size_t clearingCapacity = 0;
+    // Set by a release while a buffer is being cleared: it is let go, not kept, once its block is done.
+    bool dropCleared = false;
     std::atomic<bool> wanted = false;
     std::once_flag cleanerStarted;
 
@@ -51,22 +68,54 @@ struct Pool {
                 work.zeroed += block;
             }
             lock.lock();
-            // One handed over half cleared is left for the drawing that wants it, not taken up again.
-            if (wanted) work.clear = false;
-            kept.push_back(std::move(work));
             clearing = false;
             changed.notify_all();
+            if (std::exchange(dropCleared, false)) {
+                lock.unlock();
+                work = {};
+                returnFreedMemory();
+                lock.lock();
+                continue;
+            }
+            // One handed over half cleared is left for the drawing that wants it, not taken up again.
+            if (wanted) work.clear = false;
+            std::vector<Kept> gone = keep(std::move(work));
+            if (gone.empty()) continue;
+            lock.unlock();
+            gone.clear();
+            lock.lock();
         }
     }
 
-    void keep(Kept entry) {
-        if (kept.size() + (clearing ? 1 : 0) >= kKept && !kept.empty()) kept.erase(kept.begin());  // the oldest goes
+    // The buffer being cleared counts as kept unless a release lets it go.
+    bool keepsCleared() const { return clearing && !dropCleared; }
+
+    std::size_t bytes() const {
+        std::size_t total = keepsCleared() ? clearingCapacity : 0;
+        for (const Kept& k : kept) total += k.bytes.capacity();
+        return total;
+    }
+
+    // Takes the entry in, letting the oldest go while there are too many or they take too much; one too large to
+    // keep at all is let go itself. What is let go is returned, to be freed outside the lock.
+    std::vector<Kept> keep(Kept entry) {
+        std::vector<Kept> gone;
+        if (entry.bytes.capacity() > kKeptBytes) {
+            gone.push_back(std::move(entry));
+            return gone;
+        }
+        while (!kept.empty() &&
+               (kept.size() + (keepsCleared() ? 1 : 0) >= kKept || bytes() + entry.bytes.capacity() > kKeptBytes)) {
+            gone.push_back(std::move(kept.front()));
+            kept.erase(kept.begin());
+        }
         const bool clear = entry.waitsForClearing();
         kept.push_back(std::move(entry));
-        if (!clear) return;
+        if (!clear) return gone;
         // Detached: the pool outlives every thread, and the process's end stops it wherever it is.
         std::call_once(cleanerStarted, [this] { std::thread([this] { clean(); }).detach(); });
         changed.notify_all();
+        return gone;
     }
 };
 
@@ -106,7 +155,7 @@ BitmapPool::Buffer BitmapPool::take(std::size_t size, bool zeroed) {
                 return buffer;
             }
             // Waiting for the cleaner's block beats a fresh buffer's page faults.
-            if (!p.clearing || p.clearingCapacity < size) break;
+            if (!p.keepsCleared() || p.clearingCapacity < size) break;
             p.wanted = true;
             p.changed.wait(lock, [&p] { return !p.clearing; });
         }
@@ -117,13 +166,14 @@ BitmapPool::Buffer BitmapPool::take(std::size_t size, bool zeroed) {
 void BitmapPool::give(std::vector<std::uint8_t>&& bytes, bool clear) {
     if (bytes.capacity() < kSmallest) return;
     Pool& p = pool();
+    std::vector<Kept> gone;
     std::lock_guard lock(p.mutex);
-    p.keep({std::move(bytes), 0, clear});
+    gone = p.keep({std::move(bytes), 0, clear});
 }
 
 void BitmapPool::reserve(std::size_t size, std::size_t count) {
     if (size < kSmallest) return;
-    count = std::min(count, kKept);
+    count = std::min({count, kKept, kKeptBytes / size});
     Pool& p = pool();
     std::size_t missing = 0;
     {
@@ -134,9 +184,29 @@ void BitmapPool::reserve(std::size_t size, std::size_t count) {
     }
     for (; missing > 0; --missing) {
         std::vector<std::uint8_t> bytes(size, 0);
+        std::vector<Kept> gone;
         std::lock_guard lock(p.mutex);
-        p.keep({std::move(bytes), size, false});
+        gone = p.keep({std::move(bytes), size, false});
     }
+}
+
+void BitmapPool::release() {
+    Pool& p = pool();
+    std::vector<Kept> gone;
+    {
+        std::lock_guard lock(p.mutex);
+        gone = std::move(p.kept);
+        p.kept.clear();
+        p.dropCleared = p.clearing;
+    }
+    gone.clear();
+    returnFreedMemory();
+}
+
+std::size_t BitmapPool::keptBytes() {
+    Pool& p = pool();
+    std::lock_guard lock(p.mutex);
+    return p.bytes();
 }
 
 }  // namespace velk::gfx::detail

@@ -7,7 +7,8 @@ namespace velk::gfx::detail {
 
 // Keeps a few large pixel buffers of freed images for the next ones: fresh memory costs a page fault
 // per page, which dominates rendering full windows frame after frame. A buffer given back to be cleared is
-// zeroed on a thread of the pool's own, so the next picture with transparent parts clears nothing itself.
+// zeroed on a thread of the pool's own, so the next picture with transparent parts clears nothing itself. It keeps a
+// few buffers and a bounded number of bytes, until released.
 // Thread-safe. Internal to gfx.
 class BitmapPool {
 public:
@@ -22,6 +23,9 @@ public:
     static void give(std::vector<std::uint8_t>&& bytes, bool clear);
     // Sees that `count` buffers of `size` bytes are kept, making the missing ones here with their pages touched.
     static void reserve(std::size_t size, std::size_t count);
+    // Lets every kept buffer go (one being cleared once its block is done) and hands freed memory back to the system.
+    static void release();
+    static std::size_t keptBytes();
 };
 
 }  // namespace velk::gfx::detail

@@ -51,3 +51,28 @@ TEST(BitmapPoolTest, OnlyLargeBuffersAreKeptAndOnlyThoseAskedAreCleared) {
     EXPECT_EQ(small.zeroed, 1024u) << "a small buffer is made anew, zeroed";
     EXPECT_EQ(small.bytes[512], 0);
 }
+
+// The pool keeps a few buffers of a bounded total, and a release lets every one go, one being cleared included.
+TEST(BitmapPoolTest, KeptBuffersAreBoundedAndAReleaseLetsThemAllGo) {
+    // Memory asked for but never touched: the pool counts what a buffer holds, not what it was written.
+    const auto untouched = [](std::size_t size) {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(size);
+        return bytes;
+    };
+    BitmapPool::release();
+    for (int i = 0; i < 8; ++i) BitmapPool::give(untouched(kSize), false);
+    EXPECT_EQ(BitmapPool::keptBytes(), 4 * kSize) << "four of them";
+    BitmapPool::give(untouched((64 << 20) - kSize), false);
+    EXPECT_EQ(BitmapPool::keptBytes(), std::size_t{64} << 20) << "the oldest go for a large one, to 64 MiB";
+    BitmapPool::give(untouched((64 << 20) + 1), false);
+    EXPECT_EQ(BitmapPool::keptBytes(), std::size_t{64} << 20) << "one beyond the whole allowance is not kept";
+
+    BitmapPool::give(std::vector<std::uint8_t>(kSize, 0xFF), true);  // handed to the cleaner
+    BitmapPool::release();
+    EXPECT_EQ(BitmapPool::keptBytes(), 0u);
+    EXPECT_EQ(BitmapPool::take(kSize, false).zeroed, kSize) << "nothing kept: a fresh buffer";
+    // The one the cleaner had is let go when its block is done, not kept: the next buffer kept is the one given.
+    BitmapPool::give(std::vector<std::uint8_t>(kSize, 0x7F), false);
+    EXPECT_EQ(BitmapPool::take(kSize, false).bytes[0], 0x7F);
+}

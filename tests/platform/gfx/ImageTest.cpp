@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include <velk/gfx/Image.hpp>
 #include "platform/gfx/SolidImage.hpp"
@@ -139,4 +141,40 @@ TEST(ImageTest, CopiesDoNotSeeLaterWrites) {
     EXPECT_EQ(b.pixel(0, 0), 0xFFFF0000u);
     EXPECT_EQ(b.colorAt(0, 0), Color::rgba(1, 0, 0, 1));
     EXPECT_EQ(a.pixel(5, 5), 0u);
+}
+
+// A picture's scale keeps it within its pixel budget and the largest bitmap side, as near the budget as whole
+// pixels allow; a picture within both keeps the scale it was asked for.
+TEST(ImageTest, AScaleIsLoweredOnlyForAPictureBeyondItsBudget) {
+    struct Case {
+        velk::gfx::Size points;
+        double scale;
+        long long budget;
+        double expected;  // 0: lowered, checked against the bounds alone
+    };
+    const Case cases[] = {
+        {{390, 844}, 3, Image::kMaxPicturePixels, 3},
+        {{390, 844}, 2, Image::kMaxPicturePixels, 2},
+        {{1024, 1366}, 3, Image::kMaxPicturePixels, 0},
+        {{8000, 8000}, 3, Image::kMaxPicturePixels, 2048.0 / 8000},
+        {{8000, 8000}, 1, Image::kMaxPicturePixels, 2048.0 / 8000},
+        {{8000, 2}, 8000, Image::kMaxPicturePixels, 32767.0 / 8000},
+        {{7999.5, 3001.3}, 3, Image::kMaxPicturePixels, 0},
+        {{390, 844}, 3, 1 << 20, 0},
+        {{0, 844}, 3, Image::kMaxPicturePixels, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.points.width) + " x " + std::to_string(c.points.height) + " at " +
+                     std::to_string(c.scale));
+        const double scale = Image::scaleWithin(c.points, c.scale, c.budget);
+        if (c.expected > 0) {
+            EXPECT_DOUBLE_EQ(scale, c.expected);
+        }
+        const auto side = [scale](double points) { return static_cast<long long>(std::ceil(points * scale - 1e-6)); };
+        EXPECT_LE(side(c.points.width), Image::kMaxPixelDimension);
+        EXPECT_LE(side(c.points.width) * side(c.points.height), c.budget);
+        if (scale < c.scale && side(c.points.width) < Image::kMaxPixelDimension) {
+            EXPECT_GT((side(c.points.width) + 2) * (side(c.points.height) + 2), c.budget) << "lowered further than needed";
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 #include "support/HostPattern.hpp"
@@ -85,6 +86,36 @@ TEST_F(HostContentTest, AProviderIsAskedOnTheMainThreadAtEachDrawingAndADrawingE
     EXPECT_EQ(asked.load(), 2);
     window->setHostContentProvider(nullptr);
     EXPECT_EQ(window->snapshot().pixel(100, 100), 0xffffffffu);
+}
+
+// A window as large as a host can make it is drawn at the scale that keeps its picture within the pixel budget, the
+// same picture made smaller: the agent's views and the host's picture where they are, up to the far corner.
+TEST_F(HostContentTest, AHugeWindowIsDrawnSmallerWithinThePixelBudget) {
+    window->resize({Window::kMaxSide, Window::kMaxSide});
+    const auto corner = std::make_shared<View>(gfx::Rect{Window::kMaxSide - 100, Window::kMaxSide - 100, 100, 100});
+    corner->setBackgroundColor(gfx::Color::rgba(0, 1, 0));
+    window->addSubview(corner);
+    window->setHostContentProvider([] { return HostPattern::image(240, 160, 2); });
+    const double scale = window->pictureScale();
+    EXPECT_LT(scale, 1);
+    for (const double asked : {0.0, 1.0}) {
+        SCOPED_TRACE(asked);
+        const gfx::Image picture = window->snapshot(asked);
+        ASSERT_FALSE(picture.isEmpty());
+        EXPECT_DOUBLE_EQ(picture.scale(), scale);
+        EXPECT_LE(static_cast<long long>(picture.pixelWidth()) * picture.pixelHeight(), gfx::Image::kMaxPicturePixels);
+        EXPECT_EQ(picture.pixelWidth(), static_cast<int>(std::ceil(Window::kMaxSide * scale - 1e-6)));
+        const auto word = [&](double x, double y) { return picture.pixel(int(x * scale), int(y * scale)); };
+        EXPECT_EQ(word(20, 15), 0xffff0000u) << "the agent's box";
+        EXPECT_EQ(word(Window::kMaxSide - 20, Window::kMaxSide - 20), 0xff00ff00u) << "a view in the far corner";
+        EXPECT_EQ(word(2000, 2000), HostPattern::kTopLeft);
+        EXPECT_EQ(word(6000, 2000), HostPattern::kTopRight);
+        EXPECT_EQ(word(2000, 6000), HostPattern::kBottomLeft);
+        EXPECT_EQ(word(6000, 6000), HostPattern::kBottomRight);
+    }
+    window->resize({120, 80});
+    EXPECT_EQ(window->pictureScale(), 2) << "a window of a usual size keeps the screen's scale";
+    expectPatternUnderTheBox(window->snapshot());
 }
 
 }  // namespace

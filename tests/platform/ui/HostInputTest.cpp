@@ -324,9 +324,11 @@ TEST_F(HostInputTest, AnAbsurdSizeIsClampedAndTheSnapshotNeverFails) {
         EXPECT_GE(image.stride(), image.pixelWidth() * 4);
         EXPECT_EQ(image.pngData().has_value(), !image.isEmpty());
     }
-    // More pixels than a bitmap can have: an empty picture, not a failure.
+    // More pixels than a bitmap side can have: drawn at the scale it can have, not a failure.
     window->resize({Window::kMaxSide, 2});
-    EXPECT_TRUE(window->snapshot(Window::kMaxSide).isEmpty());
+    const gfx::Image widest = window->snapshot(Window::kMaxSide);
+    EXPECT_EQ(widest.pixelWidth(), gfx::Image::kMaxPixelDimension);
+    EXPECT_LT(widest.scale(), Window::kMaxSide);
 }
 
 TEST_F(HostInputTest, APhysicalKeyboardIsNeverDrawnButStillAnnounced) {
