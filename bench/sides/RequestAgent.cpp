@@ -3,7 +3,6 @@
 // thread) to the reply parsed on the completions' thread, before the agent writes any line about it: the same
 // point as velk-request-peer's. Prints the seconds.
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -11,6 +10,7 @@
 
 #include <velk/agent/AppManager.hpp>
 #include <velk/base/Console.hpp>
+#include <velk/base/NotificationCenter.hpp>
 #include <velk/base/RunLoop.hpp>
 #include <velk/net/URLSession.hpp>
 #include <velk/ui/ViewController.hpp>
@@ -36,18 +36,19 @@ public:
         std::lock_guard lock(mutex_);
         answered_ = now;
         success_ = success;
-        done_.notify_one();
     }
-    std::optional<double> wait() {
-        std::unique_lock lock(mutex_);
-        if (!done_.wait_for(lock, std::chrono::seconds(30), [this] { return answered_.has_value(); })) return std::nullopt;
-        if (!success_ || !sent_ || *answered_ < *sent_) return std::nullopt;
+    bool isAnswered() {
+        std::lock_guard lock(mutex_);
+        return answered_.has_value();
+    }
+    std::optional<double> seconds() {
+        std::lock_guard lock(mutex_);
+        if (!answered_ || !success_ || !sent_ || *answered_ < *sent_) return std::nullopt;
         return std::chrono::duration<double>(*answered_ - *sent_).count();
     }
 
 private:
     std::mutex mutex_;
-    std::condition_variable done_;
     std::optional<Clock::time_point> sent_, answered_;
     bool success_ = false;
 };
@@ -61,16 +62,25 @@ int main(int argc, char** argv) {
     }
     Exchange exchange;
     base::console().setHandler([&exchange](base::Console::Level, std::string_view line) { exchange.heard(line); });
-    // The host's screen is up before it starts the agent.
+    // The host's screen is up, drawn, before it starts the agent, as in velk-bench-startup's host.
     auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 390, 844});
+    const auto redraw = base::NotificationCenter::defaultCenter().addObserver(
+        ui::Window::kNeedsDisplayNotification, [&window](const base::Notification&) { window->snapshot(); }, window);
     window->setRootViewController(std::make_shared<ui::ViewController>());
     window->makeKeyAndVisible();
     base::RunLoop::main().runOnce();
-    // What the start-up call does first, then its request.
+    // The agent's objects are made as the host makes them (Manager() before the start-up call), then what the
+    // start-up call does first, then its request.
+    AppManager& app = AppManager::shared();
     net::URLSession::shared().expectTask();
-    AppManager::shared().fetchGetAgentInfo(std::string(argv[1]) + kConfigPath, "org", "product", argv[2], "1.0", "en",
-                                           [&exchange](bool success, base::Value) { exchange.answered(success); });
-    const std::optional<double> seconds = exchange.wait();
+    app.fetchGetAgentInfo(std::string(argv[1]) + kConfigPath, "org", "product", argv[2], "1.0", "en",
+                          [&exchange](bool success, base::Value) {
+                              exchange.answered(success);
+                              base::RunLoop::main().async([] {});  // wakes the loop to see it
+                          });
+    // The host's loop turns meanwhile, as it does while the agent starts.
+    base::RunLoop::main().runUntil([&exchange] { return exchange.isAnswered(); }, 30);
+    const std::optional<double> seconds = exchange.seconds();
     base::console().setHandler({});
     if (!seconds) return 1;
     std::printf("%.6f\n", *seconds);
