@@ -61,7 +61,6 @@ constexpr int kFramesPerSecond = 30;
 constexpr int kSampleRate = 16000;
 constexpr int kAudioRun = 1024;  // samples per microphone buffer
 constexpr int kRounds = 3;
-constexpr int kRecorderRounds = 5;
 constexpr const char* kPreset = "veryfast";
 constexpr int kQuality = 23;
 constexpr int kKeyFrameSeconds = 2;
@@ -325,7 +324,7 @@ bool compareRecorder(const std::string& self, const fs::path& folder) {
     writeFrames({"recorder", 1, frames, kRecorderLoop}, framesFile);
     writeSound(frames, soundFile);
     std::vector<double> ourCpu, peerCpu, cpuRatios, kept, ourPeaks, peerPeaks;
-    for (int round = 0; round < kRecorderRounds; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         fs::remove(theirs);
         const auto [recorder, ffmpeg] = runPair(round, {self, "--recorder", std::to_string(kRecorderSeconds), movies},
                                                 ffmpegCommand(width, height, frames, framesFile, soundFile, theirs, true));
@@ -376,7 +375,7 @@ int main(int argc, char** argv) {
     const std::string self = fs::canonical("/proc/self/exe").string();
     const int allCores = ProcessRun::availableCores();
     std::printf("Recording H.264 + AAC, processor and whole-process time and peak memory, medians of %d interleaved "
-                "pairs (%d for the recorder)\n", kRounds, kRecorderRounds);
+                "pairs\n", kRounds);
     bool ran = compareRecorder(self, folder);
     for (const Case& c : kCases) {
         const int width = pixels(kPointWidth, c.scale), height = pixels(kPointHeight, c.scale);

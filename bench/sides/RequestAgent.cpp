@@ -31,10 +31,9 @@ public:
         std::lock_guard lock(mutex_);
         if (!sent_ && line.find(kConfigPath) != std::string_view::npos) sent_ = now;
     }
-    void answered(bool success) {
-        const auto now = Clock::now();
+    void answered(bool success, Clock::time_point at) {
         std::lock_guard lock(mutex_);
-        answered_ = now;
+        answered_ = at;
         success_ = success;
     }
     bool isAnswered() {
@@ -75,8 +74,8 @@ int main(int argc, char** argv) {
     net::URLSession::shared().expectTask();
     app.fetchGetAgentInfo(std::string(argv[1]) + kConfigPath, "org", "product", argv[2], "1.0", "en",
                           [&exchange](bool success, base::Value) {
-                              exchange.answered(success);
-                              base::RunLoop::main().async([] {});  // wakes the loop to see it
+                              const auto at = Clock::now();
+                              base::RunLoop::main().async([&exchange, success, at] { exchange.answered(success, at); });
                           });
     // The host's loop turns meanwhile, as it does while the agent starts.
     base::RunLoop::main().runUntil([&exchange] { return exchange.isAnswered(); }, 30);

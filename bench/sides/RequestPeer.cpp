@@ -11,6 +11,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -114,6 +115,17 @@ int configuration(const std::string& url, const std::string& apiKey) {
     return result;
 }
 
+// The agent's own choices for an upload, which any program may make: no wait for a 100-continue, and a buffer
+// that grows with the body (64 KB, doubled while the body holds as many buffers as a buffer has pages, 1 MB at most).
+curl_slist* uploadSettings(CURL* handle, std::uint64_t bodySize, curl_slist* headers) {
+    std::uint64_t buffer = 64 * 1024;
+    while (buffer < 1024 * 1024 && (2 * buffer / 4096) * (2 * buffer) <= bodySize) buffer *= 2;
+    curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, static_cast<long>(buffer));
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+    return headers;
+}
+
 std::size_t readFile(char* into, std::size_t size, std::size_t count, void* file) {
     return std::fread(into, size, count, static_cast<std::FILE*>(file));
 }
@@ -129,8 +141,11 @@ int upload(bool multipart, const std::vector<std::string>& arguments) {
     const std::optional<Reply> token = perform(handle);
     if (!token || token->status != 200) return 1;
 
-    std::FILE* body = multipart ? nullptr : std::fopen(file.c_str(), "rb");
-    if (!multipart && !body) return 1;
+    std::FILE* body = std::fopen(file.c_str(), "rb");
+    if (!body) return 1;
+    std::fseek(body, 0, SEEK_END);
+    const long size = std::ftell(body);
+    std::fseek(body, 0, SEEK_SET);
 
     Receiver receiver(multipart);
     const auto start = Clock::now();
@@ -152,12 +167,10 @@ int upload(bool multipart, const std::vector<std::string>& arguments) {
         curl_mime_type(part, arguments[4].c_str());
         curl_mime_filename(part, arguments[5].c_str());
         curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
+        headers = uploadSettings(handle, static_cast<std::uint64_t>(size), nullptr);
     } else {
-        std::fseek(body, 0, SEEK_END);
-        const long size = std::ftell(body);
-        std::fseek(body, 0, SEEK_SET);
         headers = curl_slist_append(nullptr, ("Content-Type: " + arguments[4]).c_str());
-        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
+        headers = uploadSettings(handle, static_cast<std::uint64_t>(size), headers);
         curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(handle, CURLOPT_READFUNCTION, readFile);
         curl_easy_setopt(handle, CURLOPT_READDATA, body);
@@ -170,7 +183,7 @@ int upload(bool multipart, const std::vector<std::string>& arguments) {
     }
     receiver.hand(std::move(reply->body));
     const int result = report(start, receiver);
-    if (body) std::fclose(body);
+    std::fclose(body);
     curl_mime_free(form);
     curl_slist_free_all(headers);
     curl_slist_free_all(json);
