@@ -1,6 +1,7 @@
 // velk-bench-media: the agent's screen recorder recording a changing screen for 10 s (drawing every frame at its
 // real size and quality, encoding it and the microphone's sound, a tone, as a user's recording does), against the
-// ffmpeg command line encoding the same drawn frames and a tone with the same settings; then the movie writer
+// ffmpeg command line encoding the same drawn frames and a tone with the same settings, reading them as they come
+// over the same 10 s (so both live through the same spell of the machine); then the movie writer
 // alone, fed as the recorder feeds it, against ffmpeg at two sizes: the recorder's frames (the 390 x 844 point
 // screen at quality "good", 30 frames a second) and the window's pixels at scale 3 (1170 x 2532), on one core and
 // on every core this process may use. Each run is a process of its own; pairs alternate which side runs first.
@@ -260,17 +261,22 @@ int recordWithRecorder(double seconds, const std::string& folder) {
     return 0;
 }
 
+// With `realTime`, ffmpeg reads its frames and sound as they come in a recording, over the recording's length
+// (as the recorder gets them), not all at once.
 std::vector<std::string> ffmpegCommand(int width, int height, int frames, const std::string& framesFile,
-                                       const std::string& audioFile, const std::string& output) {
+                                       const std::string& audioFile, const std::string& output, bool realTime = false) {
     const std::string fps = std::to_string(kFramesPerSecond);
-    return {"ffmpeg", "-nostdin", "-v", "error", "-y",
-            "-stream_loop", "-1", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
-            std::to_string(width) + "x" + std::to_string(height), "-r", fps, "-i", framesFile,
-            "-f", "s16le", "-ar", std::to_string(kSampleRate), "-ac", "1", "-i", audioFile,
-            "-frames:v", std::to_string(frames), "-sws_flags", "bicubic", "-pix_fmt", "yuv420p",
-            "-c:v", "libx264", "-preset", kPreset, "-crf", std::to_string(kQuality),
-            "-g", std::to_string(kKeyFrameSeconds * kFramesPerSecond),
-            "-c:a", "aac", "-b:a", std::to_string(kAudioBitRate), output};
+    std::vector<std::string> command = {"ffmpeg", "-nostdin", "-v", "error", "-y"};
+    if (realTime) command.push_back("-re");
+    command.insert(command.end(), {"-stream_loop", "-1", "-f", "rawvideo", "-pix_fmt", "bgra", "-s",
+                                   std::to_string(width) + "x" + std::to_string(height), "-r", fps, "-i", framesFile});
+    if (realTime) command.push_back("-re");
+    command.insert(command.end(), {"-f", "s16le", "-ar", std::to_string(kSampleRate), "-ac", "1", "-i", audioFile,
+                                   "-frames:v", std::to_string(frames), "-sws_flags", "bicubic", "-pix_fmt", "yuv420p",
+                                   "-c:v", "libx264", "-preset", kPreset, "-crf", std::to_string(kQuality),
+                                   "-g", std::to_string(kKeyFrameSeconds * kFramesPerSecond),
+                                   "-c:a", "aac", "-b:a", std::to_string(kAudioBitRate), output});
+    return command;
 }
 
 void writeFrames(const Case& c, const std::string& path) {
@@ -321,7 +327,7 @@ bool compareRecorder(const std::string& self, const fs::path& folder) {
     for (int round = 0; round < kRounds; ++round) {
         fs::remove(theirs);
         const auto [recorder, ffmpeg] = runPair(round, {self, "--recorder", std::to_string(kRecorderSeconds), movies},
-                                                ffmpegCommand(width, height, frames, framesFile, soundFile, theirs));
+                                                ffmpegCommand(width, height, frames, framesFile, soundFile, theirs, true));
         std::size_t appended = 0;
         if (recorder.exitCode != 0 || std::sscanf(recorder.output.c_str(), "%zu", &appended) != 1 || ffmpeg.exitCode != 0) {
             std::printf("screen recorder: the %s failed\n", ffmpeg.exitCode != 0 ? "ffmpeg run" : "recorder");

@@ -2,20 +2,29 @@
 // button is drawn in the window, in a fresh process linked with the shared library as a host links it, against a
 // local server that answers the configuration request at once.
 //
-// The goal row: the main thread's busy time during start-up (the start-up call, each turn of the run loop and each
-// redraw the window asks for; not the time it sleeps waiting for the reply) against the configuration request's own
-// time in the same process, from the agent's console line naming the request as it goes out to the one showing
-// its reply read (on the network's thread). Goal <= 2: start-up costs the host little more than the wait it cannot
-// avoid. A row without a goal sets the host's whole process (loading the library included) beside curl's, making
-// the same request in the same run. Medians of interleaved runs, so both sides see the same machine.
+// "start-up to button": the main thread's busy time during start-up (its processor time in the start-up call, each
+// turn of the run loop and each redraw the window asks for; not the time it sleeps waiting for the reply) against
+// the configuration request's own time in the same process, from the agent's console line naming the request as
+// it goes out to the one showing its reply read. Goal <= 2: start-up costs the host little more than the wait it
+// cannot avoid.
+//
+// "configuration request": the agent's request (velk-request-agent, from its console line naming the request to
+// the reply parsed on the completions' thread) against a plain libcurl program making the same request, parsing
+// the reply with the same JSON library and handing it to a waiting thread (velk-request-peer, from the handle's
+// creation to the reply parsed on the receiving thread). Goal <= 1.2. curl's own `time_total` for the request, which
+// leaves out the handle's set-up, the parse and the hand-over, is a row for reference. A row without a goal sets
+// the host's whole process (loading the library included) beside curl's. Every ratio is the median of per-round
+// ratios, each round running both sides back to back in alternating order, so both see the same machine.
 //
 // First frames, cold: in a fresh process the host starts the agent, lets the button sit a moment as a user would,
 // then taps it and, once the chooser is up, taps a card (each kind in turn over the runs). The figure is the main
-// thread's processor time from the tap to the end of the first frame drawn after it. Goal: one frame, 16 ms.
+// thread's processor time from the tap to the end of the first frame drawn after it; for the form, also the worst
+// frame of its whole slide (each later frame from the start of the run loop's turn that drew it). Goal: one frame,
+// 16 ms.
 //
 // Run without arguments. `--host URL` is the host's side: it starts the agent against URL, waits for the button
 // and prints "<busy seconds> <request seconds>". `--taps URL CARD` starts it likewise, then taps the button and
-// the card and prints "<chooser seconds> <form seconds>".
+// the card and prints "<chooser seconds> <form seconds> <form slide's worst frame seconds>".
 #include <time.h>
 
 #include <algorithm>
@@ -33,6 +42,7 @@
 
 #include <velk/agent/VelkAgent.hpp>
 #include <velk/base/Console.hpp>
+#include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/ui/Event.hpp>
 #include <velk/ui/Touch.hpp>
 #include "support/BenchTable.hpp"
@@ -50,10 +60,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 31;
+constexpr int kRounds = 41;
 constexpr int kTapRounds = 21;
 constexpr double kBusyGoal = 2;
-constexpr double kRequestGoal = 1.5;
+constexpr double kRequestGoal = 1.2;
 constexpr double kMainThreadGoal = 0.008;  // half a frame
 constexpr double kFirstFrameGoal = 0.016;  // one frame
 // How long the user looks at a screen before tapping on it.
@@ -65,7 +75,6 @@ constexpr const char* kCards[][2] = {
 constexpr const char* kConfigPath = "/feedback/api/config?version=1.0&orgId=org&prodId=product&lang=en";
 constexpr const char* kApiKey = "bench-key";
 
-double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 std::shared_ptr<ui::View> findIdentified(const std::shared_ptr<ui::View>& view, const std::string& identifier) {
     if (view->accessibilityIdentifier() == identifier) return view;
@@ -75,7 +84,8 @@ std::shared_ptr<ui::View> findIdentified(const std::shared_ptr<ui::View>& view, 
     return nullptr;
 }
 
-// A host's own event loop, as examples/host-package has it, that adds up the time the main thread spends working.
+// A host's own event loop, as examples/host-package has it, that adds up the processor time the main thread spends
+// working (a busy machine's other programs taking its processor meanwhile are not the agent's cost).
 class BusyLoop {
 public:
     BusyLoop() {
@@ -95,9 +105,9 @@ public:
             return;
         }
         inside_ = true;
-        const auto start = Clock::now();
+        turnStart_ = threadSeconds();
         work();
-        busySeconds_ += since(start);
+        busySeconds_ += threadSeconds() - turnStart_;
         inside_ = false;
     }
 
@@ -119,6 +129,8 @@ public:
     }
 
     double busySeconds() const { return busySeconds_; }
+    // The main thread's processor time when the current turn (or the last one) began.
+    double turnStart() const { return turnStart_; }
     void resetBusy() { busySeconds_ = 0; }
 
 private:
@@ -127,6 +139,7 @@ private:
     bool woken_ = false;
     bool inside_ = false;
     double busySeconds_ = 0;
+    double turnStart_ = 0;
 };
 
 // When the agent's console said that the request went out and that its reply was read (from any thread).
@@ -163,6 +176,7 @@ int runHost(const std::string& endpoint, const char* card) {
     bool drawnWithButton = false;
     int frames = 0;
     double frameEnd = 0;  // the drawing thread's processor time at the end of the last frame
+    double worstFrame = 0;  // the longest turn that drew a frame since it was last reset
     const auto redraw = base::NotificationCenter::defaultCenter().addObserver(
         ui::Window::kNeedsDisplayNotification,
         [&](const base::Notification&) {
@@ -172,6 +186,7 @@ int runHost(const std::string& endpoint, const char* card) {
                 drawnWithButton = drawnWithButton || (hasButton && picture.pixelWidth() > 0);
                 ++frames;
                 frameEnd = threadSeconds();
+                worstFrame = std::max(worstFrame, frameEnd - loop.turnStart());
             });
         },
         window);
@@ -221,6 +236,7 @@ int runHost(const std::string& endpoint, const char* card) {
             std::fprintf(stderr, "velk-bench-startup: no frame after tapping \"%s\"\n", identifier.c_str());
             return std::nullopt;
         }
+        worstFrame = 0;
         return frameEnd - *start;
     };
     const std::optional<double> chooser = tap("velk.floatingButton.button");
@@ -233,7 +249,9 @@ int runHost(const std::string& endpoint, const char* card) {
         std::fprintf(stderr, "velk-bench-startup: the card \"%s\" opened no form\n", card);
         return 1;
     }
-    std::printf("%.6f %.6f\n", *chooser, *form);
+    // The rest of the slide, and a little more for its last frame.
+    loop.runUntil([] { return false; }, FeedbackFormViewController::kSlideDuration + 0.1);
+    std::printf("%.6f %.6f %.6f\n", *chooser, *form, std::max(*form, worstFrame));
     return 0;
 }
 
@@ -245,31 +263,61 @@ std::optional<std::string> readFile(const fs::path& path) {
     return text.str();
 }
 
-struct Sample {
-    double busy = 0;     // ours: the main thread's; curl: its own measure of the exchange
-    double request = 0;  // ours: the request's own time
+// One host's start-up: the main thread's busy time and the request's own time in the same process, and the
+// whole process's time.
+struct Startup {
+    double busy = 0;
+    double request = 0;
     double process = 0;
 };
 
-std::optional<Sample> runOurs(const std::string& self, const std::string& url) {
+std::optional<Startup> runHostProcess(const std::string& self, const std::string& url) {
     const ProcessRun run = ProcessRun::run({self, "--host", url});
-    Sample sample;
-    if (run.exitCode != 0 || std::sscanf(run.output.c_str(), "%lf %lf", &sample.busy, &sample.request) != 2) {
+    Startup startup;
+    if (run.exitCode != 0 || std::sscanf(run.output.c_str(), "%lf %lf", &startup.busy, &startup.request) != 2) {
         return std::nullopt;
     }
-    sample.process = run.wallSeconds;
-    return sample;
+    startup.process = run.wallSeconds;
+    return startup;
+}
+
+// A program that prints its figure in seconds on its only line.
+std::optional<double> runTimed(const std::vector<std::string>& command) {
+    const ProcessRun run = ProcessRun::run(command);
+    double seconds = 0;
+    if (run.exitCode != 0 || std::sscanf(run.output.c_str(), "%lf", &seconds) != 1) return std::nullopt;
+    return seconds;
+}
+
+struct CurlRun {
+    double exchange = 0;  // its own `time_total`
+    double process = 0;
+};
+
+std::optional<CurlRun> runCurl(const std::string& url) {
+    const ProcessRun run = ProcessRun::run({"curl", "-sS", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
+                                            "-H", "Content-Type: application/json", "-H",
+                                            std::string("X-API-Key: ") + kApiKey, url + kConfigPath});
+    int status = 0;
+    CurlRun curl;
+    if (run.exitCode != 0 || std::sscanf(run.output.c_str(), "%d %lf", &status, &curl.exchange) != 2 || status != 200) {
+        return std::nullopt;
+    }
+    curl.process = run.wallSeconds;
+    return curl;
 }
 
 struct FirstFrames {
     double chooser = 0;
     double form = 0;
+    double formSlide = 0;  // the worst frame of the form's slide
 };
 
 std::optional<FirstFrames> runTaps(const std::string& self, const std::string& url, const char* card) {
     const ProcessRun run = ProcessRun::run({self, "--taps", url, card});
     FirstFrames frames;
-    if (run.exitCode != 0 || std::sscanf(run.output.c_str(), "%lf %lf", &frames.chooser, &frames.form) != 2) {
+    if (run.exitCode != 0 ||
+        std::sscanf(run.output.c_str(), "%lf %lf %lf", &frames.chooser, &frames.form, &frames.formSlide) != 3) {
         std::fprintf(stderr, "velk-bench-startup: exit %d, output \"%s\"\n", run.exitCode, run.output.c_str());
         return std::nullopt;
     }
@@ -283,18 +331,15 @@ void addGoalRow(const char* what, double ours, double goal) {
     BenchTable::add({what, BenchTable::seconds(ours), BenchTable::seconds(goal), ours / goal, text, ours <= goal});
 }
 
-// curl's whole process, and its own measure of the exchange.
-std::optional<Sample> runCurl(const std::string& url) {
-    const ProcessRun run = ProcessRun::run({"curl", "-sS", "-o", "/dev/null", "-w", "%{http_code} %{time_total}",
-                                            "-H", "Content-Type: application/json", "-H",
-                                            std::string("X-API-Key: ") + kApiKey, url + kConfigPath});
-    int status = 0;
-    Sample sample;
-    if (run.exitCode != 0 || std::sscanf(run.output.c_str(), "%d %lf", &status, &sample.busy) != 2 || status != 200) {
-        return std::nullopt;
-    }
-    sample.process = run.wallSeconds;
-    return sample;
+// A row of two medians and the median of their per-round ratios.
+void addRatioRow(const std::string& what, const std::vector<double>& ours, const std::vector<double>& peer,
+                 const std::vector<double>& ratios, const std::string& peerName, double goal) {
+    const double ratio = BenchTable::median(ratios);
+    char text[32];
+    std::snprintf(text, sizeof text, "ratio <= %g", goal);
+    BenchTable::add({what, BenchTable::seconds(BenchTable::median(ours)),
+                     BenchTable::seconds(BenchTable::median(peer)) + peerName, ratio, goal > 0 ? text : "",
+                     ratio <= goal});
 }
 
 }  // namespace
@@ -313,64 +358,78 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string self = fs::canonical("/proc/self/exe").string();
-    std::vector<double> busy, request, process, curlProcess, curlExchange;
+    const std::string url = server.baseURL();
+    std::vector<double> busy, hostRequest, busyRatios, process, curlProcess, processRatios;
+    std::vector<double> request, peer, requestRatios, curlExchange, curlRatios;
     for (int round = 0; round < kRounds; ++round) {
-        const bool curlFirst = round % 2;
-        const std::optional<Sample> first = curlFirst ? runCurl(server.baseURL()) : runOurs(self, server.baseURL());
-        const std::optional<Sample> second = curlFirst ? runOurs(self, server.baseURL()) : runCurl(server.baseURL());
-        const std::optional<Sample>& ours = curlFirst ? second : first;
-        const std::optional<Sample>& theirs = curlFirst ? first : second;
-        if (!ours || !theirs) {
-            std::fprintf(stderr, "velk-bench-startup: a %s run failed\n", ours ? "curl" : "host");
+        // Each pair back to back, the order turned round every other round.
+        std::optional<Startup> host;
+        std::optional<CurlRun> curl;
+        std::optional<double> ours, theirs;
+        const auto runOurs = [&] {
+            host = runHostProcess(self, url);
+            ours = runTimed({VELK_REQUEST_AGENT, url, kApiKey});
+        };
+        const auto runTheirs = [&] {
+            curl = runCurl(url);
+            theirs = runTimed({VELK_REQUEST_PEER, "config", url + kConfigPath, kApiKey});
+        };
+        if (round % 2 == 0) {
+            runOurs();
+            runTheirs();
+        } else {
+            runTheirs();
+            runOurs();
+        }
+        if (!host || !curl || !ours || !theirs) {
+            std::fprintf(stderr, "velk-bench-startup: a %s run failed\n",
+                         !host ? "host" : !curl ? "curl" : !ours ? "velk-request-agent" : "velk-request-peer");
             return 1;
         }
-        busy.push_back(ours->busy);
-        request.push_back(ours->request);
-        process.push_back(ours->process);
-        curlProcess.push_back(theirs->process);
-        curlExchange.push_back(theirs->busy);
+        busy.push_back(host->busy);
+        hostRequest.push_back(host->request);
+        busyRatios.push_back(host->busy / host->request);
+        process.push_back(host->process);
+        curlProcess.push_back(curl->process);
+        processRatios.push_back(host->process / curl->process);
+        request.push_back(*ours);
+        peer.push_back(*theirs);
+        requestRatios.push_back(*ours / *theirs);
+        curlExchange.push_back(curl->exchange);
+        curlRatios.push_back(*ours / curl->exchange);
     }
-    std::printf("Start-up against a local server, medians of %d interleaved runs; the same request by curl: %s\n",
-                kRounds, BenchTable::seconds(BenchTable::median(curlExchange)).c_str());
-    const double busyRatio = BenchTable::median(busy) / BenchTable::median(request);
-    char goal[32];
-    std::snprintf(goal, sizeof goal, "ratio <= %.0f", kBusyGoal);
-    BenchTable::add({"start-up to button", BenchTable::seconds(BenchTable::median(busy)),
-                     BenchTable::seconds(BenchTable::median(request)), busyRatio, goal, busyRatio <= kBusyGoal});
-    std::snprintf(goal, sizeof goal, "ratio <= %.1f", kRequestGoal);
-    const double requestRatio = BenchTable::median(request) / BenchTable::median(curlExchange);
-    BenchTable::add({"configuration request", BenchTable::seconds(BenchTable::median(request)),
-                     BenchTable::seconds(BenchTable::median(curlExchange)), requestRatio, goal,
-                     requestRatio <= kRequestGoal});
-    std::printf("  the main thread busy %s beside curl's exchange of the same request %s (%.1fx)\n",
-                BenchTable::seconds(BenchTable::median(busy)).c_str(),
-                BenchTable::seconds(BenchTable::median(curlExchange)).c_str(),
-                BenchTable::median(busy) / BenchTable::median(curlExchange));
+    std::printf("Start-up against a local server, medians of %d rounds of interleaved runs\n", kRounds);
+    addRatioRow("start-up to button", busy, hostRequest, busyRatios, " request", kBusyGoal);
+    addRatioRow("configuration request", request, peer, requestRatios, " libcurl", kRequestGoal);
+    addRatioRow("configuration request, curl time_total", request, curlExchange, curlRatios, " curl", 0);
     addGoalRow("start-up, main thread", BenchTable::median(busy), kMainThreadGoal);
-    BenchTable::add({"start-up to button, whole process", BenchTable::seconds(BenchTable::median(process)),
-                     BenchTable::seconds(BenchTable::median(curlProcess)),
-                     BenchTable::median(process) / BenchTable::median(curlProcess), "", false});
+    addRatioRow("start-up to button, whole process", process, curlProcess, processRatios, " curl", 0);
 
     std::printf("First frames after a tap, in a fresh process: main thread processor time, medians of %d runs\n",
                 kTapRounds);
     std::vector<double> chooser;
-    std::vector<std::vector<double>> forms(std::size(kCards));
+    std::vector<std::vector<double>> forms(std::size(kCards)), slides(std::size(kCards));
     for (int round = 0; round < kTapRounds; ++round) {
         const std::size_t card = static_cast<std::size_t>(round) % std::size(kCards);
-        const std::optional<FirstFrames> frames = runTaps(self, server.baseURL(), kCards[card][0]);
+        const std::optional<FirstFrames> frames = runTaps(self, url, kCards[card][0]);
         if (!frames) {
             std::fprintf(stderr, "velk-bench-startup: a run tapping %s failed\n", kCards[card][0]);
             return 1;
         }
         chooser.push_back(frames->chooser);
         forms[card].push_back(frames->form);
+        slides[card].push_back(frames->formSlide);
     }
-    double slowestForm = 0;
+    double slowestForm = 0, slowestSlide = 0;
     for (std::size_t card = 0; card < std::size(kCards); ++card) {
-        std::printf("  the %s form: %s\n", kCards[card][1], BenchTable::seconds(BenchTable::median(forms[card])).c_str());
+        std::printf("  the %s form: first frame %s, worst frame of the slide %s\n", kCards[card][1],
+                    BenchTable::seconds(BenchTable::median(forms[card])).c_str(),
+                    BenchTable::seconds(BenchTable::median(slides[card])).c_str());
         slowestForm = std::max(slowestForm, BenchTable::median(forms[card]));
+        slowestSlide = std::max(slowestSlide, BenchTable::median(slides[card]));
     }
     addGoalRow("chooser first frame, cold", BenchTable::median(chooser), kFirstFrameGoal);
     addGoalRow("form first frame, cold", slowestForm, kFirstFrameGoal);
+    addGoalRow("form slide, worst frame, cold", slowestSlide, kFirstFrameGoal);
     return 0;
 }

@@ -1,13 +1,16 @@
-// velk-bench-upload: the agent's two upload exchanges, each from a file on disk, against the curl command line
-// doing the same work in the same run: the multipart form (against curl -F) and the PUT to a signed address
-// (against curl -T), at 1, 16, 64 and 256 MB, to a local server that discards the body. Each upload runs in a
-// process of its own, so each side's peak memory is its own. Goals: within 1.1 x curl's time, and a peak
-// memory that does not grow with the file (under 32 MiB).
+// velk-bench-upload: the agent's two upload exchanges, each from a file on disk, against a plain libcurl program
+// doing the same work in the same run (velk-request-peer): the multipart form, its fields then the file, and the
+// PUT to a signed address, at 1, 16, 64 and 256 MB, to a local server that discards the body. Each upload runs
+// in a process of its own, so each side's peak memory is its own. Goals: within 1.1 x the program's time, and a
+// peak memory that does not grow with the file (under 32 MiB).
 //
-// Both sides do the same work in their process: the agent's upload-token request, then the upload, of which only
-// the upload is timed (so neither side's first request, with its cold code and first allocations, is in the
-// figure). The pairs alternate which side goes first. A 1 MB upload takes about 2 ms, where the noise of a
-// shared machine is as large as the difference worth seeing, so that size gets many more (cheap) pairs.
+// Both sides do the same work in their process: the upload-token request, then the upload, of which only the
+// upload is timed (so neither side's first request, with its cold code and first allocations, is in the figure),
+// up to its reply read on another thread: the agent's completion, called on its completions' thread after it
+// parsed the reply, and the program's waiting thread, which parses it likewise (the multipart reply; the PUT's is
+// not parsed). The ratio is the median of per-pair ratios; the pairs alternate which side goes first. A 1 MB
+// upload takes about 2 ms, where the noise of a shared machine is as large as the difference worth seeing, so that
+// size gets many more (cheap) pairs.
 //
 // Run without arguments. `--multipart FILE URL [COUNT]` and `--put FILE URL [COUNT]` are the agent's side: the
 // token request, then COUNT uploads (one by default) one after another, printing each exchange's seconds from
@@ -47,7 +50,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSizesMB[] = {1, 16, 64, 256};
-constexpr int kRounds = 7;
+constexpr int kRounds = 21;
 constexpr int kSmallRounds = 151;
 constexpr double kTimeGoal = 1.1;
 constexpr double kPeakGoalMiB = 32;
@@ -124,30 +127,23 @@ std::optional<Sample> runOurs(const std::string& self, bool multipart, const std
     return Sample{seconds, run.peakMiB};
 }
 
-// curl's side: the same token request first (as the agent makes it), then the upload, with curl's own measure
-// of the upload from its start to the reply.
-std::optional<Sample> runCurl(bool multipart, const std::string& file, const std::string& url) {
+// The program's side: the same token request first (as the agent makes it), then the upload, timed from its
+// handle's set-up to the reply read on the waiting thread.
+std::optional<Sample> runPeer(bool multipart, const std::string& file, const std::string& url) {
     const base::Value token =
         AppManager::tempTokenParameters(kMimeType, kFileName, kIdentity.orgId, kIdentity.proId, kIdentity.version);
-    std::vector<std::string> command = {"curl", "-sS", "-o", "/dev/null", "-H", "Content-Type: application/json",
-                                        "--data-binary", base::writeJSON(token).value_or("{}"),
-                                        url + std::string(AppManager::kTempTokenPath), "--next",
-                                        "-o", "/dev/null", "-w", "%{http_code} %{time_total}"};
+    std::vector<std::string> command = {VELK_REQUEST_PEER, multipart ? "multipart" : "put", file, url,
+                                        url + std::string(AppManager::kTempTokenPath),
+                                        base::writeJSON(token).value_or("{}"), kMimeType};
     if (multipart) {
+        command.push_back(kFileName);
         for (const auto& [name, value] : MultipartUpload::formFields(kIdentity, "token", kFileName, kMimeType)) {
-            command.insert(command.end(), {"-F", name + "=" + value});
+            command.push_back(name + "=" + value);
         }
-        command.insert(command.end(), {"-F", "file=@" + file + ";type=" + kMimeType + ";filename=" + kFileName});
-    } else {
-        command.insert(command.end(), {"-T", file, "-H", std::string("Content-Type: ") + kMimeType});
     }
-    command.push_back(url);
     const ProcessRun run = ProcessRun::run(command);
-    int status = 0;
     double seconds = 0;
-    if (run.exitCode != 0 || std::sscanf(run.output.c_str(), "%d %lf", &status, &seconds) != 2 || status != 200) {
-        return std::nullopt;
-    }
+    if (run.exitCode != 0 || std::sscanf(run.output.c_str(), "%lf", &seconds) != 1) return std::nullopt;
     return Sample{seconds, run.peakMiB};
 }
 
@@ -201,38 +197,38 @@ int main(int argc, char** argv) {
         const fs::path file = fs::path(folder) / ("upload-" + std::to_string(sizeMB) + "MB.bin");
         writeFile(file, static_cast<std::size_t>(sizeMB) << 20);
         for (bool multipart : {true, false}) {
-            std::vector<double> ratios, ourTimes, curlTimes, ourPeaks, curlPeaks;
+            std::vector<double> ratios, ourTimes, peerTimes, ourPeaks, peerPeaks;
             for (int round = 0; round < roundsFor(sizeMB); ++round) {
-                std::optional<Sample> ours, curl;
+                std::optional<Sample> ours, peer;
                 if (round % 2 == 0) {
                     ours = runOurs(self, multipart, file.string(), url);
-                    curl = runCurl(multipart, file.string(), url);
+                    peer = runPeer(multipart, file.string(), url);
                 } else {
-                    curl = runCurl(multipart, file.string(), url);
+                    peer = runPeer(multipart, file.string(), url);
                     ours = runOurs(self, multipart, file.string(), url);
                 }
-                if (!ours || !curl) {
+                if (!ours || !peer) {
                     std::printf("%s %d MB: the %s upload failed\n", multipart ? "multipart" : "PUT", sizeMB,
-                                ours ? "curl" : "agent's");
+                                ours ? "program's" : "agent's");
                     ran = false;
                     break;
                 }
-                ratios.push_back(ours->seconds / curl->seconds);
+                ratios.push_back(ours->seconds / peer->seconds);
                 ourTimes.push_back(ours->seconds);
-                curlTimes.push_back(curl->seconds);
+                peerTimes.push_back(peer->seconds);
                 ourPeaks.push_back(ours->peakMiB);
-                curlPeaks.push_back(curl->peakMiB);
+                peerPeaks.push_back(peer->peakMiB);
             }
             if (ratios.empty()) continue;
-            const std::string what = std::string(multipart ? "multipart (curl -F) " : "PUT (curl -T) ") +
+            const std::string what = std::string(multipart ? "multipart upload " : "PUT upload ") +
                                      std::to_string(sizeMB) + " MB";
             const double ratio = BenchTable::median(ratios);
             BenchTable::add({what + " time", BenchTable::seconds(BenchTable::median(ourTimes)),
-                             BenchTable::seconds(BenchTable::median(curlTimes)), ratio, "ratio <= 1.10",
+                             BenchTable::seconds(BenchTable::median(peerTimes)), ratio, "ratio <= 1.10",
                              ratio <= kTimeGoal});
-            const double ourPeak = BenchTable::median(ourPeaks), curlPeak = BenchTable::median(curlPeaks);
-            BenchTable::add({what + " peak memory", BenchTable::mebibytes(ourPeak), BenchTable::mebibytes(curlPeak),
-                             ourPeak / curlPeak, "ours < 32 MiB", ourPeak < kPeakGoalMiB});
+            const double ourPeak = BenchTable::median(ourPeaks), peerPeak = BenchTable::median(peerPeaks);
+            BenchTable::add({what + " peak memory", BenchTable::mebibytes(ourPeak), BenchTable::mebibytes(peerPeak),
+                             ourPeak / peerPeak, "ours < 32 MiB", ourPeak < kPeakGoalMiB});
         }
         fs::remove(file);
     }

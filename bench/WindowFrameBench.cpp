@@ -1,15 +1,16 @@
 // The whole window as a user has it on a 390 x 844 phone at scale 3: the host's screen picture under the agent,
 // the chooser opened from the floating button, and the report form opened from a card over both, the comment
 // being typed with the keyboard up. Two rows:
-//  - "window frame, scale 3": frames with nothing changed, after a keystroke, and after a wheel step, each
-//    against raw cairo playing back the same frame's operations (the worst ratio of the three). Goal <= 1.2 x.
+//  - "window frame, scale 3": frames with nothing changed, after a keystroke (its own handling included, as the
+//    user waits for both), and after a wheel step, each against cairo replaying the same frame's operations
+//    straight onto the very bitmap our frame was drawn into: the same views skipped, the same cached pictures
+//    drawn, only the operations left (the worst ratio of the three). Goal <= 1.2 x.
 //  - "comment of 10,000 characters": an unchanged frame with a comment that long against the same with a
 //    100-character comment. Goal <= 1.3 x.
 // Figures: processor time of the drawing thread (the host's snapshot call: layout pass and drawing), medians
-// of interleaved pairs.
+// of interleaved pairs; each ratio is the median of the pairs' own ratios.
 #include <time.h>
 
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -43,7 +44,7 @@ using bench::BenchTable;
 namespace {
 
 constexpr double kScale = 3;
-constexpr int kPairs = 41;
+constexpr int kPairs = 81;
 constexpr double kWindowGoal = 1.2;
 constexpr double kCommentGoal = 1.3;
 constexpr double kWaitSeconds = 20;
@@ -171,26 +172,23 @@ private:
     std::unique_ptr<ui::testing::Driver> driver_;
 };
 
-// The frame's operations as our renderer makes them, played back by cairo into a bitmap of its own.
+// The frame's operations as our renderer makes them (what it skips and the pictures it keeps included),
+// replayed by cairo onto the bitmap our frame was drawn into.
 class Peer {
 public:
-    explicit Peer(const ui::Window& window)
-        : window_(window),
-          target_(static_cast<int>(std::ceil(window.bounds().width() * kScale)),
-                  static_cast<int>(std::ceil(window.bounds().height() * kScale)), kScale) {}
+    explicit Peer(const ui::Window& window) : window_(window) {}
 
     void record() {
         recording_ = gfx::Canvas::recording(window_.bounds().size, kScale);
         ui::Renderer::drawContents(*recording_, window_);
     }
-    void playBack() {
-        gfx::Canvas canvas(target_.mutableBytes(), target_.pixelWidth(), target_.pixelHeight(), target_.stride(), kScale);
+    void playBack(gfx::Image& target) {
+        gfx::Canvas canvas(target.mutableBytes(), target.pixelWidth(), target.pixelHeight(), target.stride(), kScale);
         canvas.drawRecording(*recording_);
     }
 
 private:
     const ui::Window& window_;
-    gfx::Image target_;
     std::optional<gfx::Canvas> recording_;
 };
 
@@ -211,36 +209,42 @@ int main() {
     std::printf("The whole window at scale %g (host picture, chooser, form, keyboard); thread processor time, "
                 "medians of %d interleaved pairs\n", kScale, kPairs);
 
-    // Each kind of frame: `change` (untimed) makes it, then our snapshot and cairo's playback of it.
+    // Each kind of frame: `change` makes it (timed with our frame where the user waits for it too), then our
+    // snapshot and cairo's replay of it onto our frame's bitmap.
     Peer peer(*scene.window);
-    const auto measure = [&](const std::function<void(int)>& change) {
+    const auto measure = [&](const std::function<void(int)>& change, bool changeTimed) {
         Pairs pairs;
         for (int pair = 0; pair < kPairs; ++pair) {
-            change(pair);
+            if (!changeTimed) change(pair);
             double layout = 0;
-            const double a = secondsOf([&] { scene.frame(layout); });
+            gfx::Image picture;
+            const double a = secondsOf([&] {
+                if (changeTimed) change(pair);
+                picture = scene.frame(layout);
+            });
             peer.record();
-            const double b = secondsOf([&] { peer.playBack(); });
+            const double b = secondsOf([&] { peer.playBack(picture); });
             pairs.add(a, b, layout);
         }
         return pairs;
     };
     scene.frame();
-    const Pairs unchanged = measure([](int) {});
-    const Pairs typing = measure([&](int pair) {
-        if (pair % 2 == 0) {
-            scene.window->insertText("e");
-        } else {
-            scene.window->pressKey(ui::Key::deleteBackward);
-        }
-    });
+    const Pairs unchanged = measure([](int) {}, false);
+    const Pairs typing = measure(
+        [&](int pair) {
+            if (pair % 2 == 0) {
+                scene.window->insertText("e");
+            } else {
+                scene.window->pressKey(ui::Key::deleteBackward);
+            }
+        },
+        true);
     const gfx::Point wheelAt{195, 500};
-    const Pairs scrolling = measure([&](int pair) {
-        scene.window->scroll(wheelAt, 0, pair % 2 == 0 ? kWheelStep : -kWheelStep);
-    });
-    print("unchanged", unchanged, "raw cairo");
-    print("after a keystroke", typing, "raw cairo");
-    print("after a wheel step", scrolling, "raw cairo");
+    const Pairs scrolling = measure(
+        [&](int pair) { scene.window->scroll(wheelAt, 0, pair % 2 == 0 ? kWheelStep : -kWheelStep); }, false);
+    print("unchanged", unchanged, "cairo replay");
+    print("after a keystroke", typing, "cairo replay");
+    print("after a wheel step", scrolling, "cairo replay");
     const Pairs* worst = &unchanged;
     for (const Pairs* p : {&typing, &scrolling})
         if (p->ratio() > worst->ratio()) worst = p;
