@@ -215,9 +215,19 @@ std::vector<ReceivedRequest> DevServer::requests(Route route) const {
 }
 
 std::vector<StoredRecord> DevServer::records() const {
-    auto& state = impl_->context.state;
-    std::lock_guard lock(state.mutex);
-    return state.records;
+    std::deque<std::string> names;
+    {
+        auto& state = impl_->context.state;
+        std::lock_guard lock(state.mutex);
+        names = state.records;
+    }
+    std::vector<StoredRecord> records;
+    for (const auto& name : names) {
+        if (auto record = impl_->context.store.readRecord(name)) {
+            records.push_back(std::move(*record));
+        }
+    }
+    return records;
 }
 
 std::vector<base::Value> DevServer::logEntries() const {
@@ -227,9 +237,19 @@ std::vector<base::Value> DevServer::logEntries() const {
 }
 
 std::vector<base::Value> DevServer::surveyAnswers() const {
-    auto& state = impl_->context.state;
-    std::lock_guard lock(state.mutex);
-    return state.answers;
+    std::deque<std::string> names;
+    {
+        auto& state = impl_->context.state;
+        std::lock_guard lock(state.mutex);
+        names = state.answers;
+    }
+    std::vector<base::Value> answers;
+    for (const auto& name : names) {
+        if (auto stored = impl_->context.store.readSurveyAnswers(name)) {
+            answers.push_back(std::move(*stored));
+        }
+    }
+    return answers;
 }
 
 bool DevServer::waitForRequests(Route route, std::size_t count, double timeoutSeconds) const {

@@ -40,7 +40,7 @@ public:
         bool logRequests = false;           // one console line per request (method, path, status)
         std::uint64_t maxKeptBody = 8 << 20;  // bodies larger than this are not kept in requests()
         std::uint64_t maxKeptBodies = 64 << 20;  // all bodies kept in requests(); the oldest are emptied first
-        std::size_t maxKeptRequests = 20000;     // requests() holds the newest this many
+        std::size_t maxKeptRequests = 20000;     // requests(), records() and surveyAnswers() hold the newest this many
         std::uint64_t maxJSONBodySize = 8 << 20;  // a larger JSON body is answered 413 and not read into memory
         std::uint64_t maxLogBodySize = 1 << 20;   // a larger log post is answered 413
         std::size_t maxKeptLogEntries = 1000;     // logEntries() holds the newest this many (all are on disk)
@@ -86,9 +86,10 @@ public:
     // work may not find the request yet, one that waits for the client's completion always does.
     std::vector<ReceivedRequest> requests() const;
     std::vector<ReceivedRequest> requests(Route route) const;
+    // Read back from the store, newest last: only their names stay in memory.
     std::vector<StoredRecord> records() const;
     std::vector<base::Value> logEntries() const;     // the newest logged entries, in arrival order
-    std::vector<base::Value> surveyAnswers() const;  // every answers body, in arrival order
+    std::vector<base::Value> surveyAnswers() const;  // the answers bodies, in arrival order, read back from the store
 
     // Blocks until the route has received count requests in all, or the timeout (wall seconds) passes.
     bool waitForRequests(Route route, std::size_t count, double timeoutSeconds) const;
