@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -113,7 +114,18 @@ bool DevServer::start() {
     ResourceRoutes::install(*d.routes);
     d.routes->fallback();
     // The library listens on an inner port; clients come in through the tap, which keeps the raw heads.
+    int innerListener = -1;
+    d.server->set_socket_options([&innerListener](int fd) {
+        int on = 1;
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        innerListener = fd;
+    });
     int innerPort = d.server->bind_to_any_port("127.0.0.1");
+    d.server->set_socket_options([](int) {});
+    // The library's queue holds five: the tap passes on many requests at once, and the next would be reset.
+    if (innerPort > 0) {
+        ::listen(innerListener, SOMAXCONN);
+    }
     const auto& options = context.options;
     const WireTap::Limits limits{options.headSeconds, options.minBytesPerSecond, options.maxConnections,
                                  options.maxPeerConnections};
