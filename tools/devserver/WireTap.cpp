@@ -22,6 +22,9 @@ namespace {
 // Far above any real request head; bounds what a held connection can make the tap keep.
 constexpr std::size_t kMaxHead = 64 * 1024;
 constexpr std::size_t kReadChunk = 64 * 1024;
+// A body is gathered up to this much before the server hears of the request: a client that dribbles a body costs
+// the server no thread, and a small body comes to it whole.
+constexpr std::uint64_t kHeldBody = 16 * 1024;
 constexpr std::string_view kHeadEnd = "\r\n\r\n";
 constexpr int kFirstBackOffMilliseconds = 10;
 constexpr int kLongestBackOffMilliseconds = 1000;
@@ -331,8 +334,8 @@ void WireTap::onEvent(Connection& connection, bool innerSide, std::uint32_t even
         return;
     }
     switch (connection.phase) {
-    case Connection::Phase::head:
-        readHead(connection);
+    case Connection::Phase::receiving:
+        receive(connection);
         return;
     case Connection::Phase::connecting: {
         int failure = 0;
@@ -371,33 +374,56 @@ void WireTap::onEvent(Connection& connection, bool innerSide, std::uint32_t even
     }
 }
 
-void WireTap::readHead(Connection& connection) {
+void WireTap::receive(Connection& connection) {
     char chunk[kReadChunk];
     const ssize_t got = ::recv(connection.client, chunk, sizeof chunk, 0);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
         return;
     }
-    if (got <= 0) {
+    if (got < 0 || (got == 0 && connection.headLength == 0)) {
         close(connection);
         return;
     }
-    std::string& pending = connection.fromClient;
-    // The end marker may straddle two reads.
-    const std::size_t from = pending.size() < kHeadEnd.size() ? 0 : pending.size() - (kHeadEnd.size() - 1);
-    pending.append(chunk, static_cast<std::size_t>(got));
-    const std::size_t headEnd = pending.find(kHeadEnd, from);
-    if (headEnd == std::string::npos) {
-        if (pending.size() >= kMaxHead) {
-            close(connection);
-        }
+    if (got == 0) {
+        // A body cut short is the server's to see and answer.
+        connection.clientEnded = true;
+        connection.endForInner = true;
+        requestDone(connection);
+        connectInner(connection);
         return;
     }
-    connection.declared = declaredLength(std::string_view(pending).substr(0, headEnd + 2));
-    connection.received = pending.size() - (headEnd + kHeadEnd.size());
-    connectInner(connection, pending.substr(0, headEnd));
+    std::string& pending = connection.fromClient;
+    if (connection.headLength > 0) {
+        connection.received += static_cast<std::uint64_t>(got);
+        pending.append(chunk, static_cast<std::size_t>(got));
+    } else {
+        // The end marker may straddle two reads.
+        const std::size_t from = pending.size() < kHeadEnd.size() ? 0 : pending.size() - (kHeadEnd.size() - 1);
+        pending.append(chunk, static_cast<std::size_t>(got));
+        const std::size_t headEnd = pending.find(kHeadEnd, from);
+        if (headEnd == std::string::npos) {
+            if (pending.size() >= kMaxHead) {
+                close(connection);
+            }
+            return;
+        }
+        connection.headLength = headEnd + kHeadEnd.size();
+        connection.declared = declaredLength(std::string_view(pending).substr(0, headEnd + 2));
+        connection.received = pending.size() - connection.headLength;
+        connection.receivedAtCheck = connection.received;
+        connection.due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(limits_.headSeconds));
+    }
+    const bool whole = connection.declared && connection.received >= *connection.declared;
+    if (whole) {
+        requestDone(connection);
+    }
+    if (whole || !connection.declared || connection.received >= kHeldBody) {
+        connectInner(connection);
+    }
 }
 
-void WireTap::connectInner(Connection& connection, std::string head) {
+void WireTap::connectInner(Connection& connection) {
     const int inner = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     sockaddr_in address = loopback(innerPort_);
     if (inner < 0) {
@@ -414,18 +440,12 @@ void WireTap::connectInner(Connection& connection, std::string head) {
     connection.innerLocalPort = localPort(inner);
     {
         std::lock_guard lock(mutex_);
-        passed_[connection.innerLocalPort] = {std::move(head), connection.client, inner};
+        passed_[connection.innerLocalPort] = {connection.fromClient.substr(0, connection.headLength - kHeadEnd.size()),
+                                              connection.client, inner};
     }
     epoll_event event{0, {.u64 = connection.id * 2 + 1}};
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, inner, &event);
     connection.phase = Connection::Phase::connecting;
-    if (connection.declared && connection.received >= *connection.declared) {
-        requestDone(connection);
-    } else {
-        connection.receivedAtCheck = connection.received;
-        connection.due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                            std::chrono::duration<double>(limits_.headSeconds));
-    }
     watch(connection);
 }
 
@@ -521,7 +541,7 @@ void WireTap::watch(Connection& connection) {
     std::uint32_t client = 0;
     std::uint32_t inner = 0;
     switch (connection.phase) {
-    case Connection::Phase::head:
+    case Connection::Phase::receiving:
     case Connection::Phase::lingering:
         client = EPOLLIN;
         break;
@@ -582,14 +602,20 @@ void WireTap::sweep() {
 void WireTap::checkDeadline(Connection& connection, Clock::time_point now) {
     const auto stretch = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits_.headSeconds));
     switch (connection.phase) {
-    case Connection::Phase::head:
     case Connection::Phase::lingering:
         close(connection);
         return;
+    case Connection::Phase::receiving:
+        if (connection.headLength == 0) {
+            close(connection);  // the head did not come whole in time
+            return;
+        }
+        [[fallthrough]];
     case Connection::Phase::connecting:
     case Connection::Phase::relaying: {
         // While the server has not taken what came, the client is not the one that is slow.
-        const bool held = connection.phase == Connection::Phase::connecting || !connection.fromClient.empty();
+        const bool held = connection.phase == Connection::Phase::connecting ||
+                          (connection.phase == Connection::Phase::relaying && !connection.fromClient.empty());
         const double owed = limits_.minBytesPerSecond * limits_.headSeconds;
         const std::uint64_t left = connection.declared ? *connection.declared - connection.receivedAtCheck : UINT64_MAX;
         const auto needed = static_cast<std::uint64_t>(std::min(owed, static_cast<double>(left)));

@@ -14,8 +14,8 @@ namespace velk::devserver {
 
 // Passes each connection on the public port through to the HTTP library, keeping the raw request head
 // (header order, empty values), which the library's parser drops; known by its inner side's local port.
-// One thread serves every connection, so a client that dribbles costs a socket and no thread until its head
-// is whole. A connection that has not sent its whole head by its deadline is closed; a body that falls below
+// One thread serves every connection, and the server hears of a request only once its head and its body's
+// first 16 KB (or all of a smaller one) are in: a client that dribbles costs one socket and no thread. A connection that has not sent its whole head by its deadline is closed; a body that falls below
 // the minimum rate over any stretch of headSeconds is answered 408 and closed. At most so many connections are
 // held at once, and at most so many from one address: a new one beyond either share cuts a held connection
 // whose request has not come whole (the oldest from the address holding most), so slow clients, from however
@@ -49,15 +49,18 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     struct Connection {
-        enum class Phase { head, connecting, relaying, lingering };
+        // Receiving: the head, then the body up to a bound; connecting to the server; passing bytes both ways;
+        // answered, reading out what the client still sends.
+        enum class Phase { receiving, connecting, relaying, lingering };
 
         std::uint64_t id = 0;
         std::uint32_t peer = 0;
         int client = -1;
         int inner = -1;
         int innerLocalPort = -1;
-        Phase phase = Phase::head;
-        std::string fromClient;  // the head as it comes, then what the server has yet to take
+        Phase phase = Phase::receiving;
+        std::size_t headLength = 0;  // with its blank line; 0 until it is whole
+        std::string fromClient;  // the head and body as they come, then what the server has yet to take
         std::string toClient;    // what the client has yet to take
         std::optional<std::uint64_t> declared;
         std::uint64_t received = 0;  // of the body
@@ -89,8 +92,9 @@ private:
     // held requests are whole.
     Connection* victim();
     void onEvent(Connection& connection, bool innerSide, std::uint32_t events);
-    void readHead(Connection& connection);
-    void connectInner(Connection& connection, std::string head);
+    // Reads the head, then the body until it is whole or large enough to pass on.
+    void receive(Connection& connection);
+    void connectInner(Connection& connection);
     void readFrom(Connection& connection, bool innerSide);
     void flush(Connection& connection);
     void checkDeadline(Connection& connection, Clock::time_point now);
