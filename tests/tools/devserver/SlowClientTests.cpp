@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -62,9 +63,11 @@ TEST(DevServerSlowClientsTest, SlowClientsSpreadOverLocalAddressesGiveWayToANorm
         for (const char* address : addresses) {
             auto& connection = *slow.emplace_back(std::make_unique<RawConnection>(server.port(), address));
             ASSERT_TRUE(connection.connected()) << address;
-            // A whole head and the first byte of a body that is far from whole.
+            // A whole head and the start of a body that is far from whole: a byte, or enough for the server to be
+            // reading it.
             connection.send(i % 2 ? "POST /feedback/api/db HTTP/1.1\r\nHost: h\r\nContent-Length: 100000\r\n\r\n{"
-                                  : "PUT /storage/P1/2.0/s.bin HTTP/1.1\r\nHost: h\r\nContent-Length: 100000\r\n\r\nx");
+                                  : "PUT /storage/P1/2.0/s.bin HTTP/1.1\r\nHost: h\r\nContent-Length: 100000\r\n\r\n" +
+                                        std::string(20'000, 'x'));
         }
     }
     RawConnection normal(server.port());
