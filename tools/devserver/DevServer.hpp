@@ -45,12 +45,14 @@ public:
         std::uint64_t maxLogBodySize = 1 << 20;   // a larger log post is answered 413
         std::size_t maxKeptLogEntries = 1000;     // logEntries() holds the newest this many (all are on disk)
         std::uint64_t maxUploadSize = 1ull << 30;  // a larger upload is answered 413
-        // A request must come whole (head and body) within headSeconds plus its declared length at this rate;
-        // past that the connection is answered 408 and closed.
+        // A request's head must come whole within headSeconds (or the connection is closed), and its body at this
+        // rate or more over every headSeconds (or it is answered 408 and closed).
         double headSeconds = 10;
         double minBytesPerSecond = 64 * 1024;
-        std::size_t maxConnections = 1024;     // connections held at once; the next ones wait to be accepted
-        std::size_t maxPeerConnections = 512;  // held at once from one address; the next ones are answered 503
+        // Connections held at once, in all and from one address; beyond either, a new one cuts a held request that
+        // has not come whole (WireTap says which).
+        std::size_t maxConnections = 1024;
+        std::size_t maxPeerConnections = 512;
     };
 
     DevServer();

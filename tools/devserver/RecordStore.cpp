@@ -257,7 +257,7 @@ bool RecordStore::open(const std::string& folder, std::string* error) {
             return false;
         }
     }
-    // The files that are written to in place, and not made new each time, are checked and closed too.
+    // The files written in place, not made new each time, are checked and made private too.
     const std::pair<int, const char*> files[] = {{root_, kNumbersLock}, {folders_[logger], kLogFile}};
     for (const auto& [parent, name] : files) {
         const Descriptor file(::openat(parent, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
