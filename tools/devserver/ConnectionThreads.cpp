@@ -3,8 +3,10 @@
 namespace velk::devserver {
 namespace {
 
-// Threads kept waiting for the next connection; any more end once their connection does.
-constexpr std::size_t kKeptWaiting = 16;
+// Threads kept waiting for the next connection: slow clients cut and re-opened by the hundred reuse them, rather
+// than make and join a thread each on the tap's thread, which a normal request waits behind. Any more end once
+// their connection does.
+constexpr std::size_t kKeptWaiting = 512;
 
 }  // namespace
 

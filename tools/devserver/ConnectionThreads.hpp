@@ -10,10 +10,10 @@
 
 namespace velk::devserver {
 
-// Serves each connection the HTTP library accepts on a thread of its own, so that a slow client never holds up
+// Serves each request the tap passes on a thread of its own, so that a slow client never holds up
 // another behind it in a queue; the tap in front bounds how many connections there are. A thread whose
-// connection ended serves the next one, and a few stay waiting: connections that come and go by the thousand
-// do not make a thread each.
+// connection ended serves the next one, and some hundreds stay waiting: connections that come and go by the
+// thousand do not make a thread each.
 class ConnectionThreads : public httplib::TaskQueue {
 public:
     ~ConnectionThreads() override;

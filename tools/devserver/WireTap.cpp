@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -36,6 +37,7 @@ constexpr int kAcceptsPerTurn = 64;  // then the held connections get their turn
 // Descriptors kept back from the connections (files of the store, the library's own) when sizing the limit.
 constexpr std::size_t kSpareDescriptors = 64;
 constexpr std::size_t kDescriptorsPerConnection = 3;  // the client, the tap's inner side, the library's side
+constexpr std::uint64_t kKeys = 1u << 30;  // keys of passed connections, reused only long after
 // Epoll tags: the listener, the wake-up, then 2 * id for a client and 2 * id + 1 for its inner side.
 constexpr std::uint64_t kListenerTag = 0;
 constexpr std::uint64_t kWakeTag = 1;
@@ -151,8 +153,8 @@ WireTap::~WireTap() {
     stop();
 }
 
-bool WireTap::start(int publicPort, int innerPort, Limits limits, std::string* error) {
-    innerPort_ = innerPort;
+bool WireTap::start(int publicPort, Serve serve, Limits limits, std::string* error) {
+    serve_ = std::move(serve);
     limits_ = limits;
     limits_.headSeconds = std::clamp(limits.headSeconds, 0.001, 24.0 * 3600);
     limits_.minBytesPerSecond = std::max(limits.minBytesPerSecond, 1.0);
@@ -337,17 +339,6 @@ void WireTap::onEvent(Connection& connection, bool innerSide, std::uint32_t even
     case Connection::Phase::receiving:
         receive(connection);
         return;
-    case Connection::Phase::connecting: {
-        int failure = 0;
-        socklen_t length = sizeof failure;
-        if (!innerSide || ::getsockopt(connection.inner, SOL_SOCKET, SO_ERROR, &failure, &length) != 0 || failure != 0) {
-            close(connection);
-            return;
-        }
-        connection.phase = Connection::Phase::relaying;
-        flush(connection);
-        return;
-    }
     case Connection::Phase::relaying:
         if (events & (EPOLLIN | EPOLLHUP)) {
             const std::uint64_t id = connection.id;
@@ -424,29 +415,25 @@ void WireTap::receive(Connection& connection) {
 }
 
 void WireTap::connectInner(Connection& connection) {
-    const int inner = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in address = loopback(innerPort_);
-    if (inner < 0) {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
         close(connection);
         return;
     }
-    setNoDelay(inner);
-    if (::connect(inner, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 && errno != EINPROGRESS) {
-        ::close(inner);
-        close(connection);
-        return;
-    }
+    const int inner = pair[0];
+    ::fcntl(inner, F_SETFL, ::fcntl(inner, F_GETFL) | O_NONBLOCK);
     connection.inner = inner;
-    connection.innerLocalPort = localPort(inner);
+    connection.key = static_cast<int>(connection.id % kKeys) + 1;
     {
         std::lock_guard lock(mutex_);
-        passed_[connection.innerLocalPort] = {connection.fromClient.substr(0, connection.headLength - kHeadEnd.size()),
-                                              connection.client, inner};
+        passed_[connection.key] = {connection.fromClient.substr(0, connection.headLength - kHeadEnd.size()),
+                                   connection.client, inner};
     }
     epoll_event event{0, {.u64 = connection.id * 2 + 1}};
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, inner, &event);
-    connection.phase = Connection::Phase::connecting;
-    watch(connection);
+    connection.phase = Connection::Phase::relaying;
+    serve_(pair[1], connection.key);
+    flush(connection);
 }
 
 void WireTap::readFrom(Connection& connection, bool innerSide) {
@@ -522,7 +509,7 @@ void WireTap::linger(Connection& connection) {
     if (connection.inner >= 0) {
         {
             std::lock_guard lock(mutex_);
-            passed_.erase(connection.innerLocalPort);
+            passed_.erase(connection.key);
         }
         ::close(connection.inner);
         connection.inner = -1;
@@ -544,9 +531,6 @@ void WireTap::watch(Connection& connection) {
     case Connection::Phase::receiving:
     case Connection::Phase::lingering:
         client = EPOLLIN;
-        break;
-    case Connection::Phase::connecting:
-        inner = EPOLLOUT;
         break;
     case Connection::Phase::relaying:
         // Each side is read only while the other has taken everything: a slow reader holds back its sender.
@@ -611,11 +595,9 @@ void WireTap::checkDeadline(Connection& connection, Clock::time_point now) {
             return;
         }
         [[fallthrough]];
-    case Connection::Phase::connecting:
     case Connection::Phase::relaying: {
         // While the server has not taken what came, the client is not the one that is slow.
-        const bool held = connection.phase == Connection::Phase::connecting ||
-                          (connection.phase == Connection::Phase::relaying && !connection.fromClient.empty());
+        const bool held = connection.phase == Connection::Phase::relaying && !connection.fromClient.empty();
         const double owed = limits_.minBytesPerSecond * limits_.headSeconds;
         const std::uint64_t left = connection.declared ? *connection.declared - connection.receivedAtCheck : UINT64_MAX;
         const auto needed = static_cast<std::uint64_t>(std::min(owed, static_cast<double>(left)));
@@ -645,7 +627,7 @@ void WireTap::close(Connection& connection) {
     }
     if (connection.inner >= 0) {
         std::lock_guard lock(mutex_);
-        passed_.erase(connection.innerLocalPort);
+        passed_.erase(connection.key);
         ::close(connection.inner);
     }
     ::close(connection.client);
@@ -655,18 +637,18 @@ void WireTap::close(Connection& connection) {
     }
 }
 
-std::optional<std::string> WireTap::head(int innerLocalPort) const {
+std::optional<std::string> WireTap::head(int key) const {
     std::lock_guard lock(mutex_);
-    auto found = passed_.find(innerLocalPort);
+    auto found = passed_.find(key);
     if (found == passed_.end()) {
         return std::nullopt;
     }
     return found->second.head;
 }
 
-bool WireTap::drop(int innerLocalPort) {
+bool WireTap::drop(int key) {
     std::lock_guard lock(mutex_);
-    auto found = passed_.find(innerLocalPort);
+    auto found = passed_.find(key);
     if (found == passed_.end()) {
         return false;
     }

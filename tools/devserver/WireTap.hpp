@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -13,7 +14,8 @@
 namespace velk::devserver {
 
 // Passes each connection on the public port through to the HTTP library, keeping the raw request head
-// (header order, empty values), which the library's parser drops; known by its inner side's local port.
+// (header order, empty values), which the library's parser drops. The library gets its end of a socket pair
+// the tap alone holds, known by a key, so it listens on no port another process could reach.
 // One thread serves every connection, and the server hears of a request only once its head and its body's
 // first 16 KB (or all of a smaller one) are in: a client that dribbles costs one socket and no thread. A connection that has not sent its whole head by its deadline is closed; a body that falls below
 // the minimum rate over any stretch of headSeconds is answered 408 and closed. At most so many connections are
@@ -35,29 +37,32 @@ public:
         std::size_t maxPeerConnections = 512;  // held at once from one address
     };
 
-    // Listens on 127.0.0.1:publicPort (0 picks one) and passes connections to 127.0.0.1:innerPort. Fewer
-    // connections are held than asked when the process may not open three descriptors for each.
-    bool start(int publicPort, int innerPort, Limits limits, std::string* error);
+    // Takes the library's end of a passed connection, and its key; called on the tap's thread, so it must not wait.
+    using Serve = std::function<void(int fd, int key)>;
+
+    // Listens on 127.0.0.1:publicPort (0 picks one) and hands requests to serve. Fewer connections are held than
+    // asked when the process may not open three descriptors for each.
+    bool start(int publicPort, Serve serve, Limits limits, std::string* error);
     void stop();
     int port() const { return port_; }
 
-    // The raw head (request line and header lines) of the request on that inner connection.
-    std::optional<std::string> head(int innerLocalPort) const;
+    // The raw head (request line and header lines) of the request passed on with that key.
+    std::optional<std::string> head(int key) const;
     // Cuts the connection on both sides, without a reply.
-    bool drop(int innerLocalPort);
+    bool drop(int key);
 
 private:
     using Clock = std::chrono::steady_clock;
     struct Connection {
-        // Receiving: the head, then the body up to a bound; connecting to the server; passing bytes both ways;
-        // answered, reading out what the client still sends.
-        enum class Phase { receiving, connecting, relaying, lingering };
+        // Receiving: the head, then the body up to a bound; passing bytes both ways; answered, reading out what
+        // the client still sends.
+        enum class Phase { receiving, relaying, lingering };
 
         std::uint64_t id = 0;
         std::uint32_t peer = 0;
         int client = -1;
         int inner = -1;
-        int innerLocalPort = -1;
+        int key = -1;
         Phase phase = Phase::receiving;
         std::size_t headLength = 0;  // with its blank line; 0 until it is whole
         std::string fromClient;  // the head and body as they come, then what the server has yet to take
@@ -94,6 +99,7 @@ private:
     void onEvent(Connection& connection, bool innerSide, std::uint32_t events);
     // Reads the head, then the body until it is whole or large enough to pass on.
     void receive(Connection& connection);
+    // Hands the request to the library over a new socket pair.
     void connectInner(Connection& connection);
     void readFrom(Connection& connection, bool innerSide);
     void flush(Connection& connection);
@@ -110,7 +116,7 @@ private:
     int epoll_ = -1;
     int wake_ = -1;  // an eventfd: stop() wakes the loop
     int port_ = 0;
-    int innerPort_ = 0;
+    Serve serve_;
     Limits limits_;
     std::atomic<bool> stopping_{false};
     std::thread loop_;
@@ -127,7 +133,7 @@ private:
     Clock::time_point lastSweep_{};
 
     mutable std::mutex mutex_;
-    std::unordered_map<int, Passed> passed_;  // by the inner side's local port
+    std::unordered_map<int, Passed> passed_;  // by key
 };
 
 }  // namespace velk::devserver

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -85,6 +87,40 @@ TEST(DevServerSlowClientsTest, SlowClientsSpreadOverLocalAddressesGiveWayToANorm
     EXPECT_LE(settledAtMost(threadCount, threadsBefore + held + spare), threadsBefore + held + spare);
     const std::size_t clients = slow.size();
     EXPECT_LE(settledAtMost(openFileCount, filesBefore + clients + 3 * held + spare), filesBefore + clients + 3 * held + spare);
+}
+
+// The ports on which this process listens for TCP connections.
+std::vector<int> listeningPorts() {
+    std::vector<std::string> sockets;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code failed;
+        const std::string target = std::filesystem::read_symlink(entry.path(), failed).string();
+        if (target.starts_with("socket:[")) {
+            sockets.push_back(target.substr(8, target.size() - 9));
+        }
+    }
+    std::vector<int> ports;
+    for (const char* table : {"/proc/self/net/tcp", "/proc/self/net/tcp6"}) {
+        std::ifstream lines(table);
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+            fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+            if (state == "0A" && std::ranges::find(sockets, inode) != sockets.end()) {
+                ports.push_back(std::stoi(local.substr(local.find(':') + 1), nullptr, 16));
+            }
+        }
+    }
+    return ports;
+}
+
+// A port of the server's own behind the public one would let any local process past the limits.
+TEST(DevServerSlowClientsTest, TheServerListensOnlyOnItsPublicPort) {
+    DevServer server;
+    ASSERT_TRUE(server.start()) << server.errorMessage();
+    EXPECT_EQ(listeningPorts(), std::vector<int>{server.port()});
 }
 
 TEST(DevServerSlowClientsTest, AClientThatStopsSendingAfterItsRequestGetsItsAnswerOnce) {
