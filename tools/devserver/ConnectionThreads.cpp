@@ -1,6 +1,14 @@
 #include "devserver/ConnectionThreads.hpp"
 
 namespace velk::devserver {
+namespace {
+
+// Threads kept waiting for the next connection: slow clients cut and re-opened by the hundred reuse them, rather
+// than make and join a thread each on the tap's thread, which a normal request waits behind. Any more end once
+// their connection does.
+constexpr std::size_t kKeptWaiting = 512;
+
+}  // namespace
 
 ConnectionThreads::~ConnectionThreads() {
     shutdown();
@@ -9,20 +17,43 @@ ConnectionThreads::~ConnectionThreads() {
 void ConnectionThreads::enqueue(std::function<void()> work) {
     std::lock_guard lock(mutex_);
     joinFinished();
+    work_.push_back(std::move(work));
+    if (work_.size() <= waiting_) {
+        queued_.notify_one();
+        return;
+    }
     Worker& worker = workers_.emplace_back();
-    worker.thread = std::thread([this, &worker, work = std::move(work)] {
-        work();
-        {
-            std::lock_guard done(mutex_);
-            worker.finished = true;
+    worker.thread = std::thread([this, &worker] { serve(worker); });
+}
+
+void ConnectionThreads::serve(Worker& worker) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (!work_.empty()) {
+            auto work = std::move(work_.front());
+            work_.pop_front();
+            lock.unlock();
+            work();
+            work = nullptr;  // what the connection held goes before the thread waits
+            lock.lock();
+            continue;
         }
-        changed_.notify_all();
-    });
+        if (stopping_ || waiting_ >= kKeptWaiting) {
+            break;
+        }
+        ++waiting_;
+        queued_.wait(lock, [&] { return !work_.empty() || stopping_; });
+        --waiting_;
+    }
+    worker.finished = true;
+    queued_.notify_all();
 }
 
 void ConnectionThreads::shutdown() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] {
+    stopping_ = true;
+    queued_.notify_all();
+    queued_.wait(lock, [&] {
         joinFinished();
         return workers_.empty();
     });

@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <list>
 #include <mutex>
@@ -9,13 +10,15 @@
 
 namespace velk::devserver {
 
-// Serves each connection the HTTP library accepts on a thread of its own, so that a slow client never holds up
-// another behind it in a queue; the tap in front bounds how many connections there are.
+// Serves each request the tap passes on a thread of its own, so that a slow client never holds up
+// another behind it in a queue; the tap in front bounds how many connections there are. A thread whose
+// connection ended serves the next one, and some hundreds stay waiting: connections that come and go by the
+// thousand do not make a thread each.
 class ConnectionThreads : public httplib::TaskQueue {
 public:
     ~ConnectionThreads() override;
     void enqueue(std::function<void()> work) override;
-    // Waits for every connection's thread to end.
+    // Serves what is queued, then waits for every thread to end.
     void shutdown() override;
 
 private:
@@ -24,11 +27,15 @@ private:
         bool finished = false;
     };
 
+    void serve(Worker& worker);
     void joinFinished();
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable queued_;
+    std::deque<std::function<void()>> work_;
     std::list<Worker> workers_;
+    std::size_t waiting_ = 0;  // threads waiting for work
+    bool stopping_ = false;
 };
 
 }  // namespace velk::devserver

@@ -2,16 +2,17 @@
 
 #include <httplib.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
-#include <thread>
+#include <system_error>
 
 #include <velk/base/FileManager.hpp>
 #include "devserver/ConnectionThreads.hpp"
 #include "devserver/EmbeddedResources.hpp"
 #include "devserver/FeedbackRoutes.hpp"
+#include "devserver/InnerServer.hpp"
 #include "devserver/LoggerRoute.hpp"
 #include "devserver/ResourceRoutes.hpp"
 #include "devserver/RouteTable.hpp"
@@ -26,9 +27,9 @@ struct DevServer::Impl {
     explicit Impl(Options options) : context(std::move(options)) {}
 
     ServerContext context;
-    std::unique_ptr<httplib::Server> server;
+    std::unique_ptr<InnerServer> server;
     std::unique_ptr<RouteTable> routes;  // the server's handlers call into it
-    std::thread thread;
+    std::unique_ptr<ConnectionThreads> threads;
     std::string error;
     std::string storeDir;
     bool ownsStore = false;
@@ -100,10 +101,8 @@ bool DevServer::start() {
     if (!d.loadConfig() || !d.prepareStore()) {
         return false;
     }
-    d.server = std::make_unique<httplib::Server>();
-    d.server->new_task_queue = [] { return new ConnectionThreads(); };
-    // One request per connection: an idle kept-alive connection would hold stop() for seconds.
-    d.server->set_keep_alive_max_count(1);
+    d.server = std::make_unique<InnerServer>();
+    d.threads = std::make_unique<ConnectionThreads>();
     d.server->set_payload_max_length(context.options.maxUploadSize);
     d.routes = std::make_unique<RouteTable>(*d.server, context);
     FeedbackRoutes::install(*d.routes);
@@ -112,30 +111,25 @@ bool DevServer::start() {
     SurveyRoutes::install(*d.routes);
     ResourceRoutes::install(*d.routes);
     d.routes->fallback();
-    // The library listens on an inner port; clients come in through the tap, which keeps the raw heads.
-    int innerPort = d.server->bind_to_any_port("127.0.0.1");
+    // Each request the tap passes on is served on a thread of its own, straight away.
+    auto serve = [server = d.server.get(), threads = d.threads.get()](int fd, int key) {
+        try {
+            threads->enqueue([server, fd, key] { server->serve(fd, key); });
+        } catch (const std::system_error&) {
+            ::close(fd);  // no thread to serve it: the tap sees the end and closes the client
+        }
+    };
     const auto& options = context.options;
     const WireTap::Limits limits{options.headSeconds, options.minBytesPerSecond, options.maxConnections,
                                  options.maxPeerConnections};
-    if (innerPort <= 0 || !context.tap.start(options.port, innerPort, limits, &d.error)) {
-        if (innerPort <= 0) {
-            d.error = "Cannot listen on 127.0.0.1.";
-        }
+    if (!context.tap.start(options.port, serve, limits, &d.error)) {
+        d.threads.reset();
         d.server.reset();
         d.routes.reset();
         return false;
     }
     context.port = context.tap.port();
     context.state.setStopping(false);
-    auto finished = std::make_shared<std::atomic<bool>>(false);
-    d.thread = std::thread([server = d.server.get(), finished] {
-        server->listen_after_bind();
-        *finished = true;
-    });
-    // stop() only reaches a server that is already listening: wait for the thread to get there.
-    while (!d.server->is_running() && !*finished) {
-        std::this_thread::yield();
-    }
     return true;
 }
 
@@ -146,8 +140,8 @@ void DevServer::stop() {
     }
     d.context.state.setStopping(true);
     d.context.tap.stop();
-    d.server->stop();
-    d.thread.join();
+    d.threads->shutdown();
+    d.threads.reset();
     d.server.reset();
     d.routes.reset();
 }
@@ -215,9 +209,19 @@ std::vector<ReceivedRequest> DevServer::requests(Route route) const {
 }
 
 std::vector<StoredRecord> DevServer::records() const {
-    auto& state = impl_->context.state;
-    std::lock_guard lock(state.mutex);
-    return state.records;
+    std::deque<std::string> names;
+    {
+        auto& state = impl_->context.state;
+        std::lock_guard lock(state.mutex);
+        names = state.records;
+    }
+    std::vector<StoredRecord> records;
+    for (const auto& name : names) {
+        if (auto record = impl_->context.store.readRecord(name)) {
+            records.push_back(std::move(*record));
+        }
+    }
+    return records;
 }
 
 std::vector<base::Value> DevServer::logEntries() const {
@@ -227,9 +231,19 @@ std::vector<base::Value> DevServer::logEntries() const {
 }
 
 std::vector<base::Value> DevServer::surveyAnswers() const {
-    auto& state = impl_->context.state;
-    std::lock_guard lock(state.mutex);
-    return state.answers;
+    std::deque<std::string> names;
+    {
+        auto& state = impl_->context.state;
+        std::lock_guard lock(state.mutex);
+        names = state.answers;
+    }
+    std::vector<base::Value> answers;
+    for (const auto& name : names) {
+        if (auto stored = impl_->context.store.readSurveyAnswers(name)) {
+            answers.push_back(std::move(*stored));
+        }
+    }
+    return answers;
 }
 
 bool DevServer::waitForRequests(Route route, std::size_t count, double timeoutSeconds) const {

@@ -40,17 +40,19 @@ public:
         bool logRequests = false;           // one console line per request (method, path, status)
         std::uint64_t maxKeptBody = 8 << 20;  // bodies larger than this are not kept in requests()
         std::uint64_t maxKeptBodies = 64 << 20;  // all bodies kept in requests(); the oldest are emptied first
-        std::size_t maxKeptRequests = 20000;     // requests() holds the newest this many
+        std::size_t maxKeptRequests = 20000;     // requests(), records() and surveyAnswers() hold the newest this many
         std::uint64_t maxJSONBodySize = 8 << 20;  // a larger JSON body is answered 413 and not read into memory
         std::uint64_t maxLogBodySize = 1 << 20;   // a larger log post is answered 413
         std::size_t maxKeptLogEntries = 1000;     // logEntries() holds the newest this many (all are on disk)
         std::uint64_t maxUploadSize = 1ull << 30;  // a larger upload is answered 413
-        // A request must come whole (head and body) within headSeconds plus its declared length at this rate;
-        // past that the connection is answered 408 and closed.
+        // A request's head must come whole within headSeconds (or the connection is closed), and its body at this
+        // rate or more over every headSeconds (or it is answered 408 and closed).
         double headSeconds = 10;
         double minBytesPerSecond = 64 * 1024;
-        std::size_t maxConnections = 1024;     // connections held at once; the next ones wait to be accepted
-        std::size_t maxPeerConnections = 512;  // held at once from one address; the next ones are answered 503
+        // Connections held at once, in all and from one address; beyond either, a new one cuts a held request that
+        // has not come whole (WireTap says which).
+        std::size_t maxConnections = 1024;
+        std::size_t maxPeerConnections = 512;
     };
 
     DevServer();
@@ -86,9 +88,10 @@ public:
     // work may not find the request yet, one that waits for the client's completion always does.
     std::vector<ReceivedRequest> requests() const;
     std::vector<ReceivedRequest> requests(Route route) const;
+    // Read back from the store, newest last: only their names stay in memory.
     std::vector<StoredRecord> records() const;
     std::vector<base::Value> logEntries() const;     // the newest logged entries, in arrival order
-    std::vector<base::Value> surveyAnswers() const;  // every answers body, in arrival order
+    std::vector<base::Value> surveyAnswers() const;  // the answers bodies, in arrival order, read back from the store
 
     // Blocks until the route has received count requests in all, or the timeout (wall seconds) passes.
     bool waitForRequests(Route route, std::size_t count, double timeoutSeconds) const;

@@ -1,7 +1,5 @@
 #include "devserver/FeedbackRoutes.hpp"
 
-#include <filesystem>
-
 #include <velk/base/Text.hpp>
 
 namespace velk::devserver {
@@ -88,13 +86,8 @@ void record(Exchange& exchange) {
         exchange.answerMessage(500, failure);
         return;
     }
-    std::string id = std::filesystem::path(stored->folder).filename().string();
-    {
-        auto& state = exchange.context.state;
-        std::lock_guard lock(state.mutex);
-        state.records.push_back(std::move(*stored));
-    }
-    exchange.answer(200, {{"message", "Feedback received"}, {"id", id}});
+    exchange.context.state.noteStored(exchange.context.state.records, *stored);
+    exchange.answer(200, {{"message", "Feedback received"}, {"id", *stored}});
 }
 
 }  // namespace

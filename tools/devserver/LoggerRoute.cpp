@@ -31,7 +31,11 @@ void LoggerRoute::install(RouteTable& table) {
             lines += line + "\n";
             entries.emplace_back(std::move(entry), line.size());
         }
-        exchange.context.store.appendLogLines(lines);
+        std::string failure;
+        if (!exchange.context.store.appendLogLines(lines, &failure)) {
+            exchange.answerMessage(500, failure);
+            return;
+        }
         const std::size_t count = entries.size();
         exchange.context.state.keepLogEntries(std::move(entries));
         exchange.answer(200, {{"message", "Logged"}, {"count", count}});

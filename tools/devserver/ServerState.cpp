@@ -72,6 +72,14 @@ void ServerState::remember(ReceivedRequest request) {
     changed.notify_all();
 }
 
+void ServerState::noteStored(std::deque<std::string>& names, std::string name) {
+    std::lock_guard lock(mutex);
+    names.push_back(std::move(name));
+    while (names.size() > std::max<std::size_t>(limits.requests, 1)) {
+        names.pop_front();
+    }
+}
+
 void ServerState::keepLogEntries(std::vector<std::pair<base::Value, std::size_t>> entries) {
     std::lock_guard lock(mutex);
     for (auto& [entry, size] : entries) {

@@ -13,7 +13,6 @@
 #include "devserver/Fault.hpp"
 #include "devserver/ReceivedRequest.hpp"
 #include "devserver/Route.hpp"
-#include "devserver/StoredRecord.hpp"
 
 namespace velk::devserver {
 
@@ -27,13 +26,16 @@ struct ServerState {
     std::map<Route, Fault> faults;
     std::deque<ReceivedRequest> received;  // the newest, within the limits below
     std::map<Route, std::size_t> receivedCount;  // every request since the start, kept or not
-    std::vector<StoredRecord> records;
+    // The names of the newest stored records and survey answers, within the limits below; what they hold is read
+    // back from the store when asked for, so a large body costs no memory once it is stored.
+    std::deque<std::string> records;
     std::deque<base::Value> logEntries;  // the newest, within the limits below; all are in the store's file
-    std::vector<base::Value> answers;
+    std::deque<std::string> answers;
 
     // What memory holds of the traffic; a server that runs for days keeps the same.
     struct Limits {
-        std::size_t requests = 20000;
+        std::size_t requests = 20000;         // and as many records and survey answers
+
         std::uint64_t bodyBytes = 64 << 20;  // of the bodies kept with the requests; older ones are emptied first
         std::size_t logEntries = 1000;
         std::uint64_t logBytes = 4 << 20;    // of the kept entries, as JSON text
@@ -46,6 +48,8 @@ struct ServerState {
     bool waitUnlessStopping(double seconds);
     void setStopping(bool value);
     void remember(ReceivedRequest request);
+    // Lists a stored item's name, dropping the oldest beyond the limit.
+    void noteStored(std::deque<std::string>& names, std::string name);
     // Keeps the entries (each with the size of its JSON text), dropping the oldest beyond the limits.
     void keepLogEntries(std::vector<std::pair<base::Value, std::size_t>> entries);
 

@@ -2,9 +2,6 @@
 
 #include <httplib.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "devserver/StoredFile.hpp"
 
 namespace velk::devserver {
@@ -47,8 +44,13 @@ void StorageRoutes::receiveMultipart(Exchange& exchange) {
         exchange.answerMessage(400, "The upload is not a multipart/form-data body.");
         return;
     }
-    const std::string incoming = context.store.createIncomingFile();
-    std::ofstream file;
+    std::string failure;
+    const auto file = context.store.createIncomingFile(&failure);
+    if (!file) {
+        RouteTable::drain(exchange);
+        exchange.answerMessage(500, failure);
+        return;
+    }
     bool sawFile = false;
     bool inFile = false;
     const bool complete = (*exchange.reader)(
@@ -56,22 +58,18 @@ void StorageRoutes::receiveMultipart(Exchange& exchange) {
             request.parts.push_back({part.name, part.filename, part.content_type, {}, 0});
             // The first part named "file" is the upload; it goes to disk as it arrives.
             inFile = part.name == "file" && !sawFile;
-            if (inFile) {
-                sawFile = true;
-                file.open(incoming, std::ios::binary | std::ios::trunc);
-            }
+            sawFile = sawFile || inFile;
             return true;
         },
         [&](const char* data, std::size_t length) {
             auto& part = request.parts.back();
             if (inFile) {
-                file.write(data, static_cast<std::streamsize>(length));
+                file->write(data, length);
             }
             part.size += length;
             keep(part.content, part.size, inFile ? context.options.maxKeptBody : kMaxFieldPartSize, data, length);
             return true;
         });
-    file.close();
     request.bodySize = 0;
     for (const auto& part : request.parts) {
         request.bodySize += part.size;
@@ -79,11 +77,12 @@ void StorageRoutes::receiveMultipart(Exchange& exchange) {
     auto fieldText = [&](const char* name) { return request.part(name) ? request.part(name)->content : std::string(); };
     auto key = RecordStore::normalizeKey(fieldText("key"));
     auto tokenKey = context.grants.keyOfToken(fieldText("token"));
-    std::string failure;
     if (!complete) {
         answerIncomplete(exchange, "The upload ended before its closing boundary; nothing was stored.");
-    } else if (!sawFile || !file) {
+    } else if (!sawFile) {
         exchange.answerMessage(400, "The upload has no \"file\" part.");
+    } else if (file->failed()) {
+        exchange.answerMessage(500, file->failure() + "; nothing was stored.");
     } else if (!key) {
         exchange.answerMessage(400, "The \"key\" field is missing or cannot name a file.");
     } else if (!tokenKey) {
@@ -93,7 +92,7 @@ void StorageRoutes::receiveMultipart(Exchange& exchange) {
     } else if (!context.grants.claim(*key, fieldText("token"), context.store.isStored(*key))) {
         exchange.answerMessage(409, "A file is already stored at \"" + *key + "\" or another upload holds it; ask for a "
                                     "token for a new file name.");
-    } else if (!context.store.commitUpload(incoming, *key, &failure)) {
+    } else if (!context.store.commitUpload(*file, *key, &failure)) {
         context.grants.release(*key, fieldText("token"));
         exchange.answerMessage(500, failure);
     } else {
@@ -101,10 +100,7 @@ void StorageRoutes::receiveMultipart(Exchange& exchange) {
         exchange.answer(200, {{"s3Url", exchange.baseURL() + "/storage/" + RecordStore::encodedKey(*key)},
                               {"key", *key},
                               {"size", size}});
-        return;
     }
-    std::error_code ignored;
-    std::filesystem::remove(incoming, ignored);
 }
 
 void StorageRoutes::receivePut(Exchange& exchange) {
@@ -124,27 +120,27 @@ void StorageRoutes::receivePut(Exchange& exchange) {
                                     "already stored; ask for a new address.");
         return;
     }
-    const std::string incoming = context.store.createIncomingFile();
-    std::ofstream file(incoming, std::ios::binary | std::ios::trunc);
+    std::string failure;
+    const auto file = context.store.createIncomingFile(&failure);
     std::uint64_t size = 0;
     const bool complete = (*exchange.reader)([&](const char* data, std::size_t length) {
-        file.write(data, static_cast<std::streamsize>(length));
+        if (file) {
+            file->write(data, length);
+        }
         size += length;
         keep(exchange.received.body, size, context.options.maxKeptBody, data, length);
         return true;
     });
-    file.close();
     exchange.received.bodySize = size;
-    std::string failure;
-    if (complete && file && context.store.commitUpload(incoming, *key, &failure)) {
+    if (file && file->failed()) {
+        failure = file->failure() + "; nothing was stored.";
+    } else if (complete && file && context.store.commitUpload(*file, *key, &failure)) {
         exchange.response.status = 200;
         return;
     }
     if (!keyed) {
         context.grants.restoreAddress(*key, secret);  // nothing was stored: the address may be tried again
     }
-    std::error_code ignored;
-    std::filesystem::remove(incoming, ignored);
     if (!complete) {
         answerIncomplete(exchange, "The upload ended before its declared length; nothing was stored.");
     } else {
@@ -162,7 +158,7 @@ void StorageRoutes::serveStored(Exchange& exchange) {
                                     "upload token that stored it.");
         return;
     }
-    auto file = key ? StoredFile::open(context.store.uploadPath(*key)) : nullptr;
+    auto file = key ? StoredFile::adopt(context.store.openUpload(*key)) : nullptr;
     if (!file) {
         exchange.answerMessage(404, "No stored file at this address.");
         return;

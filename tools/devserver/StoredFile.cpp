@@ -1,6 +1,5 @@
 #include "devserver/StoredFile.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +13,7 @@ constexpr std::size_t kPieceSize = 256 * 1024;
 
 }  // namespace
 
-std::shared_ptr<StoredFile> StoredFile::open(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::shared_ptr<StoredFile> StoredFile::adopt(int fd) {
     if (fd < 0) {
         return nullptr;
     }

@@ -13,8 +13,8 @@ class StoredFile {
 public:
     using Writer = std::function<bool(const char* data, std::size_t length)>;
 
-    // None unless the path names a regular file that can be read.
-    static std::shared_ptr<StoredFile> open(const std::string& path);
+    // Takes the descriptor; none unless it is open on a regular file.
+    static std::shared_ptr<StoredFile> adopt(int fd);
     ~StoredFile();
     StoredFile(const StoredFile&) = delete;
     StoredFile& operator=(const StoredFile&) = delete;

@@ -25,15 +25,12 @@ void SurveyRoutes::answers(Exchange& exchange) {
         return;
     }
     std::string failure;
-    if (!exchange.context.store.saveSurveyAnswers(*body, &failure)) {
+    auto stored = exchange.context.store.saveSurveyAnswers(*body, &failure);
+    if (!stored) {
         exchange.answerMessage(500, failure);
         return;
     }
-    {
-        auto& state = exchange.context.state;
-        std::lock_guard lock(state.mutex);
-        state.answers.push_back(std::move(*body));
-    }
+    exchange.context.state.noteStored(exchange.context.state.answers, *stored);
     exchange.answerMessage(200, "Answers saved");
 }
 

@@ -3,29 +3,46 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
+#include <fcntl.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <chrono>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <vector>
 
 namespace velk::devserver {
 namespace {
 
 // Far above any real request head; bounds what a held connection can make the tap keep.
 constexpr std::size_t kMaxHead = 64 * 1024;
-constexpr std::size_t kHeadChunk = 16 * 1024;
-constexpr std::size_t kRelayBuffer = 64 * 1024;
+constexpr std::size_t kReadChunk = 64 * 1024;
+// A body is gathered up to this much before the server hears of the request: a client that dribbles a body costs
+// the server no thread, and a small body comes to it whole.
+constexpr std::uint64_t kHeldBody = 16 * 1024;
 constexpr std::string_view kHeadEnd = "\r\n\r\n";
 constexpr int kFirstBackOffMilliseconds = 10;
 constexpr int kLongestBackOffMilliseconds = 1000;
-constexpr int kLingerMilliseconds = 1000;  // how long a cut client may go on sending before it is closed
-constexpr double kLongestRequestSeconds = 7 * 24 * 3600;  // keeps a huge declared length from overflowing the clock
+constexpr auto kLinger = std::chrono::seconds(1);  // how long a finished client may go on sending before it is closed
+// Deadlines are checked together, at most this often, so that many connections cost few passes over all of them.
+constexpr auto kSweepInterval = std::chrono::milliseconds(10);
+constexpr int kEventsPerWait = 256;
+constexpr int kAcceptsPerTurn = 64;  // then the held connections get their turn
+// Descriptors kept back from the connections (files of the store, the library's own) when sizing the limit.
+constexpr std::size_t kSpareDescriptors = 64;
+constexpr std::size_t kDescriptorsPerConnection = 3;  // the client, the tap's inner side, the library's side
+constexpr std::uint64_t kKeys = 1u << 30;  // keys of passed connections, reused only long after
+// Epoll tags: the listener, the wake-up, then 2 * id for a client and 2 * id + 1 for its inner side.
+constexpr std::uint64_t kListenerTag = 0;
+constexpr std::uint64_t kWakeTag = 1;
+constexpr std::uint32_t kReadable = EPOLLIN;
+constexpr std::uint32_t kWritable = EPOLLOUT;
 
 sockaddr_in loopback(int port) {
     sockaddr_in address{};
@@ -41,29 +58,6 @@ int localPort(int fd) {
     return ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 ? ntohs(address.sin_port) : -1;
 }
 
-bool sendAll(int fd, const char* data, std::size_t length) {
-    while (length > 0) {
-        ssize_t sent = ::send(fd, data, length, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR) {
-            continue;
-        }
-        if (sent <= 0) {
-            return false;
-        }
-        data += sent;
-        length -= static_cast<std::size_t>(sent);
-    }
-    return true;
-}
-
-ssize_t receive(int fd, char* buffer, std::size_t length) {
-    ssize_t got;
-    do {
-        got = ::recv(fd, buffer, length, 0);
-    } while (got < 0 && errno == EINTR);
-    return got;
-}
-
 void setNoDelay(int fd) {
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
@@ -75,28 +69,6 @@ void answer(int fd, std::string_view status, std::string_view message) {
     const std::string reply = "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: application/json\r\nContent-Length: " +
                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     [[maybe_unused]] ssize_t sent = ::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-}
-
-// Ends the sending side and reads what the client still sends, for at most `milliseconds`: closing with unread
-// bytes would reset the connection and could throw away the answer before the client reads it.
-void finishSending(int fd, int milliseconds) {
-    ::shutdown(fd, SHUT_WR);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    char unread[4096];
-    for (;;) {
-        const ssize_t got = ::recv(fd, unread, sizeof unread, MSG_DONTWAIT);
-        if (got > 0 || (got < 0 && errno == EINTR)) {
-            continue;
-        }
-        if (got == 0 || errno != EAGAIN) {
-            return;
-        }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
-        pollfd waiting{fd, POLLIN, 0};
-        if (left <= 0 || ::poll(&waiting, 1, static_cast<int>(left)) <= 0) {
-            return;
-        }
-    }
 }
 
 // The value of a header in a raw head (case-insensitive name); none when absent.
@@ -134,35 +106,90 @@ bool isFinalAnswer(std::string_view bytes) {
     return !(bytes.starts_with("HTTP/1.") && bytes.size() > 9 && bytes[9] == '1');
 }
 
+// Sends what is pending, then the new bytes, keeping what the socket does not take yet; false when the peer is gone.
+bool sendOrKeep(int fd, std::string& pending, const char* data, std::size_t length) {
+    if (pending.empty() && length == 0) {
+        return true;
+    }
+    if (!pending.empty()) {
+        pending.append(data, length);
+        data = nullptr;
+        length = 0;
+    }
+    const char* from = pending.empty() ? data : pending.data();
+    std::size_t left = pending.empty() ? length : pending.size();
+    while (left > 0) {
+        const ssize_t sent = ::send(fd, from, left, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && errno == EINTR) {
+            continue;
+        }
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        }
+        if (sent <= 0) {
+            return false;
+        }
+        from += sent;
+        left -= static_cast<std::size_t>(sent);
+    }
+    if (pending.empty()) {
+        pending.assign(from, left);
+    } else {
+        pending.erase(0, pending.size() - left);
+    }
+    if (pending.empty()) {
+        std::string().swap(pending);  // a held connection keeps no buffer while nothing waits
+    }
+    return true;
+}
+
+int backOffMilliseconds(int failures) {
+    return std::min(kFirstBackOffMilliseconds << std::min(failures - 1, 10), kLongestBackOffMilliseconds);
+}
+
 }  // namespace
 
 WireTap::~WireTap() {
     stop();
 }
 
-bool WireTap::start(int publicPort, int innerPort, Limits limits, std::string* error) {
-    innerPort_ = innerPort;
+bool WireTap::start(int publicPort, Serve serve, Limits limits, std::string* error) {
+    serve_ = std::move(serve);
     limits_ = limits;
     limits_.headSeconds = std::clamp(limits.headSeconds, 0.001, 24.0 * 3600);
     limits_.minBytesPerSecond = std::max(limits.minBytesPerSecond, 1.0);
-    limits_.maxConnections = std::max<std::size_t>(limits.maxConnections, 1);
+    rlimit files{};
+    const std::size_t byFiles = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
+                                    ? (static_cast<std::size_t>(files.rlim_cur) - std::min<std::size_t>(files.rlim_cur, kSpareDescriptors)) /
+                                          kDescriptorsPerConnection
+                                    : limits.maxConnections;
+    limits_.maxConnections = std::max<std::size_t>(std::min(limits.maxConnections, byFiles), 1);
     limits_.maxPeerConnections = std::max<std::size_t>(limits.maxPeerConnections, 1);
     stopping_ = false;
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     int on = 1;
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address = loopback(publicPort);
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event listening{EPOLLIN, {.u64 = kListenerTag}};
+    epoll_event waking{EPOLLIN, {.u64 = kWakeTag}};
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, SOMAXCONN) != 0) {
+        ::listen(listener_, SOMAXCONN) != 0 || epoll_ < 0 || wake_ < 0 ||
+        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, listener_, &listening) != 0 ||
+        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &waking) != 0) {
         *error = "Cannot listen on 127.0.0.1 port " + std::to_string(publicPort) + ": " + std::strerror(errno);
-        if (listener_ >= 0) {
-            ::close(listener_);
-            listener_ = -1;
+        for (int* fd : {&listener_, &epoll_, &wake_}) {
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
         }
         return false;
     }
+    listening_ = true;
     port_ = localPort(listener_);
-    acceptor_ = std::thread([this] { acceptLoop(); });
+    loop_ = std::thread([this] { run(); });
     return true;
 }
 
@@ -170,285 +197,464 @@ void WireTap::stop() {
     if (listener_ < 0) {
         return;
     }
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+    stopping_ = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = ::write(wake_, &one, sizeof one);
+    loop_.join();
+    while (!connections_.empty()) {
+        close(*connections_.begin()->second);
     }
-    changed_.notify_all();
-    ::shutdown(listener_, SHUT_RDWR);
-    acceptor_.join();
-    ::close(listener_);
-    listener_ = -1;
-    std::vector<std::unique_ptr<Connection>> connections;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto& connection : connections_) {
-            for (int fd : {connection->client, connection->inner}) {
-                if (fd >= 0) {
-                    ::shutdown(fd, SHUT_RDWR);
-                }
-            }
-        }
-        connections.swap(connections_);
-    }
-    for (auto& connection : connections) {
-        connection->thread.join();
+    for (int* fd : {&listener_, &epoll_, &wake_}) {
+        ::close(*fd);
+        *fd = -1;
     }
 }
 
-void WireTap::acceptLoop() {
-    int failures = 0;
-    while (waitForRoom()) {
-        sockaddr_in from{};
-        socklen_t fromLength = sizeof from;
-        int client = ::accept4(listener_, reinterpret_cast<sockaddr*>(&from), &fromLength, SOCK_CLOEXEC);
-        if (client < 0) {
-            const int code = errno;
-            if (stopping_) {
-                return;
-            }
-            if (code == EINTR || code == ECONNABORTED) {
-                continue;
-            }
-            // Out of descriptors or memory: the pending connection stays readable, so retrying at once would spin.
-            if ((code != EMFILE && code != ENFILE && code != ENOBUFS && code != ENOMEM) || !backOff(++failures)) {
-                return;
-            }
-            continue;
+void WireTap::run() {
+    epoll_event events[kEventsPerWait];
+    while (!stopping_) {
+        const auto now = Clock::now();
+        auto next = nextSweep_;
+        if (resumeAccepting_ != Clock::time_point{}) {
+            next = std::min(next, resumeAccepting_);
         }
-        failures = 0;
-        setNoDelay(client);
-        std::lock_guard lock(mutex_);
-        reapFinished();
-        const std::uint32_t peer = from.sin_addr.s_addr;
-        if (!roomFrom(peer)) {
-            answer(client, "503 Service Unavailable", "Too many connections from one address; try again later.");
-            finishSending(client, 0);  // the accepting thread waits for no client
-            ::close(client);
-            continue;
+        int timeout = -1;
+        if (next != Clock::time_point::max()) {
+            timeout = static_cast<int>(std::clamp<long long>(
+                std::chrono::ceil<std::chrono::milliseconds>(next - now).count(), 0, 60'000));
         }
-        auto connection = std::make_unique<Connection>();
-        connection->peer = peer;
-        connection->client = client;
-        Connection& added = *connection;
-        connections_.push_back(std::move(connection));
-        added.thread = std::thread([this, &added] { relay(added); });
-    }
-}
-
-bool WireTap::backOff(int failures) {
-    const int milliseconds = std::min(kFirstBackOffMilliseconds << std::min(failures - 1, 10), kLongestBackOffMilliseconds);
-    std::unique_lock lock(mutex_);
-    reapFinished();  // finished connections give their descriptors back
-    return !changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return stopping_.load(); });
-}
-
-bool WireTap::waitForRoom() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] {
-        reapFinished();
-        return stopping_ || connections_.size() < limits_.maxConnections;
-    });
-    return !stopping_;
-}
-
-bool WireTap::roomFrom(std::uint32_t peer) {
-    std::size_t held = 0;
-    Connection* oldestOpen = nullptr;
-    for (const auto& connection : connections_) {
-        if (connection->peer != peer || connection->finished) {
-            continue;
-        }
-        ++held;
-        if (!oldestOpen && connection->requestOpen) {
-            oldestOpen = connection.get();
-        }
-    }
-    if (held < limits_.maxPeerConnections) {
-        return true;
-    }
-    if (!oldestOpen) {
-        return false;
-    }
-    oldestOpen->requestOpen = false;  // cut once; its thread closes it
-    for (int fd : {oldestOpen->client, oldestOpen->inner}) {
-        if (fd >= 0) {
-            ::shutdown(fd, SHUT_RDWR);
-        }
-    }
-    return true;
-}
-
-void WireTap::reapFinished() {
-    std::erase_if(connections_, [](const std::unique_ptr<Connection>& connection) {
-        if (!connection->finished) {
-            return false;
-        }
-        connection->thread.join();
-        return true;
-    });
-}
-
-std::optional<std::string> WireTap::readHead(int client, Clock::time_point deadline, std::size_t& headEnd) const {
-    char chunk[kHeadChunk];
-    std::string pending;
-    while (pending.size() < kMaxHead) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            return std::nullopt;
-        }
-        pollfd waiting{client, POLLIN, 0};
-        const int ready = ::poll(&waiting, 1, static_cast<int>(left));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0) {
-            return std::nullopt;
-        }
-        ssize_t got = receive(client, chunk, sizeof chunk);
-        if (got <= 0) {
-            return std::nullopt;
-        }
-        // The end marker may straddle two reads.
-        const std::size_t from = pending.size() < kHeadEnd.size() ? 0 : pending.size() - (kHeadEnd.size() - 1);
-        pending.append(chunk, static_cast<std::size_t>(got));
-        headEnd = pending.find(kHeadEnd, from);
-        if (headEnd != std::string::npos) {
-            return pending;
-        }
-    }
-    return std::nullopt;
-}
-
-void WireTap::relay(Connection& connection) {
-    const auto accepted = Clock::now();
-    // One deadline for the whole head: a byte now and then does not keep the connection.
-    const auto headDeadline = accepted + std::chrono::duration_cast<Clock::duration>(
-                                             std::chrono::duration<double>(limits_.headSeconds));
-    std::size_t headEnd = std::string::npos;
-    const std::optional<std::string> pending = readHead(connection.client, headDeadline, headEnd);
-
-    int inner = -1;
-    if (pending) {
-        inner = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address = loopback(innerPort_);
-        if (inner >= 0 && ::connect(inner, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            setNoDelay(inner);
-            std::lock_guard lock(mutex_);
-            connection.inner = inner;
-            connection.innerLocalPort = localPort(inner);
-            connection.head = pending->substr(0, headEnd);
-        } else if (inner >= 0) {
-            ::close(inner);
-            inner = -1;
-        }
-    }
-    if (inner >= 0 && sendAll(inner, pending->data(), pending->size())) {
-        pass(connection, inner, accepted, *pending, headEnd);
-    }
-
-    {
-        std::lock_guard lock(mutex_);
-        for (int* fd : {&connection.client, &connection.inner}) {
-            if (*fd >= 0) {
-                ::close(*fd);
-                *fd = -1;
-            }
-        }
-        connection.finished = true;
-    }
-    changed_.notify_all();  // room for the next connection
-}
-
-void WireTap::pass(Connection& connection, int inner, Clock::time_point accepted, const std::string& pending,
-                   std::size_t headEnd) {
-    const std::optional<std::uint64_t> declared = declaredLength(std::string_view(pending).substr(0, headEnd + 2));
-    std::uint64_t received = pending.size() - (headEnd + kHeadEnd.size());
-    // The request is the client's to finish until its body is whole or the server has answered it.
-    bool requestOpen = !declared || received < *declared;
-    bool answered = false;
-    const auto noteRequest = [&] {
-        if (!requestOpen) {
-            connection.requestOpen = false;
-        }
-    };
-    const auto deadline = [&] {
-        const double bytes = static_cast<double>(declared ? *declared : received);
-        const double seconds = std::min(limits_.headSeconds + bytes / limits_.minBytesPerSecond, kLongestRequestSeconds);
-        return accepted + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    };
-
-    std::string buffer(kRelayBuffer, '\0');
-    pollfd fds[2] = {{connection.client, POLLIN, 0}, {inner, POLLIN, 0}};
-    for (;;) {
-        noteRequest();  // no longer one to cut for room
-        int wait = -1;
-        if (requestOpen) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline() - Clock::now()).count();
-            if (left <= 0) {
-                if (!answered) {
-                    answer(connection.client, "408 Request Timeout",
-                           "The request did not come whole in time; send it again, without pauses.");
-                    finishSending(connection.client, kLingerMilliseconds);
-                }
-                return;
-            }
-            wait = static_cast<int>(std::min<long long>(left, 60'000));
-        }
-        const int ready = ::poll(fds, 2, wait);
+        const int ready = ::epoll_wait(epoll_, events, kEventsPerWait, timeout);
         if (ready < 0 && errno != EINTR) {
             return;
         }
-        for (int side = 0; side < 2 && ready > 0; ++side) {
-            if (fds[side].fd < 0 || !(fds[side].revents & (POLLIN | POLLHUP | POLLERR))) {
-                continue;
-            }
-            const int to = side == 0 ? inner : connection.client;
-            const ssize_t got = receive(fds[side].fd, buffer.data(), buffer.size());
-            if (got > 0) {
-                if (side == 0) {
-                    received += static_cast<std::uint64_t>(got);
-                    requestOpen = requestOpen && (!declared || received < *declared);
-                } else if (!answered && isFinalAnswer(std::string_view(buffer.data(), static_cast<std::size_t>(got)))) {
-                    answered = true;
-                    requestOpen = false;
+        for (int i = 0; i < ready; ++i) {
+            const std::uint64_t tag = events[i].data.u64;
+            if (tag == kListenerTag) {
+                acceptWaiting();
+            } else if (tag != kWakeTag) {
+                auto found = connections_.find(tag / 2);
+                if (found != connections_.end()) {
+                    onEvent(*found->second, tag % 2 == 1, events[i].events);
                 }
-                if (!sendAll(to, buffer.data(), static_cast<std::size_t>(got))) {
-                    return;
-                }
-            } else if (got == 0 && side == 0) {
-                // The client finished sending; the server may still answer.
-                ::shutdown(inner, SHUT_WR);
-                fds[0].fd = -1;
-                requestOpen = false;
-            } else {
-                return;
             }
+        }
+        const auto after = Clock::now();
+        if (resumeAccepting_ != Clock::time_point{} && after >= resumeAccepting_) {
+            resumeAccepting_ = {};
+            watchListener(true);
+        }
+        if (after >= nextSweep_) {
+            sweep();
         }
     }
 }
 
-std::optional<std::string> WireTap::head(int innerLocalPort) const {
-    std::lock_guard lock(mutex_);
-    auto found = std::ranges::find_if(connections_, [&](const auto& connection) {
-        return connection->innerLocalPort == innerLocalPort && !connection->finished;
-    });
-    if (found == connections_.end()) {
-        return std::nullopt;
+void WireTap::watchListener(bool on) {
+    if (listening_ == on) {
+        return;
     }
-    return (*found)->head;
+    listening_ = on;
+    epoll_event listening{on ? static_cast<std::uint32_t>(EPOLLIN) : 0u, {.u64 = kListenerTag}};
+    ::epoll_ctl(epoll_, EPOLL_CTL_MOD, listener_, &listening);
 }
 
-bool WireTap::drop(int innerLocalPort) {
+void WireTap::acceptWaiting() {
+    for (int turn = 0; turn < kAcceptsPerTurn; ++turn) {
+        // Full, and every held request is whole: the next one waits in the listening queue for one to end.
+        if (connections_.size() >= limits_.maxConnections && openRequests_ == 0) {
+            watchListener(false);
+            return;
+        }
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const int client = ::accept4(listener_, reinterpret_cast<sockaddr*>(&from), &fromLength,
+                                     SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (client < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) {
+                continue;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                // Out of descriptors or memory: the pending connection stays readable, so retrying at once would spin.
+                watchListener(false);
+                resumeAccepting_ = Clock::now() + std::chrono::milliseconds(backOffMilliseconds(++acceptFailures_));
+            }
+            return;
+        }
+        acceptFailures_ = 0;
+        admit(client, from.sin_addr.s_addr);
+    }
+}
+
+void WireTap::admit(int client, std::uint32_t peer) {
+    setNoDelay(client);
+    if (auto share = peers_.find(peer); share != peers_.end() && share->second.held >= limits_.maxPeerConnections) {
+        if (share->second.open.empty()) {
+            answer(client, "503 Service Unavailable", "Too many connections from one address; try again later.");
+            ::shutdown(client, SHUT_WR);
+            ::close(client);
+            return;
+        }
+        close(*connections_.at(share->second.open.front()));
+    }
+    if (connections_.size() >= limits_.maxConnections) {
+        if (Connection* cut = victim()) {
+            close(*cut);
+        }
+    }
+    auto connection = std::make_unique<Connection>();
+    Connection& added = *connection;
+    added.id = nextId_++;
+    added.peer = peer;
+    added.client = client;
+    Peer& share = peers_[peer];
+    ++share.held;
+    added.openEntry = share.open.insert(share.open.end(), added.id);
+    ++openRequests_;
+    connections_.emplace(added.id, std::move(connection));
+    epoll_event event{0, {.u64 = added.id * 2}};
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, client, &event);
+    watch(added);
+    added.due = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits_.headSeconds));
+    nextSweep_ = std::min(nextSweep_, std::max(added.due, lastSweep_ + kSweepInterval));
+}
+
+WireTap::Connection* WireTap::victim() {
+    const Peer* most = nullptr;
+    for (const auto& [address, share] : peers_) {
+        if (!share.open.empty() && (!most || share.held > most->held)) {
+            most = &share;
+        }
+    }
+    return most ? connections_.at(most->open.front()).get() : nullptr;
+}
+
+void WireTap::onEvent(Connection& connection, bool innerSide, std::uint32_t events) {
+    const std::uint32_t watched = innerSide ? connection.innerWatch : connection.clientWatch;
+    // An error, or a hang-up on a side not being read, ends the connection (it would be reported again and again).
+    if ((events & EPOLLERR) || ((events & EPOLLHUP) && !(watched & EPOLLIN))) {
+        close(connection);
+        return;
+    }
+    switch (connection.phase) {
+    case Connection::Phase::receiving:
+        receive(connection);
+        return;
+    case Connection::Phase::relaying:
+        if (events & (EPOLLIN | EPOLLHUP)) {
+            const std::uint64_t id = connection.id;
+            readFrom(connection, innerSide);
+            if (!connections_.contains(id)) {
+                return;
+            }
+        }
+        if (events & EPOLLOUT) {
+            flush(connection);
+        }
+        return;
+    case Connection::Phase::lingering: {
+        char unread[4096];
+        ssize_t got;
+        do {
+            got = ::recv(connection.client, unread, sizeof unread, 0);
+        } while (got > 0 || (got < 0 && errno == EINTR));
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            close(connection);
+        }
+        return;
+    }
+    }
+}
+
+void WireTap::receive(Connection& connection) {
+    char chunk[kReadChunk];
+    const ssize_t got = ::recv(connection.client, chunk, sizeof chunk, 0);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        return;
+    }
+    if (got < 0 || (got == 0 && connection.headLength == 0)) {
+        close(connection);
+        return;
+    }
+    if (got == 0) {
+        // A body cut short is the server's to see and answer.
+        connection.clientEnded = true;
+        connection.endForInner = true;
+        requestDone(connection);
+        connectInner(connection);
+        return;
+    }
+    std::string& pending = connection.fromClient;
+    if (connection.headLength > 0) {
+        connection.received += static_cast<std::uint64_t>(got);
+        pending.append(chunk, static_cast<std::size_t>(got));
+    } else {
+        // The end marker may straddle two reads.
+        const std::size_t from = pending.size() < kHeadEnd.size() ? 0 : pending.size() - (kHeadEnd.size() - 1);
+        pending.append(chunk, static_cast<std::size_t>(got));
+        const std::size_t headEnd = pending.find(kHeadEnd, from);
+        if (headEnd == std::string::npos) {
+            if (pending.size() >= kMaxHead) {
+                close(connection);
+            }
+            return;
+        }
+        connection.headLength = headEnd + kHeadEnd.size();
+        connection.declared = declaredLength(std::string_view(pending).substr(0, headEnd + 2));
+        connection.received = pending.size() - connection.headLength;
+        connection.receivedAtCheck = connection.received;
+        connection.due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(limits_.headSeconds));
+    }
+    const bool whole = connection.declared && connection.received >= *connection.declared;
+    if (whole) {
+        requestDone(connection);
+    }
+    if (whole || !connection.declared || connection.received >= kHeldBody) {
+        connectInner(connection);
+    }
+}
+
+void WireTap::connectInner(Connection& connection) {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        close(connection);
+        return;
+    }
+    const int inner = pair[0];
+    ::fcntl(inner, F_SETFL, ::fcntl(inner, F_GETFL) | O_NONBLOCK);
+    connection.inner = inner;
+    connection.key = static_cast<int>(connection.id % kKeys) + 1;
+    {
+        std::lock_guard lock(mutex_);
+        passed_[connection.key] = {connection.fromClient.substr(0, connection.headLength - kHeadEnd.size()),
+                                   connection.client, inner};
+    }
+    epoll_event event{0, {.u64 = connection.id * 2 + 1}};
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, inner, &event);
+    connection.phase = Connection::Phase::relaying;
+    serve_(pair[1], connection.key);
+    flush(connection);
+}
+
+void WireTap::readFrom(Connection& connection, bool innerSide) {
+    char chunk[kReadChunk];
+    const ssize_t got = ::recv(innerSide ? connection.inner : connection.client, chunk, sizeof chunk, 0);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+        return;
+    }
+    if (got < 0) {
+        close(connection);
+        return;
+    }
+    const auto length = static_cast<std::size_t>(got);
+    if (got == 0) {
+        if (innerSide) {
+            connection.innerEnded = true;
+        } else {
+            connection.clientEnded = true;
+            // A body cut short is the server's to see; a whole request keeps the server's side open, or the
+            // library would take the client for gone and never write its answer.
+            connection.endForInner = connection.open && connection.declared && connection.received < *connection.declared;
+            requestDone(connection);
+        }
+        flush(connection);
+        return;
+    }
+    if (innerSide) {
+        if (!connection.answered && isFinalAnswer(std::string_view(chunk, length))) {
+            connection.answered = true;
+            requestDone(connection);
+        }
+        if (!sendOrKeep(connection.client, connection.toClient, chunk, length)) {
+            close(connection);
+            return;
+        }
+    } else {
+        connection.received += length;
+        if (connection.declared && connection.received >= *connection.declared) {
+            requestDone(connection);
+        }
+        if (!sendOrKeep(connection.inner, connection.fromClient, chunk, length)) {
+            close(connection);
+            return;
+        }
+    }
+    watch(connection);
+}
+
+void WireTap::flush(Connection& connection) {
+    if (!sendOrKeep(connection.inner, connection.fromClient, nullptr, 0) ||
+        !sendOrKeep(connection.client, connection.toClient, nullptr, 0)) {
+        close(connection);
+        return;
+    }
+    if (connection.endForInner && connection.fromClient.empty()) {
+        connection.endForInner = false;
+        ::shutdown(connection.inner, SHUT_WR);
+    }
+    if (connection.innerEnded && connection.toClient.empty()) {
+        // The whole answer is on its way: let the client read it before its connection goes.
+        if (connection.clientEnded) {
+            close(connection);
+        } else {
+            linger(connection);
+        }
+        return;
+    }
+    watch(connection);
+}
+
+void WireTap::linger(Connection& connection) {
+    requestDone(connection);
+    if (connection.inner >= 0) {
+        {
+            std::lock_guard lock(mutex_);
+            passed_.erase(connection.key);
+        }
+        ::close(connection.inner);
+        connection.inner = -1;
+    }
+    std::string().swap(connection.fromClient);
+    std::string().swap(connection.toClient);
+    // Closing with unread bytes would reset the connection and could throw away the answer before it is read.
+    ::shutdown(connection.client, SHUT_WR);
+    connection.phase = Connection::Phase::lingering;
+    connection.due = Clock::now() + kLinger;
+    nextSweep_ = std::min(nextSweep_, std::max(connection.due, lastSweep_ + kSweepInterval));
+    watch(connection);
+}
+
+void WireTap::watch(Connection& connection) {
+    std::uint32_t client = 0;
+    std::uint32_t inner = 0;
+    switch (connection.phase) {
+    case Connection::Phase::receiving:
+    case Connection::Phase::lingering:
+        client = EPOLLIN;
+        break;
+    case Connection::Phase::relaying:
+        // Each side is read only while the other has taken everything: a slow reader holds back its sender.
+        client = (connection.fromClient.empty() && !connection.clientEnded ? kReadable : 0) |
+                 (connection.toClient.empty() ? 0 : kWritable);
+        inner = (connection.toClient.empty() && !connection.innerEnded ? kReadable : 0) |
+                (connection.fromClient.empty() ? 0 : kWritable);
+        break;
+    }
+    const auto update = [&](int fd, std::uint32_t wanted, std::uint32_t& current, std::uint64_t tag) {
+        if (fd >= 0 && wanted != current) {
+            current = wanted;
+            epoll_event event{wanted, {.u64 = tag}};
+            ::epoll_ctl(epoll_, EPOLL_CTL_MOD, fd, &event);
+        }
+    };
+    update(connection.client, client, connection.clientWatch, connection.id * 2);
+    update(connection.inner, inner, connection.innerWatch, connection.id * 2 + 1);
+}
+
+void WireTap::requestDone(Connection& connection) {
+    if (!connection.open) {
+        return;
+    }
+    connection.open = false;
+    peers_.at(connection.peer).open.erase(connection.openEntry);
+    --openRequests_;
+    connection.due = Clock::time_point::max();
+}
+
+void WireTap::sweep() {
+    const auto now = Clock::now();
+    lastSweep_ = now;
+    std::vector<std::uint64_t> due;
+    for (const auto& [id, connection] : connections_) {
+        if (connection->due <= now) {
+            due.push_back(id);
+        }
+    }
+    for (std::uint64_t id : due) {
+        auto found = connections_.find(id);
+        if (found != connections_.end()) {
+            checkDeadline(*found->second, now);
+        }
+    }
+    auto next = Clock::time_point::max();
+    for (const auto& [id, connection] : connections_) {
+        next = std::min(next, connection->due);
+    }
+    nextSweep_ = next == Clock::time_point::max() ? next : std::max(next, now + kSweepInterval);
+}
+
+void WireTap::checkDeadline(Connection& connection, Clock::time_point now) {
+    const auto stretch = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits_.headSeconds));
+    switch (connection.phase) {
+    case Connection::Phase::lingering:
+        close(connection);
+        return;
+    case Connection::Phase::receiving:
+        if (connection.headLength == 0) {
+            close(connection);  // the head did not come whole in time
+            return;
+        }
+        [[fallthrough]];
+    case Connection::Phase::relaying: {
+        // While the server has not taken what came, the client is not the one that is slow.
+        const bool held = connection.phase == Connection::Phase::relaying && !connection.fromClient.empty();
+        const double owed = limits_.minBytesPerSecond * limits_.headSeconds;
+        const std::uint64_t left = connection.declared ? *connection.declared - connection.receivedAtCheck : UINT64_MAX;
+        const auto needed = static_cast<std::uint64_t>(std::min(owed, static_cast<double>(left)));
+        if (!held && connection.received - connection.receivedAtCheck < needed) {
+            timeOut(connection);
+            return;
+        }
+        connection.receivedAtCheck = connection.received;
+        connection.due = now + stretch;
+        return;
+    }
+    }
+}
+
+void WireTap::timeOut(Connection& connection) {
+    if (!connection.answered) {
+        answer(connection.client, "408 Request Timeout",
+               "The request did not come in time; send it again, without pauses.");
+    }
+    linger(connection);
+}
+
+void WireTap::close(Connection& connection) {
+    requestDone(connection);
+    if (auto share = peers_.find(connection.peer); share != peers_.end() && --share->second.held == 0) {
+        peers_.erase(share);
+    }
+    if (connection.inner >= 0) {
+        std::lock_guard lock(mutex_);
+        passed_.erase(connection.key);
+        ::close(connection.inner);
+    }
+    ::close(connection.client);
+    connections_.erase(connection.id);
+    if (!listening_ && resumeAccepting_ == Clock::time_point{}) {
+        watchListener(true);
+    }
+}
+
+std::optional<std::string> WireTap::head(int key) const {
     std::lock_guard lock(mutex_);
-    auto found = std::ranges::find_if(connections_, [&](const auto& connection) {
-        return connection->innerLocalPort == innerLocalPort && !connection->finished;
-    });
-    if (found == connections_.end()) {
+    auto found = passed_.find(key);
+    if (found == passed_.end()) {
+        return std::nullopt;
+    }
+    return found->second.head;
+}
+
+bool WireTap::drop(int key) {
+    std::lock_guard lock(mutex_);
+    auto found = passed_.find(key);
+    if (found == passed_.end()) {
         return false;
     }
-    ::shutdown((*found)->client, SHUT_RDWR);
-    ::shutdown((*found)->inner, SHUT_RDWR);
+    // The loop closes them when it sees both ends gone; they stay open (and theirs) while registered here.
+    ::shutdown(found->second.client, SHUT_RDWR);
+    ::shutdown(found->second.inner, SHUT_RDWR);
     return true;
 }
 

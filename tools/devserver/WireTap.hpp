@@ -2,24 +2,27 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <condition_variable>
-#include <map>
+#include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
+#include <unordered_map>
 
 namespace velk::devserver {
 
 // Passes each connection on the public port through to the HTTP library, keeping the raw request head
-// (header order, empty values), which the library's parser drops; known by its inner side's local port.
-// A connection that has not sent its whole request head by its deadline is closed; one whose body has not come
-// whole by the request's deadline (scaled to its declared length) is answered 408 and closed. At most so many
-// connections are held at once (the next ones wait in the listening queue until one ends), and at most so many
-// from one address: a new one from an address at its share cuts that address's oldest connection whose request
-// has not come whole, so clients that dribble never shut out a normal request; with none to cut it is answered 503.
+// (header order, empty values), which the library's parser drops. The library gets its end of a socket pair
+// the tap alone holds, known by a key, so it listens on no port another process could reach.
+// One thread serves every connection, and the server hears of a request only once its head and its body's
+// first 16 KB (or all of a smaller one) are in: a client that dribbles costs one socket and no thread. A connection that has not sent its whole head by its deadline is closed; a body that falls below
+// the minimum rate over any stretch of headSeconds is answered 408 and closed. At most so many connections are
+// held at once, and at most so many from one address: a new one beyond either share cuts a held connection
+// whose request has not come whole (the oldest from the address holding most), so slow clients, from however
+// many addresses, never shut out a normal request. With none to cut, a new one from an address at its share is
+// answered 503 and one beyond the total waits in the listening queue until a held one ends.
 class WireTap {
 public:
     WireTap() = default;
@@ -29,59 +32,108 @@ public:
 
     struct Limits {
         double headSeconds = 10;              // from being accepted to the end of the request head
-        double minBytesPerSecond = 64 * 1024;  // the body's declared length at this rate is added for the whole request
+        double minBytesPerSecond = 64 * 1024;  // the body's least rate, over each stretch of headSeconds
         std::size_t maxConnections = 1024;     // held at once, from being accepted to being closed
         std::size_t maxPeerConnections = 512;  // held at once from one address
     };
 
-    // Listens on 127.0.0.1:publicPort (0 picks one) and passes connections to 127.0.0.1:innerPort.
-    bool start(int publicPort, int innerPort, Limits limits, std::string* error);
+    // Takes the library's end of a passed connection, and its key; called on the tap's thread, so it must not wait.
+    using Serve = std::function<void(int fd, int key)>;
+
+    // Listens on 127.0.0.1:publicPort (0 picks one) and hands requests to serve. Fewer connections are held than
+    // asked when the process may not open three descriptors for each.
+    bool start(int publicPort, Serve serve, Limits limits, std::string* error);
     void stop();
     int port() const { return port_; }
 
-    // The raw head (request line and header lines) of the request on that inner connection.
-    std::optional<std::string> head(int innerLocalPort) const;
+    // The raw head (request line and header lines) of the request passed on with that key.
+    std::optional<std::string> head(int key) const;
     // Cuts the connection on both sides, without a reply.
-    bool drop(int innerLocalPort);
+    bool drop(int key);
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Connection {
+        // Receiving: the head, then the body up to a bound; passing bytes both ways; answered, reading out what
+        // the client still sends.
+        enum class Phase { receiving, relaying, lingering };
+
+        std::uint64_t id = 0;
         std::uint32_t peer = 0;
         int client = -1;
         int inner = -1;
-        int innerLocalPort = -1;
+        int key = -1;
+        Phase phase = Phase::receiving;
+        std::size_t headLength = 0;  // with its blank line; 0 until it is whole
+        std::string fromClient;  // the head and body as they come, then what the server has yet to take
+        std::string toClient;    // what the client has yet to take
+        std::optional<std::uint64_t> declared;
+        std::uint64_t received = 0;  // of the body
+        bool open = true;            // the client has yet to send its whole request
+        std::list<std::uint64_t>::iterator openEntry;
+        bool answered = false;
+        bool clientEnded = false;
+        bool innerEnded = false;
+        bool endForInner = false;    // the client ended its body short: the server is told once it has the rest
+        Clock::time_point due = Clock::time_point::max();  // the head's deadline, the body's next check, the linger's end
+        std::uint64_t receivedAtCheck = 0;
+        std::uint32_t clientWatch = 0;
+        std::uint32_t innerWatch = 0;
+    };
+    struct Peer {
+        std::size_t held = 0;
+        std::list<std::uint64_t> open;  // connections whose request is not whole, oldest first
+    };
+    struct Passed {  // what the request threads may ask of a connection passed on
         std::string head;
-        std::atomic<bool> requestOpen{true};  // the client has yet to send its whole request
-        std::atomic<bool> finished{false};
-        std::thread thread;
+        int client;
+        int inner;
     };
 
-    void acceptLoop();
-    // Waits until fewer than the limit of connections are held; false when stopping.
-    bool waitForRoom();
-    using Clock = std::chrono::steady_clock;
-
-    // The request head (and whatever followed it) by the deadline; none when it did not come whole.
-    std::optional<std::string> readHead(int client, Clock::time_point deadline, std::size_t& headEnd) const;
-    // Passes bytes both ways until either side ends; the client's request must be whole by its deadline.
-    void pass(Connection& connection, int inner, Clock::time_point accepted, const std::string& pending,
-              std::size_t headEnd);
-    // Makes room for one more connection from the address; false when all it holds are being answered.
-    bool roomFrom(std::uint32_t peer);
-    // After a failed accept (out of descriptors): waits, longer each time, unless stopping. False when stopping.
-    bool backOff(int failures);
-    void relay(Connection& connection);
-    void reapFinished();
+    void run();
+    void acceptWaiting();
+    void admit(int client, std::uint32_t peer);
+    // The connection to cut for room: the oldest unfinished one from the address holding most; none when all
+    // held requests are whole.
+    Connection* victim();
+    void onEvent(Connection& connection, bool innerSide, std::uint32_t events);
+    // Reads the head, then the body until it is whole or large enough to pass on.
+    void receive(Connection& connection);
+    // Hands the request to the library over a new socket pair.
+    void connectInner(Connection& connection);
+    void readFrom(Connection& connection, bool innerSide);
+    void flush(Connection& connection);
+    void checkDeadline(Connection& connection, Clock::time_point now);
+    void sweep();
+    void timeOut(Connection& connection);
+    void linger(Connection& connection);
+    void requestDone(Connection& connection);
+    void watch(Connection& connection);
+    void watchListener(bool on);
+    void close(Connection& connection);
 
     int listener_ = -1;
+    int epoll_ = -1;
+    int wake_ = -1;  // an eventfd: stop() wakes the loop
     int port_ = 0;
-    int innerPort_ = 0;
+    Serve serve_;
     Limits limits_;
     std::atomic<bool> stopping_{false};
-    std::condition_variable changed_;  // stopping, or a connection finished
-    std::thread acceptor_;
+    std::thread loop_;
+
+    // The loop's own, touched by no other thread.
+    std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_;
+    std::unordered_map<std::uint32_t, Peer> peers_;
+    std::size_t openRequests_ = 0;
+    std::uint64_t nextId_ = 1;
+    bool listening_ = false;
+    int acceptFailures_ = 0;
+    Clock::time_point resumeAccepting_{};
+    Clock::time_point nextSweep_ = Clock::time_point::max();
+    Clock::time_point lastSweep_{};
+
     mutable std::mutex mutex_;
-    std::vector<std::unique_ptr<Connection>> connections_;
+    std::unordered_map<int, Passed> passed_;  // by key
 };
 
 }  // namespace velk::devserver

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +14,7 @@
 #include <velk/net/URLSession.hpp>
 #include "platform/net/SessionWaiter.hpp"
 #include "support/TempDir.hpp"
+#include "RawConnection.hpp"
 
 namespace velk::devserver {
 namespace {
@@ -25,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using net::URLRequest;
 using testing::SessionWaiter;
+using testing::RawConnection;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,56 +41,6 @@ std::vector<std::string> filesUnder(const std::string& folder) {
     std::sort(files.begin(), files.end());
     return files;
 }
-
-// A plain connection to the server, for what no HTTP client sends: a body cut short, or nothing at all.
-class RawConnection {
-public:
-    explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        timeval guard{20, 0};  // a server that never closes fails the test instead of hanging it
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
-    }
-    ~RawConnection() { ::close(fd_); }
-    bool connected() const { return connected_; }
-    void send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-    void finishSending() { ::shutdown(fd_, SHUT_WR); }
-    // Reads until the server closes the connection; none when it did not within the guard time.
-    std::optional<std::string> readToEnd() {
-        std::string got;
-        if (!readToEnd([&](std::string_view piece) { got += piece; })) return std::nullopt;
-        return got;
-    }
-    // The same, a piece at a time, for a reply too large to keep.
-    bool readToEnd(const std::function<void(std::string_view)>& take) {
-        char buffer[65536];
-        for (;;) {
-            ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n == 0) return true;
-            if (n < 0) return false;
-            take(std::string_view(buffer, static_cast<std::size_t>(n)));
-        }
-    }
-    // True once the server has sent something or closed; waits at most `milliseconds` for that.
-    bool heardWithin(int milliseconds) {
-        pollfd waiting{fd_, POLLIN, 0};
-        return ::poll(&waiting, 1, milliseconds) > 0;
-    }
-    // True once the server has closed the connection (or cut it); waits at most `milliseconds` for that.
-    bool closedWithin(int milliseconds) {
-        pollfd waiting{fd_, POLLIN, 0};
-        if (::poll(&waiting, 1, milliseconds) <= 0) return false;
-        char byte;
-        return ::recv(fd_, &byte, 1, MSG_DONTWAIT) <= 0;
-    }
-
-private:
-    int fd_;
-    bool connected_ = false;
-};
 
 class DevServerTest : public ::testing::Test {
 protected:
@@ -442,7 +390,7 @@ TEST(DevServerStoreTest, TwoServersOnOneStoreNumberEveryRecordOnceAndWhole) {
     }
     ASSERT_TRUE(waiter.waitFor(tasks.size()));
     for (const auto& outcome : waiter.outcomes()) {
-        ASSERT_TRUE(outcome.response);
+        ASSERT_TRUE(outcome.response) << (outcome.error ? outcome.error->description : "");
         EXPECT_EQ(outcome.response->statusCode, 200);
     }
     std::set<int> numbers;
@@ -672,24 +620,45 @@ TEST(DevServerConnectionsTest, AHeadDripFedPastItsDeadlineIsCut) {
     EXPECT_TRUE(server.requests().empty());
 }
 
-TEST(DevServerConnectionsTest, AConnectionBeyondTheLimitWaitsUntilAHeldOneEnds) {
-    DevServer::Options options;
-    options.maxConnections = 1;
-    options.headSeconds = 1;
-    DevServer server(options);
-    ASSERT_TRUE(server.start()) << server.errorMessage();
-    RawConnection holding(server.port());
-    ASSERT_TRUE(holding.connected());
-    holding.send("GET /feedback/api/config HTTP/1.1\r\n");  // a head that never ends
-    RawConnection waiting(server.port());
-    ASSERT_TRUE(waiting.connected());
-    waiting.send(std::string("GET ") + kCheckAnimationPath + " HTTP/1.1\r\nHost: h\r\n\r\n");
-
-    auto reply = waiting.readToEnd();
-    ASSERT_TRUE(reply);
-    EXPECT_TRUE(reply->starts_with("HTTP/1.1 200")) << reply->substr(0, 100);
-    EXPECT_TRUE(holding.closedWithin(0)) << "answered while the one connection allowed was still held";
-    EXPECT_EQ(server.requests().size(), 1u);
+TEST(DevServerConnectionsTest, AtTheLimitANewConnectionCutsAHeldUnfinishedRequestOrWaitsForOneBeingAnswered) {
+    const std::string config = "GET /feedback/api/config HTTP/1.1\r\nHost: h\r\nX-API-Key: " + std::string(kSampleAPIKey) +
+                               "\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string held;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a held request not yet whole", "GET /feedback/api/config HTTP/1.1\r\n", true},
+        {"a held request being answered", config, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DevServer::Options options;
+        options.maxConnections = 1;
+        options.headSeconds = 60;  // no deadline ends the held connection while the test runs
+        DevServer server(options);
+        ASSERT_TRUE(server.start()) << server.errorMessage();
+        server.setFault(Route::configuration, Fault::dripped(0.01));  // an answer that goes on until the server stops
+        auto holding = std::make_unique<RawConnection>(server.port());
+        ASSERT_TRUE(holding->connected());
+        holding->send(c.held);
+        if (!c.cut) {
+            ASSERT_TRUE(holding->heardWithin(20'000));
+        }
+        RawConnection waiting(server.port());
+        ASSERT_TRUE(waiting.connected());
+        waiting.send(std::string("GET ") + kCheckAnimationPath + " HTTP/1.1\r\nHost: h\r\n\r\n");
+        if (c.cut) {
+            EXPECT_TRUE(holding->closedWithin(20'000));
+        } else {
+            EXPECT_FALSE(waiting.heardWithin(100)) << "answered while the one connection allowed was still held";
+            holding.reset();
+        }
+        auto reply = waiting.readToEnd();
+        ASSERT_TRUE(reply);
+        EXPECT_TRUE(reply->starts_with("HTTP/1.1 200")) << reply->substr(0, 100);
+    }
 }
 
 TEST_F(DevServerTest, AnUploadIsReadAndReplacedOnlyByWhoStoredIt) {
@@ -815,7 +784,12 @@ TEST(DevServerStoreTest, TheStoreIsPrivateToItsOwner) {
     testing::TempDir dir;
     const std::string store = dir.file("store");
     fs::create_directories(store + "/uploads");
-    fs::permissions(store + "/uploads", fs::perms(0755));  // made before folders were private
+    fs::create_directories(store + "/logger");
+    std::ofstream(store + "/logger/entries.jsonl") << "{\"n\":0}\n";
+    // Made loose before the server ever ran, or by a hand that did not care.
+    fs::permissions(store, fs::perms(0777));
+    fs::permissions(store + "/uploads", fs::perms(0755));
+    fs::permissions(store + "/logger/entries.jsonl", fs::perms(0666));
     DevServer::Options options;
     options.storeDir = store;
     DevServer server(options);
@@ -838,6 +812,7 @@ TEST(DevServerStoreTest, TheStoreIsPrivateToItsOwner) {
     send("POST", "/survey/api/save/answers/P1", R"({"answers":[]})");
 
     std::vector<std::string> open;
+    EXPECT_EQ(fs::status(store).permissions(), fs::perms(0700));
     for (const auto& entry : fs::recursive_directory_iterator(store)) {
         const auto mode = static_cast<unsigned>(entry.status().permissions());
         if (mode != (entry.is_directory() ? 0700u : 0600u)) {
@@ -856,6 +831,8 @@ TEST(DevServerConnectionsTest, ARequestWhoseBodyDoesNotComeWholeInTimeIsAnswered
     ASSERT_TRUE(server.start()) << server.errorMessage();
     const std::pair<std::string, std::string> requests[] = {
         {"PUT /storage/P1/2.0/slow.bin HTTP/1.1\r\nHost: h\r\nContent-Length: 100\r\n\r\n", "x"},
+        // A length whose whole would be allowed for days: the rate is held to over every stretch, not on average.
+        {"PUT /storage/P1/2.0/huge.bin HTTP/1.1\r\nHost: h\r\nContent-Length: 1073741824\r\n\r\n", "x"},
         {"POST /feedback/api/db HTTP/1.1\r\nHost: h\r\nTransfer-Encoding: chunked\r\n\r\n", "1\r\nx\r\n"},
     };
     for (const auto& [head, piece] : requests) {
