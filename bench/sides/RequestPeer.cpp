@@ -7,16 +7,26 @@
 //   put FILE URL TOKEN_URL TOKEN_BODY MIME                               the file as a PUT's body
 //
 // The uploads make the upload-token request first on the same handle, untimed, as the agent does before its
-// upload (so its connection and first calls are warm for both).
+// upload (so its connection and first calls are warm for both); the body is built and streamed as the agent's is.
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdint>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,8 +136,102 @@ curl_slist* uploadSettings(CURL* handle, std::uint64_t bodySize, curl_slist* hea
     return headers;
 }
 
-std::size_t readFile(char* into, std::size_t size, std::size_t count, void* file) {
-    return std::fread(into, size, count, static_cast<std::FILE*>(file));
+// The body as the agent streams it: a head, the file read straight into curl's buffer, a tail (both empty for a
+// PUT), each of curl's reads filled across the parts' edges. The pages of curl's fresh buffer are mapped in with
+// one call before the first read, as the agent does.
+class Body {
+public:
+    Body(std::string head, const std::string& file, std::string tail) : head_(std::move(head)), tail_(std::move(tail)) {
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+        fd_ = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0 || ::fstat(fd_, &info) != 0) return;
+        fileSize_ = static_cast<std::uint64_t>(info.st_size);
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
+    ~Body() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Body(const Body&) = delete;
+    Body& operator=(const Body&) = delete;
+
+    bool opened() const { return fd_ >= 0; }
+    std::uint64_t size() const { return head_.size() + fileSize_ + tail_.size(); }
+
+    static std::size_t read(char* into, std::size_t size, std::size_t count, void* body) {
+        return static_cast<Body*>(body)->fill(into, size * count);
+    }
+
+private:
+    std::size_t fill(char* into, std::size_t length) {
+        length = static_cast<std::size_t>(std::min<std::uint64_t>(length, size() - offset_));
+        if (!mapped_) {
+            mapped_ = true;
+            prefault(into, length);
+        }
+        std::size_t filled = 0;
+        while (filled < length) {
+            if (offset_ < head_.size()) {
+                filled += copy(head_, offset_, into + filled, length - filled);
+            } else if (offset_ < head_.size() + fileSize_) {
+                const std::uint64_t at = offset_ - head_.size();
+                const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length - filled, fileSize_ - at));
+                ssize_t got;
+                do {
+                    got = ::pread(fd_, into + filled, wanted, static_cast<off_t>(at));
+                } while (got < 0 && errno == EINTR);
+                if (got <= 0) return CURL_READFUNC_ABORT;
+                filled += static_cast<std::size_t>(got);
+                offset_ += static_cast<std::uint64_t>(got);
+            } else {
+                filled += copy(tail_, offset_ - head_.size() - fileSize_, into + filled, length - filled);
+            }
+        }
+        return filled;
+    }
+
+    std::size_t copy(const std::string& from, std::uint64_t at, char* into, std::size_t length) {
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(length, from.size() - at));
+        std::memcpy(into, from.data() + at, count);
+        offset_ += count;
+        return count;
+    }
+
+    static void prefault(char* buffer, std::size_t length) {
+#ifdef MADV_POPULATE_WRITE
+        const auto start = reinterpret_cast<std::uintptr_t>(buffer);
+        const std::uintptr_t first = (start + 4095) & ~std::uintptr_t{4095};
+        const std::uintptr_t end = (start + length) & ~std::uintptr_t{4095};
+        if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+        (void)buffer;
+        (void)length;
+#endif
+    }
+
+    std::string head_;
+    std::string tail_;
+    int fd_ = -1;
+    std::uint64_t fileSize_ = 0;
+    std::uint64_t offset_ = 0;
+    bool mapped_ = false;
+};
+
+// A fresh random boundary in the agent's form: a version-4 UUID in upper-case hex.
+std::string boundary() {
+    std::array<unsigned char, 16> bytes{};
+    std::random_device random;
+    for (auto& byte : bytes) byte = static_cast<unsigned char>(random());
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 0x0F];
+    }
+    return text;
 }
 
 int upload(bool multipart, const std::vector<std::string>& arguments) {
@@ -141,41 +245,35 @@ int upload(bool multipart, const std::vector<std::string>& arguments) {
     const std::optional<Reply> token = perform(handle);
     if (!token || token->status != 200) return 1;
 
-    std::FILE* body = std::fopen(file.c_str(), "rb");
-    if (!body) return 1;
-    std::fseek(body, 0, SEEK_END);
-    const long size = std::ftell(body);
-    std::fseek(body, 0, SEEK_SET);
-
     Receiver receiver(multipart);
     const auto start = Clock::now();
     curl_easy_reset(handle);
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_mime* form = nullptr;
-    curl_slist* headers = nullptr;
+    std::string head, tail, contentType = arguments[4];
     if (multipart) {
-        form = curl_mime_init(handle);
+        const std::string mark = boundary();
+        contentType = "multipart/form-data; boundary=" + mark;
         for (std::size_t i = 6; i < arguments.size(); ++i) {
             const std::size_t equals = arguments[i].find('=');
-            curl_mimepart* part = curl_mime_addpart(form);
-            curl_mime_name(part, arguments[i].substr(0, equals).c_str());
-            curl_mime_data(part, arguments[i].c_str() + equals + 1, CURL_ZERO_TERMINATED);
+            head += "--" + mark + "\r\nContent-Disposition: form-data; name=\"" + arguments[i].substr(0, equals) +
+                    "\"\r\n\r\n" + arguments[i].substr(equals + 1) + "\r\n";
         }
-        curl_mimepart* part = curl_mime_addpart(form);
-        curl_mime_name(part, "file");
-        curl_mime_filedata(part, file.c_str());
-        curl_mime_type(part, arguments[4].c_str());
-        curl_mime_filename(part, arguments[5].c_str());
-        curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
-        headers = uploadSettings(handle, static_cast<std::uint64_t>(size), nullptr);
-    } else {
-        headers = curl_slist_append(nullptr, ("Content-Type: " + arguments[4]).c_str());
-        headers = uploadSettings(handle, static_cast<std::uint64_t>(size), headers);
-        curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(handle, CURLOPT_READFUNCTION, readFile);
-        curl_easy_setopt(handle, CURLOPT_READDATA, body);
-        curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+        head += "--" + mark + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + arguments[5] +
+                "\"\r\nContent-Type: " + arguments[4] + "\r\n\r\n";
+        tail = "\r\n--" + mark + "--\r\n";
+        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "POST");
     }
+    Body body(std::move(head), file, std::move(tail));
+    if (!body.opened()) {
+        receiver.hand("");
+        return 1;
+    }
+    curl_slist* headers = curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str());
+    headers = uploadSettings(handle, body.size(), headers);
+    curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(handle, CURLOPT_READFUNCTION, Body::read);
+    curl_easy_setopt(handle, CURLOPT_READDATA, &body);
+    curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
     const std::optional<Reply> reply = perform(handle);
     if (!reply || reply->status != 200) {
         receiver.hand("");
@@ -183,8 +281,6 @@ int upload(bool multipart, const std::vector<std::string>& arguments) {
     }
     receiver.hand(std::move(reply->body));
     const int result = report(start, receiver);
-    std::fclose(body);
-    curl_mime_free(form);
     curl_slist_free_all(headers);
     curl_slist_free_all(json);
     curl_easy_cleanup(handle);
