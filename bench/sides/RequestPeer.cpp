@@ -11,11 +11,13 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 #include <chrono>
 #include <cerrno>
@@ -26,7 +28,6 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,7 +52,19 @@ public:
     void hand(std::string body) {
         std::lock_guard lock(mutex_);
         body_ = std::move(body);
+        handed_ = true;
         arrived_.notify_one();
+    }
+    // The request went out: the thread stays on the processor for the reply, as the agent's completions' thread
+    // does, so the reply does not wait for a sleeping thread to wake (3 ms at most, yielding to other work).
+    void expect() {
+        std::lock_guard lock(mutex_);
+        expecting_ = true;
+        arrived_.notify_one();
+    }
+    static int requestSent(void* receiver, char*, char*, int, int) {
+        static_cast<Receiver*>(receiver)->expect();
+        return CURL_PREREQFUNC_OK;
     }
     // When the reply was read, and whether it was what the agent accepts.
     std::optional<Clock::time_point> wait() {
@@ -62,6 +75,11 @@ public:
 private:
     void receive() {
         std::unique_lock lock(mutex_);
+        arrived_.wait(lock, [this] { return body_.has_value() || expecting_; });
+        const auto until = Clock::now() + std::chrono::milliseconds(3);
+        lock.unlock();
+        while (!handed_.load() && Clock::now() < until) std::this_thread::yield();
+        lock.lock();
         arrived_.wait(lock, [this] { return body_.has_value(); });
         const std::string body = std::move(*body_);
         lock.unlock();
@@ -78,6 +96,8 @@ private:
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::optional<std::string> body_;
+    bool expecting_ = false;
+    std::atomic<bool> handed_ = false;
     bool ok_ = false;
     Clock::time_point doneAt_;
     std::thread thread_;
@@ -220,8 +240,14 @@ private:
 // A fresh random boundary in the agent's form: a version-4 UUID in upper-case hex.
 std::string boundary() {
     std::array<unsigned char, 16> bytes{};
-    std::random_device random;
-    for (auto& byte : bytes) byte = static_cast<unsigned char>(random());
+    for (std::size_t filled = 0; filled < bytes.size();) {
+        const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (errno != EINTR) {
+            break;  // a fixed boundary is still a valid one
+        }
+    }
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -242,8 +268,9 @@ int upload(bool multipart, const std::vector<std::string>& arguments) {
     curl_easy_setopt(handle, CURLOPT_URL, arguments[2].c_str());
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, json);
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, arguments[3].c_str());
+    // Read as the agent reads it, which also brings the JSON library's code in before the timed upload, as there.
     const std::optional<Reply> token = perform(handle);
-    if (!token || token->status != 200) return 1;
+    if (!token || token->status != 200 || !nlohmann::json::parse(token->body, nullptr, false).is_object()) return 1;
 
     Receiver receiver(multipart);
     const auto start = Clock::now();
@@ -274,6 +301,8 @@ int upload(bool multipart, const std::vector<std::string>& arguments) {
     curl_easy_setopt(handle, CURLOPT_READFUNCTION, Body::read);
     curl_easy_setopt(handle, CURLOPT_READDATA, &body);
     curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, Receiver::requestSent);
+    curl_easy_setopt(handle, CURLOPT_PREREQDATA, &receiver);
     const std::optional<Reply> reply = perform(handle);
     if (!reply || reply->status != 200) {
         receiver.hand("");
