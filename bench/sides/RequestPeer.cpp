@@ -161,13 +161,16 @@ curl_slist* uploadSettings(CURL* handle, std::uint64_t bodySize, curl_slist* hea
 // one call before the first read, as the agent does.
 class Body {
 public:
-    Body(std::string head, const std::string& file, std::string tail) : head_(std::move(head)), tail_(std::move(tail)) {
+    Body(std::string head, std::string tail) : head_(std::move(head)), tail_(std::move(tail)) {}
+    // The file between the head and the tail; false when it cannot be read.
+    bool open(const std::string& file) {
         struct stat info {};
-        if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+        if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
         fd_ = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0 || ::fstat(fd_, &info) != 0) return;
+        if (fd_ < 0 || ::fstat(fd_, &info) != 0) return false;
         fileSize_ = static_cast<std::uint64_t>(info.st_size);
         ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+        return true;
     }
     ~Body() {
         if (fd_ >= 0) ::close(fd_);
@@ -175,7 +178,6 @@ public:
     Body(const Body&) = delete;
     Body& operator=(const Body&) = delete;
 
-    bool opened() const { return fd_ >= 0; }
     std::uint64_t size() const { return head_.size() + fileSize_ + tail_.size(); }
 
     static std::size_t read(char* into, std::size_t size, std::size_t count, void* body) {
@@ -260,14 +262,25 @@ std::string boundary() {
     return text;
 }
 
+// Sends the body as the agent sends every body: through the read callback, with its buffer and no 100-continue.
+curl_slist* stream(CURL* handle, Body& body, const std::string& contentType, bool post) {
+    curl_slist* headers = curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str());
+    headers = uploadSettings(handle, body.size(), headers);
+    if (post) curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "POST");
+    curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(handle, CURLOPT_READFUNCTION, Body::read);
+    curl_easy_setopt(handle, CURLOPT_READDATA, &body);
+    curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    return headers;
+}
+
 int upload(bool multipart, const std::vector<std::string>& arguments) {
     const std::string& file = arguments[0];
     const std::string& url = arguments[1];
     CURL* handle = curl_easy_init();
-    curl_slist* json = curl_slist_append(nullptr, "Content-Type: application/json");
     curl_easy_setopt(handle, CURLOPT_URL, arguments[2].c_str());
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, json);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, arguments[3].c_str());
+    Body tokenBody(arguments[3], "");
+    curl_slist* json = stream(handle, tokenBody, "application/json", true);
     // Read as the agent reads it, which also brings the JSON library's code in before the timed upload, as there.
     const std::optional<Reply> token = perform(handle);
     if (!token || token->status != 200 || !nlohmann::json::parse(token->body, nullptr, false).is_object()) return 1;
@@ -288,19 +301,13 @@ int upload(bool multipart, const std::vector<std::string>& arguments) {
         head += "--" + mark + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + arguments[5] +
                 "\"\r\nContent-Type: " + arguments[4] + "\r\n\r\n";
         tail = "\r\n--" + mark + "--\r\n";
-        curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "POST");
     }
-    Body body(std::move(head), file, std::move(tail));
-    if (!body.opened()) {
+    Body body(std::move(head), std::move(tail));
+    if (!body.open(file)) {
         receiver.hand("");
         return 1;
     }
-    curl_slist* headers = curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str());
-    headers = uploadSettings(handle, body.size(), headers);
-    curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(handle, CURLOPT_READFUNCTION, Body::read);
-    curl_easy_setopt(handle, CURLOPT_READDATA, &body);
-    curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_slist* headers = stream(handle, body, contentType, multipart);
     curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, Receiver::requestSent);
     curl_easy_setopt(handle, CURLOPT_PREREQDATA, &receiver);
     const std::optional<Reply> reply = perform(handle);
