@@ -7,13 +7,24 @@
 //   put FILE URL TOKEN_URL TOKEN_BODY MIME                               the file as a PUT's body
 //
 // The uploads make the upload-token request first on the same handle, untimed, as the agent does before its
-// upload (so its connection and first calls are warm for both).
+// upload (so its connection and first calls are warm for both); the body is built and streamed as the agent's is.
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdint>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -41,7 +52,19 @@ public:
     void hand(std::string body) {
         std::lock_guard lock(mutex_);
         body_ = std::move(body);
+        handed_ = true;
         arrived_.notify_one();
+    }
+    // The request went out: the thread stays on the processor for the reply, as the agent's completions' thread
+    // does, so the reply does not wait for a sleeping thread to wake (3 ms at most, yielding to other work).
+    void expect() {
+        std::lock_guard lock(mutex_);
+        expecting_ = true;
+        arrived_.notify_one();
+    }
+    static int requestSent(void* receiver, char*, char*, int, int) {
+        static_cast<Receiver*>(receiver)->expect();
+        return CURL_PREREQFUNC_OK;
     }
     // When the reply was read, and whether it was what the agent accepts.
     std::optional<Clock::time_point> wait() {
@@ -52,6 +75,11 @@ public:
 private:
     void receive() {
         std::unique_lock lock(mutex_);
+        arrived_.wait(lock, [this] { return body_.has_value() || expecting_; });
+        const auto until = Clock::now() + std::chrono::milliseconds(3);
+        lock.unlock();
+        while (!handed_.load() && Clock::now() < until) std::this_thread::yield();
+        lock.lock();
         arrived_.wait(lock, [this] { return body_.has_value(); });
         const std::string body = std::move(*body_);
         lock.unlock();
@@ -68,6 +96,8 @@ private:
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::optional<std::string> body_;
+    bool expecting_ = false;
+    std::atomic<bool> handed_ = false;
     bool ok_ = false;
     Clock::time_point doneAt_;
     std::thread thread_;
@@ -126,56 +156,160 @@ curl_slist* uploadSettings(CURL* handle, std::uint64_t bodySize, curl_slist* hea
     return headers;
 }
 
-std::size_t readFile(char* into, std::size_t size, std::size_t count, void* file) {
-    return std::fread(into, size, count, static_cast<std::FILE*>(file));
+// The body as the agent streams it: a head, the file read straight into curl's buffer, a tail (both empty for a
+// PUT), each of curl's reads filled across the parts' edges. The pages of curl's fresh buffer are mapped in with
+// one call before the first read, as the agent does.
+class Body {
+public:
+    Body(std::string head, std::string tail) : head_(std::move(head)), tail_(std::move(tail)) {}
+    // The file between the head and the tail; false when it cannot be read.
+    bool open(const std::string& file) {
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+        fd_ = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0 || ::fstat(fd_, &info) != 0) return false;
+        fileSize_ = static_cast<std::uint64_t>(info.st_size);
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+        return true;
+    }
+    ~Body() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Body(const Body&) = delete;
+    Body& operator=(const Body&) = delete;
+
+    std::uint64_t size() const { return head_.size() + fileSize_ + tail_.size(); }
+
+    static std::size_t read(char* into, std::size_t size, std::size_t count, void* body) {
+        return static_cast<Body*>(body)->fill(into, size * count);
+    }
+
+private:
+    std::size_t fill(char* into, std::size_t length) {
+        length = static_cast<std::size_t>(std::min<std::uint64_t>(length, size() - offset_));
+        if (!mapped_) {
+            mapped_ = true;
+            prefault(into, length);
+        }
+        std::size_t filled = 0;
+        while (filled < length) {
+            if (offset_ < head_.size()) {
+                filled += copy(head_, offset_, into + filled, length - filled);
+            } else if (offset_ < head_.size() + fileSize_) {
+                const std::uint64_t at = offset_ - head_.size();
+                const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length - filled, fileSize_ - at));
+                ssize_t got;
+                do {
+                    got = ::pread(fd_, into + filled, wanted, static_cast<off_t>(at));
+                } while (got < 0 && errno == EINTR);
+                if (got <= 0) return CURL_READFUNC_ABORT;
+                filled += static_cast<std::size_t>(got);
+                offset_ += static_cast<std::uint64_t>(got);
+            } else {
+                filled += copy(tail_, offset_ - head_.size() - fileSize_, into + filled, length - filled);
+            }
+        }
+        return filled;
+    }
+
+    std::size_t copy(const std::string& from, std::uint64_t at, char* into, std::size_t length) {
+        const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(length, from.size() - at));
+        std::memcpy(into, from.data() + at, count);
+        offset_ += count;
+        return count;
+    }
+
+    static void prefault(char* buffer, std::size_t length) {
+#ifdef MADV_POPULATE_WRITE
+        const auto start = reinterpret_cast<std::uintptr_t>(buffer);
+        const std::uintptr_t first = (start + 4095) & ~std::uintptr_t{4095};
+        const std::uintptr_t end = (start + length) & ~std::uintptr_t{4095};
+        if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+        (void)buffer;
+        (void)length;
+#endif
+    }
+
+    std::string head_;
+    std::string tail_;
+    int fd_ = -1;
+    std::uint64_t fileSize_ = 0;
+    std::uint64_t offset_ = 0;
+    bool mapped_ = false;
+};
+
+// A fresh random boundary in the agent's form: a version-4 UUID in upper-case hex.
+std::string boundary() {
+    std::array<unsigned char, 16> bytes{};
+    for (std::size_t filled = 0; filled < bytes.size();) {
+        const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (errno != EINTR) {
+            break;  // a fixed boundary is still a valid one
+        }
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+// Sends the body as the agent sends every body: through the read callback, with its buffer and no 100-continue.
+curl_slist* stream(CURL* handle, Body& body, const std::string& contentType, bool post) {
+    curl_slist* headers = curl_slist_append(nullptr, ("Content-Type: " + contentType).c_str());
+    headers = uploadSettings(handle, body.size(), headers);
+    if (post) curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "POST");
+    curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(handle, CURLOPT_READFUNCTION, Body::read);
+    curl_easy_setopt(handle, CURLOPT_READDATA, &body);
+    curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    return headers;
 }
 
 int upload(bool multipart, const std::vector<std::string>& arguments) {
     const std::string& file = arguments[0];
     const std::string& url = arguments[1];
     CURL* handle = curl_easy_init();
-    curl_slist* json = curl_slist_append(nullptr, "Content-Type: application/json");
     curl_easy_setopt(handle, CURLOPT_URL, arguments[2].c_str());
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, json);
-    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, arguments[3].c_str());
+    Body tokenBody(arguments[3], "");
+    curl_slist* json = stream(handle, tokenBody, "application/json", true);
+    // Read as the agent reads it, which also brings the JSON library's code in before the timed upload, as there.
     const std::optional<Reply> token = perform(handle);
-    if (!token || token->status != 200) return 1;
-
-    std::FILE* body = std::fopen(file.c_str(), "rb");
-    if (!body) return 1;
-    std::fseek(body, 0, SEEK_END);
-    const long size = std::ftell(body);
-    std::fseek(body, 0, SEEK_SET);
+    if (!token || token->status != 200 || !nlohmann::json::parse(token->body, nullptr, false).is_object()) return 1;
 
     Receiver receiver(multipart);
     const auto start = Clock::now();
     curl_easy_reset(handle);
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_mime* form = nullptr;
-    curl_slist* headers = nullptr;
+    std::string head, tail, contentType = arguments[4];
     if (multipart) {
-        form = curl_mime_init(handle);
+        const std::string mark = boundary();
+        contentType = "multipart/form-data; boundary=" + mark;
         for (std::size_t i = 6; i < arguments.size(); ++i) {
             const std::size_t equals = arguments[i].find('=');
-            curl_mimepart* part = curl_mime_addpart(form);
-            curl_mime_name(part, arguments[i].substr(0, equals).c_str());
-            curl_mime_data(part, arguments[i].c_str() + equals + 1, CURL_ZERO_TERMINATED);
+            head += "--" + mark + "\r\nContent-Disposition: form-data; name=\"" + arguments[i].substr(0, equals) +
+                    "\"\r\n\r\n" + arguments[i].substr(equals + 1) + "\r\n";
         }
-        curl_mimepart* part = curl_mime_addpart(form);
-        curl_mime_name(part, "file");
-        curl_mime_filedata(part, file.c_str());
-        curl_mime_type(part, arguments[4].c_str());
-        curl_mime_filename(part, arguments[5].c_str());
-        curl_easy_setopt(handle, CURLOPT_MIMEPOST, form);
-        headers = uploadSettings(handle, static_cast<std::uint64_t>(size), nullptr);
-    } else {
-        headers = curl_slist_append(nullptr, ("Content-Type: " + arguments[4]).c_str());
-        headers = uploadSettings(handle, static_cast<std::uint64_t>(size), headers);
-        curl_easy_setopt(handle, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(handle, CURLOPT_READFUNCTION, readFile);
-        curl_easy_setopt(handle, CURLOPT_READDATA, body);
-        curl_easy_setopt(handle, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+        head += "--" + mark + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + arguments[5] +
+                "\"\r\nContent-Type: " + arguments[4] + "\r\n\r\n";
+        tail = "\r\n--" + mark + "--\r\n";
     }
+    Body body(std::move(head), std::move(tail));
+    if (!body.open(file)) {
+        receiver.hand("");
+        return 1;
+    }
+    curl_slist* headers = stream(handle, body, contentType, multipart);
+    curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, Receiver::requestSent);
+    curl_easy_setopt(handle, CURLOPT_PREREQDATA, &receiver);
     const std::optional<Reply> reply = perform(handle);
     if (!reply || reply->status != 200) {
         receiver.hand("");
@@ -183,8 +317,6 @@ int upload(bool multipart, const std::vector<std::string>& arguments) {
     }
     receiver.hand(std::move(reply->body));
     const int result = report(start, receiver);
-    std::fclose(body);
-    curl_mime_free(form);
     curl_slist_free_all(headers);
     curl_slist_free_all(json);
     curl_easy_cleanup(handle);
