@@ -48,6 +48,9 @@ struct Pool {
     // Set by a release while a buffer is being cleared: it is let go, not kept, once its block is done.
     bool dropCleared = false;
     std::atomic<bool> wanted = false;
+    // Off from a release until the next reserve: a picture freed late (a preview decoded after its screen closed)
+    // then goes back to the system instead of staying kept.
+    bool keeping = true;
     std::once_flag cleanerStarted;
 
     // Zeroes what is given back to be cleared, a block at a time, until a drawing wants the buffer.
@@ -167,8 +170,15 @@ void BitmapPool::give(std::vector<std::uint8_t>&& bytes, bool clear) {
     if (bytes.capacity() < kSmallest) return;
     Pool& p = pool();
     std::vector<Kept> gone;
-    std::lock_guard lock(p.mutex);
-    gone = p.keep({std::move(bytes), 0, clear});
+    {
+        std::lock_guard lock(p.mutex);
+        if (p.keeping) {
+            gone = p.keep({std::move(bytes), 0, clear});
+            return;
+        }
+    }
+    bytes = {};
+    returnFreedMemory();
 }
 
 void BitmapPool::reserve(std::size_t size, std::size_t count) {
@@ -178,6 +188,7 @@ void BitmapPool::reserve(std::size_t size, std::size_t count) {
     std::size_t missing = 0;
     {
         std::lock_guard lock(p.mutex);
+        p.keeping = true;
         const auto have = static_cast<std::size_t>(
             std::ranges::count_if(p.kept, [size](const Kept& k) { return k.bytes.size() == size; }));
         missing = count > have ? count - have : 0;
@@ -198,6 +209,7 @@ void BitmapPool::release() {
         gone = std::move(p.kept);
         p.kept.clear();
         p.dropCleared = p.clearing;
+        p.keeping = false;
     }
     gone.clear();
     returnFreedMemory();

@@ -21,9 +21,11 @@ public:
     static Buffer take(std::size_t size, bool zeroed);
     // `clear`: its next user would clear it, so it is zeroed meanwhile.
     static void give(std::vector<std::uint8_t>&& bytes, bool clear);
-    // Sees that `count` buffers of `size` bytes are kept, making the missing ones here with their pages touched.
+    // Sees that `count` buffers of `size` bytes are kept, making the missing ones here with their pages touched;
+    // buffers given back are kept again from here on.
     static void reserve(std::size_t size, std::size_t count);
-    // Lets every kept buffer go (one being cleared once its block is done) and hands freed memory back to the system.
+    // Lets every kept buffer go (one being cleared once its block is done) and hands freed memory back to the system;
+    // until the next reserve, a buffer given back goes back to the system too.
     static void release();
     static std::size_t keptBytes();
 };

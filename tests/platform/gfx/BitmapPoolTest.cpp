@@ -52,7 +52,8 @@ TEST(BitmapPoolTest, OnlyLargeBuffersAreKeptAndOnlyThoseAskedAreCleared) {
     EXPECT_EQ(small.bytes[512], 0);
 }
 
-// The pool keeps a few buffers of a bounded total, and a release lets every one go, one being cleared included.
+// The pool keeps a few buffers of a bounded total, and a release lets every one go, one being cleared included, and
+// keeps none given back until the next reserve.
 TEST(BitmapPoolTest, KeptBuffersAreBoundedAndAReleaseLetsThemAllGo) {
     // Memory asked for but never touched: the pool counts what a buffer holds, not what it was written.
     const auto untouched = [](std::size_t size) {
@@ -61,6 +62,9 @@ TEST(BitmapPoolTest, KeptBuffersAreBoundedAndAReleaseLetsThemAllGo) {
         return bytes;
     };
     BitmapPool::release();
+    BitmapPool::give(untouched(kSize), false);
+    EXPECT_EQ(BitmapPool::keptBytes(), 0u) << "a picture freed after the release is not kept";
+    BitmapPool::reserve(kSize, 0);
     for (int i = 0; i < 8; ++i) BitmapPool::give(untouched(kSize), false);
     EXPECT_EQ(BitmapPool::keptBytes(), 4 * kSize) << "four of them";
     BitmapPool::give(untouched((64 << 20) - kSize), false);
@@ -73,6 +77,7 @@ TEST(BitmapPoolTest, KeptBuffersAreBoundedAndAReleaseLetsThemAllGo) {
     EXPECT_EQ(BitmapPool::keptBytes(), 0u);
     EXPECT_EQ(BitmapPool::take(kSize, false).zeroed, kSize) << "nothing kept: a fresh buffer";
     // The one the cleaner had is let go when its block is done, not kept: the next buffer kept is the one given.
+    BitmapPool::reserve(kSize, 0);
     BitmapPool::give(std::vector<std::uint8_t>(kSize, 0x7F), false);
     EXPECT_EQ(BitmapPool::take(kSize, false).bytes[0], 0x7F);
 }
