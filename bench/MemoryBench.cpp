@@ -36,11 +36,13 @@
 #include <velk/ui/Touch.hpp>
 #include "support/BenchTable.hpp"
 #include "support/DiscardServer.hpp"
+#include "support/FindView.hpp"
 #include "support/ProcessRun.hpp"
 #include "support/ThreadTime.hpp"
 
 using namespace velk;
 using bench::BenchTable;
+using bench::findIdentified;
 using bench::ProcessRun;
 using bench::secondsOf;
 
@@ -75,14 +77,6 @@ double peakMiB() {
         if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024;
     }
     return 0;
-}
-
-std::shared_ptr<ui::View> findIdentified(const std::shared_ptr<ui::View>& view, const std::string& identifier) {
-    if (view->accessibilityIdentifier() == identifier) return view;
-    for (const auto& sub : view->subviews()) {
-        if (auto found = findIdentified(sub, identifier)) return found;
-    }
-    return nullptr;
 }
 
 // A host's own event loop, as examples/host-package has it, drawing its window whenever the window asks; it notes

@@ -48,11 +48,13 @@
 #include "support/BenchTable.hpp"
 #include "support/ThreadTime.hpp"
 #include "support/DiscardServer.hpp"
+#include "support/FindView.hpp"
 #include "support/ProcessRun.hpp"
 
 using namespace velk;
 using bench::threadSeconds;
 using bench::BenchTable;
+using bench::findIdentified;
 using bench::ProcessRun;
 
 namespace {
@@ -75,14 +77,6 @@ constexpr const char* kCards[][2] = {
 constexpr const char* kConfigPath = "/feedback/api/config?version=1.0&orgId=org&prodId=product&lang=en";
 constexpr const char* kApiKey = "bench-key";
 
-
-std::shared_ptr<ui::View> findIdentified(const std::shared_ptr<ui::View>& view, const std::string& identifier) {
-    if (view->accessibilityIdentifier() == identifier) return view;
-    for (const auto& sub : view->subviews()) {
-        if (auto found = findIdentified(sub, identifier)) return found;
-    }
-    return nullptr;
-}
 
 // A host's own event loop, as examples/host-package has it, that adds up the processor time the main thread spends
 // working (a busy machine's other programs taking its processor meanwhile are not the agent's cost).

@@ -13,6 +13,7 @@
 #include "devserver/DevServer.hpp"
 #include <velk/net/URLSession.hpp>
 #include "platform/net/SessionWaiter.hpp"
+#include "support/ReadFile.hpp"
 #include "support/TempDir.hpp"
 #include "RawConnection.hpp"
 
@@ -22,14 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using net::URLRequest;
 using testing::SessionWaiter;
+using testing::readFile;
 using testing::RawConnection;
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 std::vector<std::string> filesUnder(const std::string& folder) {
     std::vector<std::string> files;

@@ -10,6 +10,7 @@
 #include "devserver/DevServer.hpp"
 #include <velk/net/URLSession.hpp>
 #include "platform/net/SessionWaiter.hpp"
+#include "support/ReadFile.hpp"
 #include "support/TempDir.hpp"
 
 namespace velk::devserver {
@@ -18,13 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using net::URLRequest;
 using testing::SessionWaiter;
+using testing::readFile;
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 bool isEmptyFolder(const fs::path& folder) { return fs::is_empty(folder); }
 
