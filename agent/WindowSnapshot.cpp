@@ -34,9 +34,10 @@ base::SerialQueue& writer() {
     return queue;
 }
 
-// Pictures handed to the writer and not yet in their file (and releases not yet done); readers skip the wait when
-// none is.
+// Pictures handed to the writer and not yet in their file; readers skip the wait when none is.
 std::atomic<int> pendingWrites{0};
+// Releases handed to the writer and not yet done: waited for too, but no file is on its way.
+std::atomic<int> pendingReleases{0};
 
 }  // namespace
 
@@ -79,15 +80,15 @@ void WindowSnapshot::prepare(const ui::Window& window) {
 }
 
 void WindowSnapshot::releaseMemory() {
-    pendingWrites.fetch_add(1);  // counted, so that waitForWrites() returns with the memory back
+    pendingReleases.fetch_add(1);  // counted, so that waitForWrites() returns with the memory back
     writer().async([] {
         gfx::Image::releaseKept();
-        pendingWrites.fetch_sub(1);
+        pendingReleases.fetch_sub(1);
     });
 }
 
 void WindowSnapshot::waitForWrites() {
-    if (pendingWrites.load() > 0) {
+    if (pendingWrites.load() > 0 || pendingReleases.load() > 0) {
         writer().sync([] {});
     }
 }
