@@ -167,8 +167,8 @@ static void chevronDownIcon(cairo_t *cr) {
     cairo_stroke(cr);
 }
 
-/* A filled five-pointed star, on a 40 x 40 grid: tinted for the rating's stars. */
-static void starIcon(cairo_t *cr) {
+/* The rating's five-pointed star, on a 40 x 40 grid. */
+static void starPath(cairo_t *cr) {
     const double cx = 20, cy = 21, outer = 17, inner = 7;
     for (int i = 0; i < 10; ++i) {
         const double r = i % 2 ? inner : outer;
@@ -179,9 +179,21 @@ static void starIcon(cairo_t *cr) {
             cairo_line_to(cr, cx + r * cos(a), cy + r * sin(a));
     }
     cairo_close_path(cr);
+}
+
+/* The star filled: tinted for the rating's stars. */
+static void starIcon(cairo_t *cr) {
+    starPath(cr);
     strokeStyle(cr, 2);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill_preserve(cr);
+    cairo_stroke(cr);
+}
+
+/* The star's outline: an unchosen star of the older feedback form's rating. */
+static void starOffIcon(cairo_t *cr) {
+    starPath(cr);
+    strokeStyle(cr, 2);
     cairo_stroke(cr);
 }
 
@@ -366,6 +378,7 @@ int main(void) {
     write("chevron_down", 24, chevronDownIcon);
     write("selected_category", 24, checkOnIcon);
     write("selected_star", 40, starIcon);
+    write("star_off", 40, starOffIcon);
     write("screenshot_Icon", 30, screenshotIcon);
     write("video_recording", 30, videoRecordingIcon);
     write("audio_recording", 30, audioRecordingIcon);
