@@ -13,6 +13,7 @@ import shutil
 import sys
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from xhost import WAIT, check, near, pixel, play, shows_snapshot, until, wait_for  # noqa: E402
 
