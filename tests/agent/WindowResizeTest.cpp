@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,8 @@
 #include <velk/agent/AppManager.hpp>
 #include <velk/agent/ColorHex.hpp>
 #include <velk/agent/ConfigurationDocument.hpp>
+#include <velk/legacy/FeatureFeedbackView.hpp>
+#include <velk/legacy/FeedbackFormView.hpp>
 #include <velk/legacy/ReportBugFormView.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/screens/FeedbackView.hpp>
@@ -54,8 +57,10 @@ protected:
     }
 
     void TearDown() override {
-        if (auto legacy = shared().reportBugFormView) legacy->closeView();
+        closeLegacyForms();
         shared().reportBugFormView.reset();
+        shared().featureFeedbackView.reset();
+        shared().feedbackFormView.reset();
         shared().viewThanks.reset();
         AgentFixture::TearDown();
     }
@@ -128,9 +133,31 @@ protected:
         if (auto form = shared().feedbackFormViewController) form->dismiss();
         if (auto chooser = shared().feedbackView) chooser->closeView();
         if (auto thanks = shared().viewThanks) thanks->removeFromSuperview();
-        if (auto legacy = shared().reportBugFormView) legacy->closeView();
+        closeLegacyForms();
         if (auto root = window->rootViewController(); root && root->presentedViewController()) root->dismiss(false);
         driver.advance(1);
+    }
+
+    void closeLegacyForms() {
+        for (LegacyFormView* legacy : std::initializer_list<LegacyFormView*>{
+                 shared().reportBugFormView.get(), shared().featureFeedbackView.get(), shared().feedbackFormView.get()})
+            if (legacy) legacy->closeView();
+    }
+
+    // An older form as a host shows it: made from its interface file at the window's size and kept in the
+    // manager's field for its kind.
+    template <class Form>
+    std::shared_ptr<Form> openLegacy(std::shared_ptr<Form> VelkAgentManager::*field) {
+        auto form = ui::View::loadFromNib<Form>();
+        form->setFrame(window->bounds());
+        form->mainWindow = window;
+        form->delegate = shared().shared_from_this();
+        form->detailDictionay = shared().detailDictionay;
+        window->addSubview(form);
+        shared().*field = form;
+        form->updateFeedbackForm();
+        driver.advance(1);
+        return form;
     }
 
     // The shared agent, started against a server whose feedback form asks for categories first.
@@ -212,19 +239,19 @@ protected:
                  driver.advance(1);
              },
              {"velk.thanks.title", "velk.thanks.survey"}, "velk.thanks.skip"},
-            {"legacy",
+            {"legacy bug", [this] { openLegacy(&VelkAgentManager::reportBugFormView); }, {"velk.legacy.message"},
+             "velk.legacy.submit"},
+            {"legacy feature", [this] { openLegacy(&VelkAgentManager::featureFeedbackView); }, {"velk.legacy.message"},
+             "velk.legacy.submit"},
+            {"legacy rated",
              [this] {
-                 auto form = ui::View::loadFromNib<ReportBugFormView>();
-                 form->setFrame(window->bounds());
-                 form->mainWindow = window;
-                 form->delegate = shared().shared_from_this();
-                 form->detailDictionay = shared().detailDictionay;
-                 window->addSubview(form);
-                 shared().reportBugFormView = form;
-                 form->updateFeedbackForm();
+                 // One star opens the detailed section, with its fields and attachment actions.
+                 auto form = openLegacy(&VelkAgentManager::feedbackFormView);
+                 ASSERT_TRUE(driver.tap(*driver.findByIdentifier("velk.legacy.star1")));
+                 ASSERT_FALSE(form->viewInner->isHidden());
                  driver.advance(1);
              },
-             {"velk.legacy.message"}, "velk.legacy.submit"},
+             {}, "velk.legacy.submit"},
         };
     }
 
@@ -286,7 +313,6 @@ TEST_F(WindowResizeTest, EveryScreenAfterAnySequenceOfSizesLaysOutAsWhenOpenedFr
     };
     startDynamic();
     for (const Screen& screen : shownScreens()) {
-        if (std::string(screen.name) == "legacy") continue;  // the older forms are not held to this yet
         for (const std::vector<gfx::Size>& sizes : sequences) {
             const gfx::Size last = sizes.back();
             std::string trace = screen.name;
