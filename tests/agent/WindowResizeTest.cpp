@@ -20,6 +20,7 @@
 #include <velk/screens/ViewTextArea.hpp>
 #include <velk/screens/ViewTextField.hpp>
 #include <velk/ui/Control.hpp>
+#include <velk/ui/ImageView.hpp>
 #include <velk/ui/Keyboard.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/ScrollView.hpp>
@@ -134,6 +135,7 @@ protected:
         if (auto chooser = shared().feedbackView) chooser->closeView();
         if (auto thanks = shared().viewThanks) thanks->removeFromSuperview();
         closeLegacyForms();
+        server.clearFaults();
         if (auto root = window->rootViewController(); root && root->presentedViewController()) root->dismiss(false);
         driver.advance(1);
     }
@@ -180,6 +182,23 @@ protected:
         driver.advance(1);
     }
 
+    // Opens the form with another logo address than the server's, without waiting for the picture.
+    void openWithLogo(VelkAgentManager::VelkModule module, const std::string& logo) {
+        const Value kept = shared().detailDictionay;
+        shared().detailDictionay["logo"] = logo;
+        VelkAgentManager::open(module);
+        shared().detailDictionay = kept;
+        driver.advance(1);
+    }
+
+    // The header's logo never takes a negative width, whether its picture is absent, loading or shown.
+    void expectLogoWidthNotNegative() {
+        if (auto form = shared().feedbackFormViewController) {
+            EXPECT_GE(form->navigationView->logoImage->frame().width(), 0)
+                << "logo at " << window->bounds().width() << " x " << window->bounds().height();
+        }
+    }
+
     // Every screen the agent shows, opened in the started agent's window.
     std::vector<Screen> shownScreens() {
         const std::vector<std::string> formFields{"velk.form.email", "velk.form.comment", "velk.form.submit"};
@@ -192,6 +211,16 @@ protected:
                  auto comment = shared().feedbackFormViewController->commentTextView->textReason.lock();
                  ASSERT_TRUE(comment->becomeFirstResponder());
                  driver.advance(1);
+             },
+             {"velk.form.email", "velk.form.category", "velk.form.comment", "velk.form.submit"}, "velk.form.submit"},
+            {"bug, logo absent",
+             [this] { openWithLogo(VelkAgentManager::VelkModule::BUGS, ""); },
+             {"velk.form.email", "velk.form.category", "velk.form.comment", "velk.form.submit"}, "velk.form.submit"},
+            {"bug, logo downloading",
+             [this] {
+                 // Its picture is held back past the test's end: the header stays as it is while it loads.
+                 server.setFault(devserver::Route::asset, devserver::Fault::delayed(600));
+                 openWithLogo(VelkAgentManager::VelkModule::BUGS, server.baseURL() + "/assets/logo.png");
              },
              {"velk.form.email", "velk.form.category", "velk.form.comment", "velk.form.submit"}, "velk.form.submit"},
             {"bug, e-mail edited",
@@ -323,12 +352,14 @@ TEST_F(WindowResizeTest, EveryScreenAfterAnySequenceOfSizesLaysOutAsWhenOpenedFr
             driver.runUntilIdle();
             const std::vector<std::string> fresh = layoutOf(*window);
             EXPECT_TRUE(editedInputInSight()) << "opened fresh";
+            expectLogoWidthNotNegative();
             closeAll();
             window->resize({390, 844});
             screen.open();
             for (const gfx::Size size : sizes) {
                 window->resize(size);
                 driver.runUntilIdle();
+                expectLogoWidthNotNegative();
             }
             if (const char* dir = std::getenv("VELK_RESIZE_PICTURES")) {
                 driver.savePNG(std::string(dir) + "/" + trace + ".png", 1);
