@@ -189,6 +189,12 @@ protected:
         VelkAgentManager::open(module);
         shared().detailDictionay = kept;
         driver.advance(1);
+        // The picture of the host's screen the form opened with, which comes from a queue of its own.
+        ASSERT_TRUE(waitUntil([this] {
+            auto picture = std::dynamic_pointer_cast<ui::ImageView>(driver.findByIdentifier("velk.attachment.screenshot"));
+            return picture && picture->image();
+        }));
+        driver.advance(1);
     }
 
     // The header's logo never takes a negative width, whether its picture is absent, loading or shown.
