@@ -22,6 +22,7 @@
 #include <velk/ui/Application.hpp>
 #include <velk/ui/DocumentPickerViewController.hpp>
 #include <velk/ui/ImageView.hpp>
+#include <velk/ui/Autoresizing.hpp>
 #include <velk/ui/ViewController.hpp>
 #include <velk/ui/Window.hpp>
 #include <velk/ui/layout/LayoutConstraint.hpp>
@@ -51,6 +52,29 @@ void LegacyFormView::updateFeedbackFrame() {
         y = view->frame().maxY() + (view == viewSingleSelect.get() ? kind_.subCategoryGap : kFieldGap);
     }
     sizeBoxes();
+}
+
+// The row's parts are taken off autoresizing, which moves them from their last frames: through a width of nothing
+// or less, or after enough steps, those no longer give back the frames the file made.
+void LegacyFormView::awakeFromNib() {
+    ui::View::awakeFromNib();
+    auto row = viewInnerAttachment.lock();
+    if (!row) return;
+    actionRowDesignedWidth_ = row->bounds().width();
+    for (const auto& part : row->subviews()) {
+        actionParts_.push_back({part, part->frame(), part->autoresizingMask()});
+        part->setAutoresizingMask(ui::kAutoresizingNone);
+    }
+}
+
+void LegacyFormView::layoutAttachmentActions() {
+    auto row = viewInnerAttachment.lock();
+    if (!row) return;
+    const gfx::Size designed{actionRowDesignedWidth_, row->bounds().height()};
+    for (const ActionPart& part : actionParts_) {
+        if (auto view = part.view.lock())
+            view->setFrame(ui::autoresizedFrame(part.designed, part.mask, designed, row->bounds().size));
+    }
 }
 
 void LegacyFormView::deleteAttachments() {

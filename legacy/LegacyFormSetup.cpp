@@ -229,6 +229,7 @@ void LegacyFormView::sizeBoxes() {
 
 void LegacyFormView::layoutSubviews() {
     ui::View::layoutSubviews();
+    layoutAttachmentActions();
     // The content keeps to the scroll view's width as the window resizes: it scrolls up and down only.
     auto scroll = scrollViewMain.lock();
     if (scroll && viewMain) scroll->setContentSize({scroll->bounds().width(), scroll->contentSize().height});

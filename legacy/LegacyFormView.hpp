@@ -9,6 +9,7 @@
 #include <velk/base/Value.hpp>
 #include <velk/capture/AttachmentType.hpp>
 #include <velk/gfx/Color.hpp>
+#include <velk/gfx/Geometry.hpp>
 #include <velk/legacy/LegacyFormKind.hpp>
 #include <velk/screens/MutableDictionary.hpp>
 #include <velk/ui/DocumentPickerDelegate.hpp>
@@ -152,6 +153,7 @@ public:
     // The record the form would send now, without validation (the quick path's layout when it applies).
     base::Value reportRecord() const;
 
+    void awakeFromNib() override;
     void layoutSubviews() override;
 
 protected:
@@ -176,6 +178,13 @@ protected:
     virtual double innerTop() const;
 
 private:
+    // An attachment action's part (icon, title or button) as the interface file places it.
+    struct ActionPart {
+        std::weak_ptr<ui::View> view;
+        gfx::Rect designed;
+        unsigned mask;
+    };
+
     // Frame changes that keep the rest of the frame.
     static void moveTop(ui::View& view, double top);
     static void setHeight(ui::View& view, double height);
@@ -211,11 +220,17 @@ private:
     void pausePreview();
     void registerActions();
     void showAttachmentPreview();
+    // Places the attachment actions for the row's width as the file's masks would from its designed width.
+    void layoutAttachmentActions();
     // Keeps the tile's preview parts in the form's fields of their kind.
     void keepPreviewParts(const VLAttachmentView& tile);
     void submitToAgentManager(base::Value record, const std::string& mediaType, const std::string& filePath);
 
     const LegacyFormKind& kind_;
+    // The action row's parts and width as designed: placed from these at every width, never from the last
+    // frames, so that a row once squeezed to nothing or past it opens out again as it was made.
+    std::vector<ActionPart> actionParts_;
+    double actionRowDesignedWidth_ = 0;
 };
 
 }  // namespace velk

@@ -76,6 +76,8 @@ void VLNavigationbarView::build() {
     titleLabel->setTextColor(colorOf(brandingDict, Doc::kBrandingMainTitle));
     subTitleLabel->setTextColor(colorOf(brandingDict, Doc::kBrandingMainSubtitle));
     ui::LayoutHelper::setHeight(*logoImage, kLogoHeight);
+    // Until its picture sets its width the logo has none of its own: the texts are squeezed before it goes below 0.
+    logoImage->widthAnchor().constraintGreaterThanOrEqualToConstant(0)->setActive(true);
     if (auto font = hostFont("-Bold", 19)) {
         titleLabel->setFont(*font);
     }

@@ -6,6 +6,7 @@
 #include <velk/base/MainThreadChecker.hpp>
 #include <velk/base/RunLoop.hpp>
 #include <velk/ui/AnimationTransaction.hpp>
+#include <velk/ui/Autoresizing.hpp>
 #include <velk/ui/GestureRecognizer.hpp>
 #include <velk/ui/LayoutEngine.hpp>
 #include <velk/ui/ViewController.hpp>
@@ -407,29 +408,10 @@ void View::layoutSubtree() {
 }
 
 void View::resizeSubviews(gfx::Size old) {
-    double dw = bounds_.width() - old.width, dh = bounds_.height() - old.height;
     for (auto& sub : subviews_) {
         unsigned m = sub->autoresizingMask_;
         if (m == kAutoresizingNone || !sub->translatesAutoresizingMask_) continue;
-        gfx::Rect f = sub->frame();
-        auto share = [](double delta, double size, bool flexA, bool flexSize, bool flexB, double a, double b) {
-            // The change spreads over the flexible parts in proportion to their sizes (equally when all are 0).
-            double parts[3] = {flexA ? a : 0, flexSize ? size : 0, flexB ? b : 0};
-            int flexible = flexA + flexSize + flexB;
-            double total = parts[0] + parts[1] + parts[2];
-            std::array<double, 3> out{};
-            for (int i = 0; i < 3; ++i) {
-                bool flex = i == 0 ? flexA : i == 1 ? flexSize : flexB;
-                if (!flex) continue;
-                out[i] = total > 0 ? delta * parts[i] / total : delta / flexible;
-            }
-            return out;
-        };
-        auto h = share(dw, f.width(), m & kFlexibleLeftMargin, m & kFlexibleWidth, m & kFlexibleRightMargin, f.minX(),
-                       old.width - f.maxX());
-        auto v = share(dh, f.height(), m & kFlexibleTopMargin, m & kFlexibleHeight, m & kFlexibleBottomMargin, f.minY(),
-                       old.height - f.maxY());
-        sub->setFrame({f.x() + h[0], f.y() + v[0], f.width() + h[1], f.height() + v[1]});
+        sub->setFrame(autoresizedFrame(sub->frame(), m, old, bounds_.size));
     }
 }
 

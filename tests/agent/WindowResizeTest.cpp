@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,8 @@
 #include <velk/agent/AppManager.hpp>
 #include <velk/agent/ColorHex.hpp>
 #include <velk/agent/ConfigurationDocument.hpp>
+#include <velk/legacy/FeatureFeedbackView.hpp>
+#include <velk/legacy/FeedbackFormView.hpp>
 #include <velk/legacy/ReportBugFormView.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/screens/FeedbackView.hpp>
@@ -17,6 +20,7 @@
 #include <velk/screens/ViewTextArea.hpp>
 #include <velk/screens/ViewTextField.hpp>
 #include <velk/ui/Control.hpp>
+#include <velk/ui/ImageView.hpp>
 #include <velk/ui/Keyboard.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/ScrollView.hpp>
@@ -54,8 +58,10 @@ protected:
     }
 
     void TearDown() override {
-        if (auto legacy = shared().reportBugFormView) legacy->closeView();
+        closeLegacyForms();
         shared().reportBugFormView.reset();
+        shared().featureFeedbackView.reset();
+        shared().feedbackFormView.reset();
         shared().viewThanks.reset();
         AgentFixture::TearDown();
     }
@@ -128,9 +134,32 @@ protected:
         if (auto form = shared().feedbackFormViewController) form->dismiss();
         if (auto chooser = shared().feedbackView) chooser->closeView();
         if (auto thanks = shared().viewThanks) thanks->removeFromSuperview();
-        if (auto legacy = shared().reportBugFormView) legacy->closeView();
+        closeLegacyForms();
+        server.clearFaults();
         if (auto root = window->rootViewController(); root && root->presentedViewController()) root->dismiss(false);
         driver.advance(1);
+    }
+
+    void closeLegacyForms() {
+        for (LegacyFormView* legacy : std::initializer_list<LegacyFormView*>{
+                 shared().reportBugFormView.get(), shared().featureFeedbackView.get(), shared().feedbackFormView.get()})
+            if (legacy) legacy->closeView();
+    }
+
+    // An older form as a host shows it: made from its interface file at the window's size and kept in the
+    // manager's field for its kind.
+    template <class Form>
+    std::shared_ptr<Form> openLegacy(std::shared_ptr<Form> VelkAgentManager::*field) {
+        auto form = ui::View::loadFromNib<Form>();
+        form->setFrame(window->bounds());
+        form->mainWindow = window;
+        form->delegate = shared().shared_from_this();
+        form->detailDictionay = shared().detailDictionay;
+        window->addSubview(form);
+        shared().*field = form;
+        form->updateFeedbackForm();
+        driver.advance(1);
+        return form;
     }
 
     // The shared agent, started against a server whose feedback form asks for categories first.
@@ -153,6 +182,29 @@ protected:
         driver.advance(1);
     }
 
+    // Opens the form with another logo address than the server's, without waiting for the picture.
+    void openWithLogo(VelkAgentManager::VelkModule module, const std::string& logo) {
+        const Value kept = shared().detailDictionay;
+        shared().detailDictionay["logo"] = logo;
+        VelkAgentManager::open(module);
+        shared().detailDictionay = kept;
+        driver.advance(1);
+        // The picture of the host's screen the form opened with, which comes from a queue of its own.
+        ASSERT_TRUE(waitUntil([this] {
+            auto picture = std::dynamic_pointer_cast<ui::ImageView>(driver.findByIdentifier("velk.attachment.screenshot"));
+            return picture && picture->image();
+        }));
+        driver.advance(1);
+    }
+
+    // The header's logo never takes a negative width, whether its picture is absent, loading or shown.
+    void expectLogoWidthNotNegative() {
+        if (auto form = shared().feedbackFormViewController) {
+            EXPECT_GE(form->navigationView->logoImage->frame().width(), 0)
+                << "logo at " << window->bounds().width() << " x " << window->bounds().height();
+        }
+    }
+
     // Every screen the agent shows, opened in the started agent's window.
     std::vector<Screen> shownScreens() {
         const std::vector<std::string> formFields{"velk.form.email", "velk.form.comment", "velk.form.submit"};
@@ -165,6 +217,16 @@ protected:
                  auto comment = shared().feedbackFormViewController->commentTextView->textReason.lock();
                  ASSERT_TRUE(comment->becomeFirstResponder());
                  driver.advance(1);
+             },
+             {"velk.form.email", "velk.form.category", "velk.form.comment", "velk.form.submit"}, "velk.form.submit"},
+            {"bug, logo absent",
+             [this] { openWithLogo(VelkAgentManager::VelkModule::BUGS, ""); },
+             {"velk.form.email", "velk.form.category", "velk.form.comment", "velk.form.submit"}, "velk.form.submit"},
+            {"bug, logo downloading",
+             [this] {
+                 // Its picture is held back past the test's end: the header stays as it is while it loads.
+                 server.setFault(devserver::Route::asset, devserver::Fault::delayed(600));
+                 openWithLogo(VelkAgentManager::VelkModule::BUGS, server.baseURL() + "/assets/logo.png");
              },
              {"velk.form.email", "velk.form.category", "velk.form.comment", "velk.form.submit"}, "velk.form.submit"},
             {"bug, e-mail edited",
@@ -212,19 +274,19 @@ protected:
                  driver.advance(1);
              },
              {"velk.thanks.title", "velk.thanks.survey"}, "velk.thanks.skip"},
-            {"legacy",
+            {"legacy bug", [this] { openLegacy(&VelkAgentManager::reportBugFormView); }, {"velk.legacy.message"},
+             "velk.legacy.submit"},
+            {"legacy feature", [this] { openLegacy(&VelkAgentManager::featureFeedbackView); }, {"velk.legacy.message"},
+             "velk.legacy.submit"},
+            {"legacy rated",
              [this] {
-                 auto form = ui::View::loadFromNib<ReportBugFormView>();
-                 form->setFrame(window->bounds());
-                 form->mainWindow = window;
-                 form->delegate = shared().shared_from_this();
-                 form->detailDictionay = shared().detailDictionay;
-                 window->addSubview(form);
-                 shared().reportBugFormView = form;
-                 form->updateFeedbackForm();
+                 // One star opens the detailed section, with its fields and attachment actions.
+                 auto form = openLegacy(&VelkAgentManager::feedbackFormView);
+                 ASSERT_TRUE(driver.tap(*driver.findByIdentifier("velk.legacy.star1")));
+                 ASSERT_FALSE(form->viewInner->isHidden());
                  driver.advance(1);
              },
-             {"velk.legacy.message"}, "velk.legacy.submit"},
+             {}, "velk.legacy.submit"},
         };
     }
 
@@ -286,7 +348,6 @@ TEST_F(WindowResizeTest, EveryScreenAfterAnySequenceOfSizesLaysOutAsWhenOpenedFr
     };
     startDynamic();
     for (const Screen& screen : shownScreens()) {
-        if (std::string(screen.name) == "legacy") continue;  // the older forms are not held to this yet
         for (const std::vector<gfx::Size>& sizes : sequences) {
             const gfx::Size last = sizes.back();
             std::string trace = screen.name;
@@ -297,12 +358,14 @@ TEST_F(WindowResizeTest, EveryScreenAfterAnySequenceOfSizesLaysOutAsWhenOpenedFr
             driver.runUntilIdle();
             const std::vector<std::string> fresh = layoutOf(*window);
             EXPECT_TRUE(editedInputInSight()) << "opened fresh";
+            expectLogoWidthNotNegative();
             closeAll();
             window->resize({390, 844});
             screen.open();
             for (const gfx::Size size : sizes) {
                 window->resize(size);
                 driver.runUntilIdle();
+                expectLogoWidthNotNegative();
             }
             if (const char* dir = std::getenv("VELK_RESIZE_PICTURES")) {
                 driver.savePNG(std::string(dir) + "/" + trace + ".png", 1);

@@ -1,5 +1,7 @@
 #include <velk/screens/VLNavigationbarView.hpp>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "screens/ScreenFixture.hpp"
@@ -90,7 +92,10 @@ TEST_F(VLNavigationbarViewTest, TheRowSitsInsideTheSafeAreaAndTheLogoIsSixtyHigh
         useWindow(phone);
         auto bar = placeBar({}, sample["widgetLookAndFeel"], sample["branding"]);
         const double top = phone.safeArea.top;
-        EXPECT_EQ(bar->frame(), (gfx::Rect{0, 0, phone.size.width, top + 16 + 60 + 16}));
+        // The row is as tall as its taller part: the logo, or the texts wrapped beside the logo's room.
+        const double texts = bar->titleLabel->superviewPtr()->frame().height();
+        EXPECT_EQ(bar->frame(), (gfx::Rect{0, 0, phone.size.width, top + 16 + std::max(60.0, texts) + 16}));
+        EXPECT_GE(bar->logoImage->frame().width(), 0);
         EXPECT_EQ(bar->dismissButton->convert(bar->dismissButton->bounds(), bar.get()),
                   (gfx::Rect{16, top + 16, 30, 30}));
         EXPECT_EQ(bar->logoImage->frame().height(), 60);
