@@ -136,7 +136,12 @@ struct Reply {
 // (an easy handle's own perform would make one, and its wake-up socket pair, inside the timed part).
 class Client {
 public:
-    Client() : multi_(curl_multi_init()) {}
+    // Turned once idle, as the agent's worker turns its own before any request.
+    Client() : multi_(curl_multi_init()) {
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        curl_multi_poll(multi_, nullptr, 0, 0, nullptr);
+    }
     ~Client() { curl_multi_cleanup(multi_); }
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
