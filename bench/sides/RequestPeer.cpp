@@ -1,6 +1,8 @@
 // velk-request-peer: the agent's exchanges as a plain libcurl program makes them, the floor the agent's rows are
 // held to. Each mode times from the transfer's handle creation to its reply handed to a waiting thread, which
-// parses it with the same JSON library where the agent parses it, and prints the seconds.
+// parses it with the same JSON library where the agent parses it, and prints the seconds. What the agent has
+// done before its own start point, the peer does too, untimed: curl set up, its multi handle made, a handle
+// configured once, and the receiving thread started with its heap in place and awake for the reply.
 //
 //   config URL API_KEY                    the configuration request
 //   multipart FILE URL TOKEN_URL TOKEN_BODY MIME NAME [FIELD=VALUE...]   a form with the file as its last part
@@ -18,10 +20,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-
 #include <chrono>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -41,10 +43,29 @@ std::size_t keep(char* bytes, std::size_t size, std::size_t count, void* into) {
     return size * count;
 }
 
+// A thread's first allocations set up its heap and fault its pages in; the agent's threads pay that when they
+// start, so the peer's do too.
+void prepareHeap() {
+    std::array<void*, 6> blocks{};
+    for (void*& block : blocks) {
+        block = std::malloc(16 * 1024);
+        if (block) std::memset(block, 0, 16 * 1024);
+        asm volatile("" : : "r"(block) : "memory");
+    }
+    for (void* block : blocks) std::free(block);
+}
+
 // A thread that waits for a reply, reads it and notes when it is done, as the agent's completions' thread does.
 class Receiver {
 public:
-    explicit Receiver(bool parse) : parse_(parse), thread_([this] { receive(); }) {}
+    // Returns once the thread is ready, so its start is not part of any timed work.
+    explicit Receiver(bool parse) : parse_(parse), thread_([this] {
+        prepareHeap();
+        receive();
+    }) {
+        std::unique_lock lock(mutex_);
+        arrived_.wait(lock, [this] { return ready_; });
+    }
     ~Receiver() {
         if (thread_.joinable()) thread_.join();
     }
@@ -75,6 +96,8 @@ public:
 private:
     void receive() {
         std::unique_lock lock(mutex_);
+        ready_ = true;
+        arrived_.notify_all();
         arrived_.wait(lock, [this] { return body_.has_value() || expecting_; });
         const auto until = Clock::now() + std::chrono::milliseconds(3);
         lock.unlock();
@@ -96,6 +119,7 @@ private:
     std::mutex mutex_;
     std::condition_variable arrived_;
     std::optional<std::string> body_;
+    bool ready_ = false;
     bool expecting_ = false;
     std::atomic<bool> handed_ = false;
     bool ok_ = false;
@@ -108,38 +132,79 @@ struct Reply {
     std::string body;
 };
 
-std::optional<Reply> perform(CURL* handle) {
-    Reply reply;
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, keep);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply.body);
-    if (curl_easy_perform(handle) != CURLE_OK) return std::nullopt;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &reply.status);
-    return reply;
-}
+// Runs transfers on this thread through a multi handle made before any is timed, as the agent's worker does
+// (an easy handle's own perform would make one, and its wake-up socket pair, inside the timed part).
+class Client {
+public:
+    // Turned once idle, as the agent's worker turns its own before any request.
+    Client() : multi_(curl_multi_init()) {
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        curl_multi_poll(multi_, nullptr, 0, 0, nullptr);
+    }
+    ~Client() { curl_multi_cleanup(multi_); }
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
 
-int report(Clock::time_point start, Receiver& receiver) {
-    const std::optional<Clock::time_point> done = receiver.wait();
-    if (!done) return 1;
-    std::printf("%.6f\n", std::chrono::duration<double>(*done - start).count());
-    return 0;
-}
+    std::optional<Reply> perform(CURL* handle) {
+        Reply reply;
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, keep);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply.body);
+        curl_multi_add_handle(multi_, handle);
+        int running = 1;
+        while (curl_multi_perform(multi_, &running) == CURLM_OK && running > 0) {
+            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+        }
+        CURLcode result = CURLE_FAILED_INIT;
+        int left = 0;
+        while (const CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == handle) result = message->data.result;
+        }
+        curl_multi_remove_handle(multi_, handle);
+        if (result != CURLE_OK) return std::nullopt;
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &reply.status);
+        return reply;
+    }
 
-int configuration(const std::string& url, const std::string& apiKey) {
-    Receiver receiver(true);
-    const auto start = Clock::now();
-    CURL* handle = curl_easy_init();
+    // Makes the request and hands its reply (nothing, when it failed) to the receiver; prints the seconds from
+    // `start` to the reply read there.
+    int exchange(CURL* handle, Receiver& receiver, Clock::time_point start) {
+        std::optional<Reply> reply = perform(handle);
+        const bool answered = reply && reply->status == 200;
+        receiver.hand(answered ? std::move(reply->body) : std::string());
+        const std::optional<Clock::time_point> done = receiver.wait();
+        if (!answered || !done) return 1;
+        std::printf("%.6f\n", std::chrono::duration<double>(*done - start).count());
+        return 0;
+    }
+
+private:
+    CURLM* multi_;
+};
+
+curl_slist* configure(CURL* handle, const std::string& url, const std::string& apiKey) {
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, 40L);
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
     headers = curl_slist_append(headers, ("X-API-Key: " + apiKey).c_str());
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers);
-    const std::optional<Reply> reply = perform(handle);
-    if (!reply || reply->status != 200) {
-        receiver.hand("");
-        return 1;
-    }
-    receiver.hand(std::move(reply->body));
-    const int result = report(start, receiver);
+    return headers;
+}
+
+int configuration(const std::string& url, const std::string& apiKey) {
+    Client client;
+    // A handle configured and dropped, as the agent's worker does once when it starts.
+    CURL* rehearsal = curl_easy_init();
+    curl_slist* rehearsed = configure(rehearsal, url, apiKey);
+    curl_easy_cleanup(rehearsal);
+    curl_slist_free_all(rehearsed);
+    Receiver receiver(true);
+    // The agent says a request is coming before its console line names it.
+    receiver.expect();
+    const auto start = Clock::now();
+    CURL* handle = curl_easy_init();
+    curl_slist* headers = configure(handle, url, apiKey);
+    const int result = client.exchange(handle, receiver, start);
     curl_slist_free_all(headers);
     curl_easy_cleanup(handle);
     return result;
@@ -277,12 +342,13 @@ curl_slist* stream(CURL* handle, Body& body, const std::string& contentType, boo
 int upload(bool multipart, const std::vector<std::string>& arguments) {
     const std::string& file = arguments[0];
     const std::string& url = arguments[1];
+    Client client;
     CURL* handle = curl_easy_init();
     curl_easy_setopt(handle, CURLOPT_URL, arguments[2].c_str());
     Body tokenBody(arguments[3], "");
     curl_slist* json = stream(handle, tokenBody, "application/json", true);
     // Read as the agent reads it, which also brings the JSON library's code in before the timed upload, as there.
-    const std::optional<Reply> token = perform(handle);
+    const std::optional<Reply> token = client.perform(handle);
     if (!token || token->status != 200 || !nlohmann::json::parse(token->body, nullptr, false).is_object()) return 1;
 
     Receiver receiver(multipart);
@@ -310,13 +376,7 @@ int upload(bool multipart, const std::vector<std::string>& arguments) {
     curl_slist* headers = stream(handle, body, contentType, multipart);
     curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, Receiver::requestSent);
     curl_easy_setopt(handle, CURLOPT_PREREQDATA, &receiver);
-    const std::optional<Reply> reply = perform(handle);
-    if (!reply || reply->status != 200) {
-        receiver.hand("");
-        return 1;
-    }
-    receiver.hand(std::move(reply->body));
-    const int result = report(start, receiver);
+    const int result = client.exchange(handle, receiver, start);
     curl_slist_free_all(headers);
     curl_slist_free_all(json);
     curl_easy_cleanup(handle);
