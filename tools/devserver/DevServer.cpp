@@ -121,7 +121,7 @@ bool DevServer::start() {
     };
     const auto& options = context.options;
     const WireTap::Limits limits{options.headSeconds, options.minBytesPerSecond, options.maxConnections,
-                                 options.maxPeerConnections};
+                                 options.maxPeerConnections, options.maxServed};
     if (!context.tap.start(options.port, serve, limits, &d.error)) {
         d.threads.reset();
         d.server.reset();
