@@ -102,7 +102,8 @@ bool DevServer::start() {
         return false;
     }
     d.server = std::make_unique<InnerServer>();
-    d.threads = std::make_unique<ConnectionThreads>();
+    // No more requests are handed on at once than connections held.
+    d.threads = std::make_unique<ConnectionThreads>(std::min(context.options.maxServed, context.options.maxConnections));
     d.server->set_payload_max_length(context.options.maxUploadSize);
     d.routes = std::make_unique<RouteTable>(*d.server, context);
     FeedbackRoutes::install(*d.routes);
