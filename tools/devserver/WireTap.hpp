@@ -45,8 +45,9 @@ public:
     // Takes the library's end of a passed connection, and its key; called on the tap's thread, so it must not wait.
     using Serve = std::function<void(int fd, int key)>;
 
-    // Listens on 127.0.0.1:publicPort (0 picks one) and hands requests to serve. Fewer connections are held than
-    // asked when the process may not open three descriptors for each.
+    // Listens on 127.0.0.1:publicPort (0 picks one) and hands requests to serve. Fewer connections are held, and
+    // fewer requests handed on, than asked when the process may not open a descriptor for each held and two more
+    // for each handed on.
     bool start(int publicPort, Serve serve, Limits limits, std::string* error);
     void stop();
     int port() const { return port_; }
