@@ -1,5 +1,7 @@
 #include "devserver/ConnectionThreads.hpp"
 
+#include <algorithm>
+
 namespace velk::devserver {
 namespace {
 
@@ -23,7 +25,14 @@ void ConnectionThreads::enqueue(std::function<void()> work) {
         return;
     }
     Worker& worker = workers_.emplace_back();
-    worker.thread = std::thread([this, &worker] { serve(worker); });
+    try {
+        worker.thread = std::thread([this, &worker] { serve(worker); });
+    } catch (...) {
+        workers_.pop_back();
+        work_.pop_back();
+        throw;
+    }
+    ++alive_;
 }
 
 void ConnectionThreads::serve(Worker& worker) {
@@ -38,13 +47,14 @@ void ConnectionThreads::serve(Worker& worker) {
             lock.lock();
             continue;
         }
-        if (stopping_ || waiting_ >= kKeptWaiting) {
+        if (stopping_ || waiting_ >= std::min(kKeptWaiting, kept_) || alive_ > kept_) {
             break;
         }
         ++waiting_;
         queued_.wait(lock, [&] { return !work_.empty() || stopping_; });
         --waiting_;
     }
+    --alive_;
     worker.finished = true;
     queued_.notify_all();
 }

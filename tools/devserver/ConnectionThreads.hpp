@@ -16,6 +16,9 @@ namespace velk::devserver {
 // thousand do not make a thread each.
 class ConnectionThreads : public httplib::TaskQueue {
 public:
+    // Beyond `kept` threads, one whose connection ended ends too: those made while cut connections' threads were
+    // still winding down do not stay.
+    explicit ConnectionThreads(std::size_t kept) : kept_(kept) {}
     ~ConnectionThreads() override;
     void enqueue(std::function<void()> work) override;
     // Serves what is queued, then waits for every thread to end.
@@ -34,6 +37,8 @@ private:
     std::condition_variable queued_;
     std::deque<std::function<void()>> work_;
     std::list<Worker> workers_;
+    std::size_t kept_;
+    std::size_t alive_ = 0;    // threads not yet ending
     std::size_t waiting_ = 0;  // threads waiting for work
     bool stopping_ = false;
 };

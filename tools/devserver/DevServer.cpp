@@ -102,7 +102,8 @@ bool DevServer::start() {
         return false;
     }
     d.server = std::make_unique<InnerServer>();
-    d.threads = std::make_unique<ConnectionThreads>();
+    // No more requests are handed on at once than connections held.
+    d.threads = std::make_unique<ConnectionThreads>(std::min(context.options.maxServed, context.options.maxConnections));
     d.server->set_payload_max_length(context.options.maxUploadSize);
     d.routes = std::make_unique<RouteTable>(*d.server, context);
     FeedbackRoutes::install(*d.routes);
@@ -121,7 +122,7 @@ bool DevServer::start() {
     };
     const auto& options = context.options;
     const WireTap::Limits limits{options.headSeconds, options.minBytesPerSecond, options.maxConnections,
-                                 options.maxPeerConnections};
+                                 options.maxPeerConnections, options.maxServed};
     if (!context.tap.start(options.port, serve, limits, &d.error)) {
         d.threads.reset();
         d.server.reset();

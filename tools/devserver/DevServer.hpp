@@ -50,9 +50,10 @@ public:
         double headSeconds = 10;
         double minBytesPerSecond = 64 * 1024;
         // Connections held at once, in all and from one address; beyond either, a new one cuts a held request that
-        // has not come whole (WireTap says which).
-        std::size_t maxConnections = 1024;
-        std::size_t maxPeerConnections = 512;
+        // has not come whole (WireTap says which). Of them, at most maxServed are handed to the server at once.
+        std::size_t maxConnections = 4096;
+        std::size_t maxPeerConnections = 2048;
+        std::size_t maxServed = 1024;
     };
 
     DevServer();

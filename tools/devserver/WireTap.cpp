@@ -36,7 +36,7 @@ constexpr int kEventsPerWait = 256;
 constexpr int kAcceptsPerTurn = 64;  // then the held connections get their turn
 // Descriptors kept back from the connections (files of the store, the library's own) when sizing the limit.
 constexpr std::size_t kSpareDescriptors = 64;
-constexpr std::size_t kDescriptorsPerConnection = 3;  // the client, the tap's inner side, the library's side
+constexpr std::size_t kDescriptorsPerServed = 3;  // the client, the tap's inner side, the library's side
 constexpr std::uint64_t kKeys = 1u << 30;  // keys of passed connections, reused only long after
 // Epoll tags: the listener, the wake-up, then 2 * id for a client and 2 * id + 1 for its inner side.
 constexpr std::uint64_t kListenerTag = 0;
@@ -158,12 +158,18 @@ bool WireTap::start(int publicPort, Serve serve, Limits limits, std::string* err
     limits_ = limits;
     limits_.headSeconds = std::clamp(limits.headSeconds, 0.001, 24.0 * 3600);
     limits_.minBytesPerSecond = std::max(limits.minBytesPerSecond, 1.0);
+    limits_.maxConnections = std::max<std::size_t>(limits.maxConnections, 1);
+    limits_.maxServed = std::clamp<std::size_t>(limits.maxServed, 1, limits_.maxConnections);
+    // A held connection costs one descriptor, and two more once handed on: both shares shrink alike to fit.
     rlimit files{};
-    const std::size_t byFiles = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY
-                                    ? (static_cast<std::size_t>(files.rlim_cur) - std::min<std::size_t>(files.rlim_cur, kSpareDescriptors)) /
-                                          kDescriptorsPerConnection
-                                    : limits.maxConnections;
-    limits_.maxConnections = std::max<std::size_t>(std::min(limits.maxConnections, byFiles), 1);
+    const std::size_t wanted = limits_.maxConnections + (kDescriptorsPerServed - 1) * limits_.maxServed;
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+        const auto usable = static_cast<std::size_t>(files.rlim_cur) - std::min<std::size_t>(files.rlim_cur, kSpareDescriptors);
+        if (usable < wanted) {
+            limits_.maxConnections = std::max<std::size_t>(limits_.maxConnections * usable / wanted, 1);
+            limits_.maxServed = std::clamp<std::size_t>(limits_.maxServed * usable / wanted, 1, limits_.maxConnections);
+        }
+    }
     limits_.maxPeerConnections = std::max<std::size_t>(limits.maxPeerConnections, 1);
     stopping_ = false;
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -316,6 +322,8 @@ void WireTap::admit(int client, std::uint32_t peer) {
     watch(added);
     added.due = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits_.headSeconds));
     nextSweep_ = std::min(nextSweep_, std::max(added.due, lastSweep_ + kSweepInterval));
+    // A client usually sends its request with the connection: reading it now hands a whole one on in this turn.
+    receive(added);
 }
 
 WireTap::Connection* WireTap::victim() {
@@ -326,6 +334,16 @@ WireTap::Connection* WireTap::victim() {
         }
     }
     return most ? connections_.at(most->open.front()).get() : nullptr;
+}
+
+WireTap::Connection* WireTap::servedVictim() {
+    const Peer* most = nullptr;
+    for (const auto& [address, share] : peers_) {
+        if (!share.openServed.empty() && (!most || share.served > most->served)) {
+            most = &share;
+        }
+    }
+    return most ? connections_.at(most->openServed.front()).get() : nullptr;
 }
 
 void WireTap::onEvent(Connection& connection, bool innerSide, std::uint32_t events) {
@@ -415,6 +433,16 @@ void WireTap::receive(Connection& connection) {
 }
 
 void WireTap::connectInner(Connection& connection) {
+    if (served_ >= limits_.maxServed) {
+        Connection* cut = servedVictim();
+        if (!cut) {
+            // Every request handed on is whole and being answered: this one is refused rather than queued unread.
+            answer(connection.client, "503 Service Unavailable", "The server is busy with other requests; try again later.");
+            linger(connection);
+            return;
+        }
+        close(*cut);
+    }
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
         close(connection);
@@ -424,6 +452,12 @@ void WireTap::connectInner(Connection& connection) {
     ::fcntl(inner, F_SETFL, ::fcntl(inner, F_GETFL) | O_NONBLOCK);
     connection.inner = inner;
     connection.key = static_cast<int>(connection.id % kKeys) + 1;
+    ++served_;
+    Peer& share = peers_.at(connection.peer);
+    ++share.served;
+    if (connection.open) {
+        connection.openServedEntry = share.openServed.insert(share.openServed.end(), connection.id);
+    }
     {
         std::lock_guard lock(mutex_);
         passed_[connection.key] = {connection.fromClient.substr(0, connection.headLength - kHeadEnd.size()),
@@ -506,14 +540,7 @@ void WireTap::flush(Connection& connection) {
 
 void WireTap::linger(Connection& connection) {
     requestDone(connection);
-    if (connection.inner >= 0) {
-        {
-            std::lock_guard lock(mutex_);
-            passed_.erase(connection.key);
-        }
-        ::close(connection.inner);
-        connection.inner = -1;
-    }
+    closeInner(connection);
     std::string().swap(connection.fromClient);
     std::string().swap(connection.toClient);
     // Closing with unread bytes would reset the connection and could throw away the answer before it is read.
@@ -556,7 +583,11 @@ void WireTap::requestDone(Connection& connection) {
         return;
     }
     connection.open = false;
-    peers_.at(connection.peer).open.erase(connection.openEntry);
+    Peer& share = peers_.at(connection.peer);
+    share.open.erase(connection.openEntry);
+    if (connection.inner >= 0) {
+        share.openServed.erase(connection.openServedEntry);
+    }
     --openRequests_;
     connection.due = Clock::time_point::max();
 }
@@ -620,15 +651,25 @@ void WireTap::timeOut(Connection& connection) {
     linger(connection);
 }
 
-void WireTap::close(Connection& connection) {
-    requestDone(connection);
-    if (auto share = peers_.find(connection.peer); share != peers_.end() && --share->second.held == 0) {
-        peers_.erase(share);
+void WireTap::closeInner(Connection& connection) {
+    if (connection.inner < 0) {
+        return;
     }
-    if (connection.inner >= 0) {
+    {
         std::lock_guard lock(mutex_);
         passed_.erase(connection.key);
-        ::close(connection.inner);
+    }
+    ::close(connection.inner);
+    connection.inner = -1;
+    --served_;
+    --peers_.at(connection.peer).served;
+}
+
+void WireTap::close(Connection& connection) {
+    requestDone(connection);
+    closeInner(connection);
+    if (auto share = peers_.find(connection.peer); share != peers_.end() && --share->second.held == 0) {
+        peers_.erase(share);
     }
     ::close(connection.client);
     connections_.erase(connection.id);

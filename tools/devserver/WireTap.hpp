@@ -17,12 +17,16 @@ namespace velk::devserver {
 // (header order, empty values), which the library's parser drops. The library gets its end of a socket pair
 // the tap alone holds, known by a key, so it listens on no port another process could reach.
 // One thread serves every connection, and the server hears of a request only once its head and its body's
-// first 16 KB (or all of a smaller one) are in: a client that dribbles costs one socket and no thread. A connection that has not sent its whole head by its deadline is closed; a body that falls below
-// the minimum rate over any stretch of headSeconds is answered 408 and closed. At most so many connections are
-// held at once, and at most so many from one address: a new one beyond either share cuts a held connection
-// whose request has not come whole (the oldest from the address holding most), so slow clients, from however
-// many addresses, never shut out a normal request. With none to cut, a new one from an address at its share is
-// answered 503 and one beyond the total waits in the listening queue until a held one ends.
+// first 16 KB (or all of a smaller one) are in: a client that dribbles costs one socket and no thread. A connection
+// that has not sent its whole head by its deadline is closed; a body that falls below the minimum rate over any
+// stretch of headSeconds is answered 408 and closed. At most so many connections are held at once, and at most so
+// many from one address: a new one beyond either share cuts a held connection whose request has not come whole (the
+// oldest from the address holding most), so slow clients, from however many addresses, never shut out a normal
+// request. With none to cut, a new one from an address at its share is answered 503 and one beyond the total waits
+// in the listening queue until a held one ends. Fewer requests are handed on at once than connections held: one
+// beyond that share cuts a handed-on request not yet whole in the same way, or is answered 503. Holding thousands of
+// slow clients at a socket each keeps them out of the listening queue, where a normal request would wait behind
+// each one re-opened.
 class WireTap {
 public:
     WireTap() = default;
@@ -33,15 +37,17 @@ public:
     struct Limits {
         double headSeconds = 10;              // from being accepted to the end of the request head
         double minBytesPerSecond = 64 * 1024;  // the body's least rate, over each stretch of headSeconds
-        std::size_t maxConnections = 1024;     // held at once, from being accepted to being closed
-        std::size_t maxPeerConnections = 512;  // held at once from one address
+        std::size_t maxConnections = 4096;      // held at once, from being accepted to being closed
+        std::size_t maxPeerConnections = 2048;  // held at once from one address
+        std::size_t maxServed = 1024;           // handed to the server at once (a thread and two more sockets each)
     };
 
     // Takes the library's end of a passed connection, and its key; called on the tap's thread, so it must not wait.
     using Serve = std::function<void(int fd, int key)>;
 
-    // Listens on 127.0.0.1:publicPort (0 picks one) and hands requests to serve. Fewer connections are held than
-    // asked when the process may not open three descriptors for each.
+    // Listens on 127.0.0.1:publicPort (0 picks one) and hands requests to serve. Fewer connections are held, and
+    // fewer requests handed on, than asked when the process may not open a descriptor for each held and two more
+    // for each handed on.
     bool start(int publicPort, Serve serve, Limits limits, std::string* error);
     void stop();
     int port() const { return port_; }
@@ -71,6 +77,7 @@ private:
         std::uint64_t received = 0;  // of the body
         bool open = true;            // the client has yet to send its whole request
         std::list<std::uint64_t>::iterator openEntry;
+        std::list<std::uint64_t>::iterator openServedEntry;  // valid while open and handed on
         bool answered = false;
         bool clientEnded = false;
         bool innerEnded = false;
@@ -83,6 +90,8 @@ private:
     struct Peer {
         std::size_t held = 0;
         std::list<std::uint64_t> open;  // connections whose request is not whole, oldest first
+        std::size_t served = 0;
+        std::list<std::uint64_t> openServed;  // those of them handed on, oldest first
     };
     struct Passed {  // what the request threads may ask of a connection passed on
         std::string head;
@@ -96,6 +105,8 @@ private:
     // The connection to cut for room: the oldest unfinished one from the address holding most; none when all
     // held requests are whole.
     Connection* victim();
+    // The same among requests handed on.
+    Connection* servedVictim();
     void onEvent(Connection& connection, bool innerSide, std::uint32_t events);
     // Reads the head, then the body until it is whole or large enough to pass on.
     void receive(Connection& connection);
@@ -110,6 +121,7 @@ private:
     void requestDone(Connection& connection);
     void watch(Connection& connection);
     void watchListener(bool on);
+    void closeInner(Connection& connection);
     void close(Connection& connection);
 
     int listener_ = -1;
@@ -125,6 +137,7 @@ private:
     std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_;
     std::unordered_map<std::uint32_t, Peer> peers_;
     std::size_t openRequests_ = 0;
+    std::size_t served_ = 0;  // connections with an inner side
     std::uint64_t nextId_ = 1;
     bool listening_ = false;
     int acceptFailures_ = 0;

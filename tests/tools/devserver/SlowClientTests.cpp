@@ -89,6 +89,73 @@ TEST(DevServerSlowClientsTest, SlowClientsSpreadOverLocalAddressesGiveWayToANorm
     EXPECT_LE(settledAtMost(openFileCount, filesBefore + clients + 3 * held + spare), filesBefore + clients + 3 * held + spare);
 }
 
+// Slow clients held at a socket each stay out of the listening queue; only those handed to the server count against
+// its smaller share, and one of those gives way to a normal request.
+TEST(DevServerSlowClientsTest, OnlyHandedOnRequestsGiveWayAtTheServersShare) {
+    DevServer::Options options;
+    options.maxConnections = 200;
+    options.maxServed = 8;
+    options.headSeconds = 60;  // no deadline frees a slot while the test runs: only giving way does
+    DevServer server(options);
+    ASSERT_TRUE(server.start()) << server.errorMessage();
+    const std::size_t threadsBefore = threadCount();
+
+    const char* addresses[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4"};
+    std::vector<std::unique_ptr<RawConnection>> dribbling;  // a byte of body: never handed on
+    std::vector<std::unique_ptr<RawConnection>> handedOn;   // enough body for the server to be reading it
+    for (int i = 0; i < 60; ++i) {
+        const char* address = addresses[i % 3];
+        auto& slow = *dribbling.emplace_back(std::make_unique<RawConnection>(server.port(), address));
+        ASSERT_TRUE(slow.connected());
+        slow.send("POST /feedback/api/db HTTP/1.1\r\nHost: h\r\nContent-Length: 100000\r\n\r\n{");
+        if (i % 5 == 0) {
+            // From one address, so that the oldest of them is the one to give way.
+            auto& reading = *handedOn.emplace_back(std::make_unique<RawConnection>(server.port(), addresses[0]));
+            ASSERT_TRUE(reading.connected());
+            reading.send("POST /feedback/api/db HTTP/1.1\r\nHost: h\r\nX-API-Key: " + std::string(kSampleAPIKey) +
+                         "\r\nContent-Type: application/json\r\nContent-Length: 100000\r\n\r\n[" + std::string(20'000, ' '));
+        }
+    }
+    for (int round = 0; round < 2; ++round) {
+        RawConnection normal(server.port());
+        ASSERT_TRUE(normal.connected());
+        normal.send(kConfigRequest);
+        auto reply = normal.readToEnd();
+        ASSERT_TRUE(reply);
+        EXPECT_TRUE(reply->starts_with("HTTP/1.1 200")) << reply->substr(0, 100);
+    }
+    // Twelve handed on over a share of eight: the four oldest gave way, and a fifth to the first normal request; the
+    // second took the place the first left.
+    for (std::size_t i = 0; i < handedOn.size(); ++i) {
+        EXPECT_EQ(handedOn[i]->closedWithin(0), i < 5) << "handed-on request " << i;
+    }
+    for (const auto& slow : dribbling) {
+        EXPECT_FALSE(slow->closedWithin(0)) << "a request the server never heard of was cut";
+    }
+    const std::size_t spare = 8;
+    EXPECT_LE(settledAtMost(threadCount, threadsBefore + options.maxServed + spare), threadsBefore + options.maxServed + spare);
+}
+
+// A request beyond the server's share, with every handed-on one whole, is refused at once rather than left unread.
+TEST(DevServerSlowClientsTest, ARequestBeyondTheServersShareOfWholeRequestsIsAnswered503) {
+    DevServer::Options options;
+    options.maxServed = 1;
+    DevServer server(options);
+    ASSERT_TRUE(server.start()) << server.errorMessage();
+    server.setFault(Route::configuration, Fault::dripped(0.01));  // an answer that goes on until the server stops
+    RawConnection answering(server.port());
+    ASSERT_TRUE(answering.connected());
+    answering.send(kConfigRequest);
+    ASSERT_TRUE(answering.heardWithin(20'000));
+    RawConnection next(server.port());
+    ASSERT_TRUE(next.connected());
+    next.send(kConfigRequest);
+    auto reply = next.readToEnd();
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->starts_with("HTTP/1.1 503")) << reply->substr(0, 100);
+    EXPECT_FALSE(answering.closedWithin(0));
+}
+
 // The ports on which this process listens for TCP connections.
 std::vector<int> listeningPorts() {
     std::vector<std::string> sockets;
