@@ -1,4 +1,6 @@
 // velk-devserver: the local feedback server as a command-line tool.
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -8,12 +10,6 @@
 #include "devserver/DevServer.hpp"
 
 namespace {
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-void requestStop(int) {
-    stopRequested = 1;
-}
 
 int usage(const char* program, const std::string& problem) {
     if (!problem.empty()) {
@@ -66,19 +62,21 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Blocked before any thread starts, so every thread inherits the mask and the stop reaches the wait below,
+    // not a server thread that would leave the main thread asleep.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
     velk::devserver::DevServer server(options);
     if (!server.start()) {
         std::cerr << argv[0] << ": " << server.errorMessage() << "\n";
         return 1;
     }
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
     velk::base::console().print("velk-devserver listening on " + server.baseURL() + " (store: " + server.storeDir() + ")");
-    sigset_t none;
-    sigemptyset(&none);
-    while (!stopRequested) {
-        sigsuspend(&none);
-    }
+    int signal = 0;
+    sigwait(&stops, &signal);
     server.stop();
     velk::base::console().print("velk-devserver stopped");
     return 0;
