@@ -11,6 +11,10 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace velk::gfx::detail {
 namespace {
@@ -38,6 +42,23 @@ void returnFreedMemory() {
 #endif
 }
 
+// Frees a buffer for good, its whole pages handed back first: freed into the top of a thread's heap, glibc keeps
+// them resident, and malloc_trim leaves those alone.
+void letGo(std::vector<std::uint8_t>& bytes) {
+#if defined(__linux__)
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t first = (start + page - 1) / page * page, end = (start + bytes.capacity()) / page * page;
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+#endif
+    bytes = {};
+}
+
+void letGo(std::vector<Kept>& gone) {
+    for (Kept& k : gone) letGo(k.bytes);
+    gone.clear();
+}
+
 struct Pool {
     std::mutex mutex;
     std::condition_variable changed;
@@ -48,9 +69,9 @@ struct Pool {
     // Set by a release while a buffer is being cleared: it is let go, not kept, once its block is done.
     bool dropCleared = false;
     std::atomic<bool> wanted = false;
-    // Off from a release until the next reserve: a picture freed late (a preview decoded after its screen closed)
-    // then goes back to the system instead of staying kept.
-    bool keeping = true;
+    // On from a reserve to the next release only: pictures freed outside that time (the host's own frames before the
+    // agent's screens open, a preview decoded after its screen closed) go back to the system instead of staying kept.
+    bool keeping = false;
     std::once_flag cleanerStarted;
 
     // Zeroes what is given back to be cleared, a block at a time, until a drawing wants the buffer.
@@ -75,7 +96,7 @@ struct Pool {
             changed.notify_all();
             if (std::exchange(dropCleared, false)) {
                 lock.unlock();
-                work = {};
+                letGo(work.bytes);
                 returnFreedMemory();
                 lock.lock();
                 continue;
@@ -85,7 +106,7 @@ struct Pool {
             std::vector<Kept> gone = keep(std::move(work));
             if (gone.empty()) continue;
             lock.unlock();
-            gone.clear();
+            letGo(gone);
             lock.lock();
         }
     }
@@ -170,14 +191,17 @@ void BitmapPool::give(std::vector<std::uint8_t>&& bytes, bool clear) {
     if (bytes.capacity() < kSmallest) return;
     Pool& p = pool();
     std::vector<Kept> gone;
+    bool kept = false;
     {
         std::lock_guard lock(p.mutex);
-        if (p.keeping) {
-            gone = p.keep({std::move(bytes), 0, clear});
-            return;
-        }
+        kept = p.keeping;
+        if (kept) gone = p.keep({std::move(bytes), 0, clear});
     }
-    bytes = {};
+    if (kept) {
+        letGo(gone);
+        return;
+    }
+    letGo(bytes);
     returnFreedMemory();
 }
 
@@ -196,8 +220,11 @@ void BitmapPool::reserve(std::size_t size, std::size_t count) {
     for (; missing > 0; --missing) {
         std::vector<std::uint8_t> bytes(size, 0);
         std::vector<Kept> gone;
-        std::lock_guard lock(p.mutex);
-        gone = p.keep({std::move(bytes), size, false});
+        {
+            std::lock_guard lock(p.mutex);
+            gone = p.keep({std::move(bytes), size, false});
+        }
+        letGo(gone);
     }
 }
 
@@ -211,7 +238,7 @@ void BitmapPool::release() {
         p.dropCleared = p.clearing;
         p.keeping = false;
     }
-    gone.clear();
+    letGo(gone);
     returnFreedMemory();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -13,11 +14,18 @@ namespace {
 
 constexpr std::size_t kSize = 4 << 20;
 
+// The pool keeps buffers given back only from a reserve on, as while the agent's screens are open.
+class BitmapPoolTest : public testing::Test {
+protected:
+    void SetUp() override { BitmapPool::reserve(kSize, 0); }
+    void TearDown() override { BitmapPool::release(); }
+};
+
 }  // namespace
 
 // A buffer given back to be cleared is taken again at every stage of its clearing: before, during (the cleaner
 // stops where it is) and after. Whatever the stage, the bytes it says are zeroed are, and a buffer asked zeroed is.
-TEST(BitmapPoolTest, ABufferTakenWhileItIsClearedIsZeroedAsFarAsItSays) {
+TEST_F(BitmapPoolTest, ABufferTakenWhileItIsClearedIsZeroedAsFarAsItSays) {
     for (int round = 0; round < 60; ++round) {
         BitmapPool::give(std::vector<std::uint8_t>(kSize, 0xFF), true);
         // A varying head start for the cleaner, without sleeping.
@@ -40,7 +48,7 @@ TEST(BitmapPoolTest, ABufferTakenWhileItIsClearedIsZeroedAsFarAsItSays) {
 }
 
 // A buffer given back with nothing asked is not cleared behind the next user's back, and small ones are not kept.
-TEST(BitmapPoolTest, OnlyLargeBuffersAreKeptAndOnlyThoseAskedAreCleared) {
+TEST_F(BitmapPoolTest, OnlyLargeBuffersAreKeptAndOnlyThoseAskedAreCleared) {
     BitmapPool::give(std::vector<std::uint8_t>(kSize, 0x7F), false);
     BitmapPool::Buffer kept = BitmapPool::take(kSize, false);
     EXPECT_EQ(kept.zeroed, 0u);
@@ -54,7 +62,7 @@ TEST(BitmapPoolTest, OnlyLargeBuffersAreKeptAndOnlyThoseAskedAreCleared) {
 
 // The pool keeps a few buffers of a bounded total, and a release lets every one go, one being cleared included, and
 // keeps none given back until the next reserve.
-TEST(BitmapPoolTest, KeptBuffersAreBoundedAndAReleaseLetsThemAllGo) {
+TEST_F(BitmapPoolTest, KeptBuffersAreBoundedAndAReleaseLetsThemAllGo) {
     // Memory asked for but never touched: the pool counts what a buffer holds, not what it was written.
     const auto untouched = [](std::size_t size) {
         std::vector<std::uint8_t> bytes;
@@ -80,4 +88,17 @@ TEST(BitmapPoolTest, KeptBuffersAreBoundedAndAReleaseLetsThemAllGo) {
     BitmapPool::reserve(kSize, 0);
     BitmapPool::give(std::vector<std::uint8_t>(kSize, 0x7F), false);
     EXPECT_EQ(BitmapPool::take(kSize, false).bytes[0], 0x7F);
+}
+
+// A host's own frames, freed before anything reserved, go back to the system: the pool keeps nothing the agent's
+// screens did not ask for. Run in a fresh process, where nothing has reserved yet.
+TEST(BitmapPoolFreshTest, NothingIsKeptBeforeTheFirstReserve) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            BitmapPool::give(std::vector<std::uint8_t>(kSize, 0x7F), false);
+            BitmapPool::give(std::vector<std::uint8_t>(kSize, 0x7F), true);
+            std::exit(BitmapPool::keptBytes() == 0 && BitmapPool::take(kSize, false).zeroed == kSize ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
