@@ -4,7 +4,8 @@
 // starts the agent against a local server and draws its window whenever asked (a snapshot at the screen's scale).
 // Once the button has sat a moment, the user opens the chooser, taps the bug card (the form opens with the window's
 // screenshot), closes the form and then the chooser; then does it all again. The process's resident size is read
-// before the first opening, at its peak while the screens are open, and a moment after each closing. Goals: after
+// before the first opening (the baseline: the host's window up and drawn, holding its last frame, and the agent's
+// button shown, steady), at its peak while the screens are open, and a moment after each closing. Goals: after
 // closing the process holds at most 16 MiB more than before opening, and a second opening and closing adds nothing
 // (within 2 MiB). Medians of runs.
 //
@@ -252,19 +253,20 @@ int main(int argc, char** argv) {
     }
     const std::string self = fs::canonical("/proc/self/exe").string();
 
-    std::vector<double> peakAdded, kept, secondAdded, secondPeakAdded;
+    std::vector<double> baseline, peakAdded, kept, secondAdded, secondPeakAdded;
     for (int run = 0; run < kPathRuns; ++run) {
         const auto figures = figuresOf({self, "--path", server.baseURL()}, 5);
         if (!figures) return 1;
         const auto& f = *figures;
+        baseline.push_back(f[0]);
         peakAdded.push_back(f[1] - f[0]);
         kept.push_back(f[2] - f[0]);
         secondPeakAdded.push_back(f[3] - f[0]);
         secondAdded.push_back(f[4] - f[2]);
     }
-    std::printf("A host's process, 390 x 844 at scale 3: chooser and bug form opened and closed twice; resident size, "
-                "medians of %d fresh processes\n",
-                kPathRuns);
+    std::printf("A host's process, 390 x 844 at scale 3: chooser and bug form opened and closed twice; resident size "
+                "against %.1f MiB before the first opening (window drawn, button shown), medians of %d fresh processes\n",
+                BenchTable::median(baseline), kPathRuns);
     BenchTable::add({"screens open, memory added at peak", BenchTable::mebibytes(BenchTable::median(peakAdded)), "-", 0,
                      "", false});
     addGoalRow("screens closed, memory kept", BenchTable::median(kept), kKeptGoal, false);
