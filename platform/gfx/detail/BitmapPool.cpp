@@ -21,6 +21,8 @@ namespace {
 
 constexpr std::size_t kSmallest = 1 << 20;  // small buffers are cheap to get anew
 constexpr std::size_t kKept = 4;
+// Outside a reserve: the one a host's next frame takes, as its last frame is freed once the next one is drawn.
+constexpr std::size_t kKeptUnreserved = 1;
 // Four pictures of a window of any size (see Image::kMaxPicturePixels).
 constexpr std::size_t kKeptBytes = 64 << 20;
 // The cleaner looks up between blocks, so a drawing that needs the buffer it is clearing waits for one block only.
@@ -69,9 +71,9 @@ struct Pool {
     // Set by a release while a buffer is being cleared: it is let go, not kept, once its block is done.
     bool dropCleared = false;
     std::atomic<bool> wanted = false;
-    // On from a reserve to the next release only: pictures freed outside that time (the host's own frames before the
-    // agent's screens open, a preview decoded after its screen closed) go back to the system instead of staying kept.
-    bool keeping = false;
+    // From a reserve to the next release. Outside that time one buffer at most is kept (the host's own frames before
+    // the agent's screens open or after they close), so the process holds the same then.
+    bool reserved = false;
     std::once_flag cleanerStarted;
 
     // Zeroes what is given back to be cleared, a block at a time, until a drawing wants the buffer.
@@ -121,15 +123,17 @@ struct Pool {
     }
 
     // Takes the entry in, letting the oldest go while there are too many or they take too much; one too large to
-    // keep at all is let go itself. What is let go is returned, to be freed outside the lock.
+    // keep at all is let go itself, as is one given outside a reserve while another is being cleared. What is let go
+    // is returned, to be freed outside the lock.
     std::vector<Kept> keep(Kept entry) {
         std::vector<Kept> gone;
-        if (entry.bytes.capacity() > kKeptBytes) {
+        const std::size_t most = reserved ? kKept : kKeptUnreserved;
+        if (entry.bytes.capacity() > kKeptBytes || (keepsCleared() && most == 1)) {
             gone.push_back(std::move(entry));
             return gone;
         }
         while (!kept.empty() &&
-               (kept.size() + (keepsCleared() ? 1 : 0) >= kKept || bytes() + entry.bytes.capacity() > kKeptBytes)) {
+               (kept.size() + (keepsCleared() ? 1 : 0) >= most || bytes() + entry.bytes.capacity() > kKeptBytes)) {
             gone.push_back(std::move(kept.front()));
             kept.erase(kept.begin());
         }
@@ -191,18 +195,11 @@ void BitmapPool::give(std::vector<std::uint8_t>&& bytes, bool clear) {
     if (bytes.capacity() < kSmallest) return;
     Pool& p = pool();
     std::vector<Kept> gone;
-    bool kept = false;
     {
         std::lock_guard lock(p.mutex);
-        kept = p.keeping;
-        if (kept) gone = p.keep({std::move(bytes), 0, clear});
+        gone = p.keep({std::move(bytes), 0, clear});
     }
-    if (kept) {
-        letGo(gone);
-        return;
-    }
-    letGo(bytes);
-    returnFreedMemory();
+    letGo(gone);
 }
 
 void BitmapPool::reserve(std::size_t size, std::size_t count) {
@@ -212,7 +209,7 @@ void BitmapPool::reserve(std::size_t size, std::size_t count) {
     std::size_t missing = 0;
     {
         std::lock_guard lock(p.mutex);
-        p.keeping = true;
+        p.reserved = true;
         const auto have = static_cast<std::size_t>(
             std::ranges::count_if(p.kept, [size](const Kept& k) { return k.bytes.size() == size; }));
         missing = count > have ? count - have : 0;
@@ -235,8 +232,13 @@ void BitmapPool::release() {
         std::lock_guard lock(p.mutex);
         gone = std::move(p.kept);
         p.kept.clear();
+        // The newest stays, as one given back from here on would: the process holds what it held before the reserve.
+        if (!gone.empty()) {
+            p.kept.push_back(std::move(gone.back()));
+            gone.pop_back();
+        }
         p.dropCleared = p.clearing;
-        p.keeping = false;
+        p.reserved = false;
     }
     letGo(gone);
     returnFreedMemory();

@@ -60,8 +60,8 @@ TEST_F(BitmapPoolTest, OnlyLargeBuffersAreKeptAndOnlyThoseAskedAreCleared) {
     EXPECT_EQ(small.bytes[512], 0);
 }
 
-// The pool keeps a few buffers of a bounded total, and a release lets every one go, one being cleared included, and
-// keeps none given back until the next reserve.
+// The pool keeps a few buffers of a bounded total, and a release lets every one go but the newest, one being cleared
+// included, and keeps one given back at most until the next reserve.
 TEST_F(BitmapPoolTest, KeptBuffersAreBoundedAndAReleaseLetsThemAllGo) {
     // Memory asked for but never touched: the pool counts what a buffer holds, not what it was written.
     const auto untouched = [](std::size_t size) {
@@ -70,8 +70,8 @@ TEST_F(BitmapPoolTest, KeptBuffersAreBoundedAndAReleaseLetsThemAllGo) {
         return bytes;
     };
     BitmapPool::release();
-    BitmapPool::give(untouched(kSize), false);
-    EXPECT_EQ(BitmapPool::keptBytes(), 0u) << "a picture freed after the release is not kept";
+    for (int i = 0; i < 3; ++i) BitmapPool::give(untouched(kSize), false);
+    EXPECT_EQ(BitmapPool::keptBytes(), kSize) << "after the release, one picture freed is kept, for the next frame";
     BitmapPool::reserve(kSize, 0);
     for (int i = 0; i < 8; ++i) BitmapPool::give(untouched(kSize), false);
     EXPECT_EQ(BitmapPool::keptBytes(), 4 * kSize) << "four of them";
@@ -80,25 +80,30 @@ TEST_F(BitmapPoolTest, KeptBuffersAreBoundedAndAReleaseLetsThemAllGo) {
     BitmapPool::give(untouched((64 << 20) + 1), false);
     EXPECT_EQ(BitmapPool::keptBytes(), std::size_t{64} << 20) << "one beyond the whole allowance is not kept";
 
-    BitmapPool::give(std::vector<std::uint8_t>(kSize, 0xFF), true);  // handed to the cleaner
     BitmapPool::release();
+    EXPECT_EQ(BitmapPool::keptBytes(), (std::size_t{64} << 20) - kSize) << "the newest stays";
+    (void)BitmapPool::take((64 << 20) - kSize, false);
     EXPECT_EQ(BitmapPool::keptBytes(), 0u);
-    EXPECT_EQ(BitmapPool::take(kSize, false).zeroed, kSize) << "nothing kept: a fresh buffer";
-    // The one the cleaner had is let go when its block is done, not kept: the next buffer kept is the one given.
+
+    // Whether the cleaner still has its buffer, is done with it or has not begun, one buffer alone stays.
     BitmapPool::reserve(kSize, 0);
-    BitmapPool::give(std::vector<std::uint8_t>(kSize, 0x7F), false);
-    EXPECT_EQ(BitmapPool::take(kSize, false).bytes[0], 0x7F);
+    BitmapPool::give(std::vector<std::uint8_t>(kSize, 0xFF), true);
+    BitmapPool::give(untouched(kSize), false);
+    BitmapPool::release();
+    EXPECT_EQ(BitmapPool::keptBytes(), kSize);
 }
 
-// A host's own frames, freed before anything reserved, go back to the system: the pool keeps nothing the agent's
-// screens did not ask for. Run in a fresh process, where nothing has reserved yet.
-TEST(BitmapPoolFreshTest, NothingIsKeptBeforeTheFirstReserve) {
+// Before anything reserved, the pool keeps one of a host's own frames, the next one's buffer, and no more: the
+// process holds what it holds once the agent's screens have closed. Run in a fresh process, where nothing has
+// reserved yet.
+TEST(BitmapPoolFreshTest, OneBufferIsKeptBeforeTheFirstReserve) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            BitmapPool::give(std::vector<std::uint8_t>(kSize, 0x7F), false);
-            BitmapPool::give(std::vector<std::uint8_t>(kSize, 0x7F), true);
-            std::exit(BitmapPool::keptBytes() == 0 && BitmapPool::take(kSize, false).zeroed == kSize ? 0 : 1);
+            for (int frame = 0; frame < 3; ++frame) BitmapPool::give(std::vector<std::uint8_t>(kSize, 0x7F), false);
+            const bool one = BitmapPool::keptBytes() == kSize;
+            const bool reused = BitmapPool::take(kSize, false).bytes[0] == 0x7F;
+            std::exit(one && reused ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
