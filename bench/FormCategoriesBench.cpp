@@ -19,6 +19,7 @@
 #include <velk/agent/ConfigurationDocument.hpp>
 #include <velk/base/Console.hpp>
 #include <velk/base/RunLoop.hpp>
+#include <velk/gfx/Image.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/screens/ViewPopupDetail.hpp>
 #include <velk/screens/ViewSingleSelect.hpp>
@@ -77,6 +78,8 @@ Opened open(const base::Value& config, Flow flow) {
     opened.window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 390, 844});
     opened.window->setSafeAreaInsets({47, 0, 34, 0});
     opened.window->makeKeyAndVisible();
+    // The bitmaps the agent readies for the window's frames when its screens open.
+    gfx::Image::reserve(static_cast<int>(390 * kScale), static_cast<int>(844 * kScale), 3);
     auto form = ui::View::loadFromNib<FeedbackFormViewController>();
     form->setFrame(opened.window->bounds());
     opened.window->addSubview(form);

@@ -16,6 +16,7 @@
 #include <velk/agent/AppManager.hpp>
 #include <velk/base/RunLoop.hpp>
 #include <velk/gfx/Canvas.hpp>
+#include <velk/gfx/Image.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/screens/VLNavigationbarView.hpp>
 #include <velk/ui/ImageView.hpp>
@@ -89,6 +90,8 @@ int main() {
         auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 390, 844});
         window->setSafeAreaInsets({47, 0, 34, 0});
         window->makeKeyAndVisible();
+        // The bitmaps the agent readies for the window's frames when its screens open.
+        gfx::Image::reserve(static_cast<int>(390 * kScale), static_cast<int>(844 * kScale), 3);
         auto form = openForm(window, type);
         ui::Renderer::render(*window, kScale);  // fonts, glyphs and scaled images warm
         // The frame's operations, recorded as the form draws them.

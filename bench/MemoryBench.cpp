@@ -4,7 +4,9 @@
 // starts the agent against a local server and draws its window whenever asked (a snapshot at the screen's scale).
 // Once the button has sat a moment, the user opens the chooser, taps the bug card (the form opens with the window's
 // screenshot), closes the form and then the chooser; then does it all again. The process's resident size is read
-// before the first opening, at its peak while the screens are open, and a moment after each closing. Goals: after
+// before the first opening (the baseline: the host's window up and drawn, holding its last frame, the agent's button
+// shown, steady; the library then keeps one frame's bitmap for the next frame, as it does once the screens have
+// closed), at its peak while the screens are open, and a moment after each closing. Goals: after
 // closing the process holds at most 16 MiB more than before opening, and a second opening and closing adds nothing
 // (within 2 MiB). Medians of runs.
 //
@@ -32,6 +34,7 @@
 
 #include <velk/agent/VelkAgent.hpp>
 #include <velk/base/Console.hpp>
+#include <velk/gfx/Image.hpp>
 #include <velk/ui/Event.hpp>
 #include <velk/ui/Touch.hpp>
 #include "support/BenchTable.hpp"
@@ -172,13 +175,14 @@ private:
     gfx::Image frame_;
 };
 
-// Prints "<before> <peak> <after> <second peak> <after second>" in MiB.
+// Prints "<before> <peak> <after> <second peak> <after second> <kept by the library before>" in MiB.
 int runPath(const std::string& endpoint) {
     base::console().setHandler([](base::Console::Level, std::string_view) {});
     Host host({390, 844});
     if (!host.start(endpoint)) return 1;
     host.pause(2 * kSettle);  // the button sits a moment, as the host's screen would
     const double before = residentMiB();
+    const double keptBefore = static_cast<double>(gfx::Image::keptBytes()) / (1 << 20);
     double figures[4] = {};
     for (int round = 0; round < 2; ++round) {
         resetPeak();
@@ -186,7 +190,7 @@ int runPath(const std::string& endpoint) {
         figures[2 * round] = peakMiB();
         figures[2 * round + 1] = residentMiB();
     }
-    std::printf("%.3f %.3f %.3f %.3f %.3f\n", before, figures[0], figures[1], figures[2], figures[3]);
+    std::printf("%.3f %.3f %.3f %.3f %.3f %.3f\n", before, figures[0], figures[1], figures[2], figures[3], keptBefore);
     return 0;
 }
 
@@ -252,19 +256,22 @@ int main(int argc, char** argv) {
     }
     const std::string self = fs::canonical("/proc/self/exe").string();
 
-    std::vector<double> peakAdded, kept, secondAdded, secondPeakAdded;
+    std::vector<double> baseline, keptBefore, peakAdded, kept, secondAdded, secondPeakAdded;
     for (int run = 0; run < kPathRuns; ++run) {
-        const auto figures = figuresOf({self, "--path", server.baseURL()}, 5);
+        const auto figures = figuresOf({self, "--path", server.baseURL()}, 6);
         if (!figures) return 1;
         const auto& f = *figures;
+        baseline.push_back(f[0]);
+        keptBefore.push_back(f[5]);
         peakAdded.push_back(f[1] - f[0]);
         kept.push_back(f[2] - f[0]);
         secondPeakAdded.push_back(f[3] - f[0]);
         secondAdded.push_back(f[4] - f[2]);
     }
-    std::printf("A host's process, 390 x 844 at scale 3: chooser and bug form opened and closed twice; resident size, "
-                "medians of %d fresh processes\n",
-                kPathRuns);
+    std::printf("A host's process, 390 x 844 at scale 3: chooser and bug form opened and closed twice; resident size "
+                "against %.1f MiB before the first opening (window drawn, button shown; %.1f MiB of it a bitmap kept for the "
+                "next frame), medians of %d fresh processes\n",
+                BenchTable::median(baseline), BenchTable::median(keptBefore), kPathRuns);
     BenchTable::add({"screens open, memory added at peak", BenchTable::mebibytes(BenchTable::median(peakAdded)), "-", 0,
                      "", false});
     addGoalRow("screens closed, memory kept", BenchTable::median(kept), kKeptGoal, false);

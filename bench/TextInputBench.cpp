@@ -3,9 +3,12 @@
 // processor time of the main thread, through the layout and the frame that follow. Goals: 2 s for each megabyte,
 // 1 s for the form. No peer does this work.
 // Then a key at 1 MB: the caret keys, both deletes and a typed character in each field, each through the layout
-// and the frame that follow; its peer is the same key in the same field holding 1 KB. Goal: 2 ms for the slowest.
+// and the frame that follow (processor time of the main thread, median of samples). No other program does this
+// work, so the row holds the goal, 2 ms for the slowest key; each key's figure with the field holding 1 KB is
+// printed beside it, to show what the length costs.
 #include <time.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -16,6 +19,7 @@
 #include <velk/agent/AppManager.hpp>
 #include <velk/base/Console.hpp>
 #include <velk/base/RunLoop.hpp>
+#include <velk/gfx/Image.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/screens/ViewTextArea.hpp>
 #include <velk/screens/ViewTextField.hpp>
@@ -42,6 +46,9 @@ std::shared_ptr<ui::Window> phone() {
     auto window = std::make_shared<ui::Window>(gfx::Rect{0, 0, 390, 844});
     window->setSafeAreaInsets({47, 0, 34, 0});
     window->makeKeyAndVisible();
+    // The bitmaps the agent readies for the window's frames when its screens open.
+    const double scale = window->pictureScale();
+    gfx::Image::reserve(static_cast<int>(std::ceil(390 * scale)), static_cast<int>(std::ceil(844 * scale)), 3);
     return window;
 }
 
@@ -75,7 +82,7 @@ std::string paragraphs(std::size_t bytes) {
 
 struct KeyTimes {
     std::string what;
-    double ours = 0, peer = 0;
+    double longText = 0, shortText = 0;
 };
 
 // The median time of one key (or a typed character) in the input holding `text`, the caret at its end (for the
@@ -162,13 +169,13 @@ int main() {
             const KeyTimes times{std::string(key.name) + " in the " + input.name,
                                  keySeconds(*keyWindow, *field, input.comment ? longComment : megabyte, key.key),
                                  keySeconds(*keyWindow, *field, input.comment ? shortComment : shortLine, key.key)};
-            std::printf("  %-36s at 1 MB %s, at 1 KB %s\n", times.what.c_str(), BenchTable::seconds(times.ours).c_str(),
-                        BenchTable::seconds(times.peer).c_str());
-            if (times.ours > slowest.ours) slowest = times;
+            std::printf("  %-36s at 1 MB %s, at 1 KB %s\n", times.what.c_str(), BenchTable::seconds(times.longText).c_str(),
+                        BenchTable::seconds(times.shortText).c_str());
+            if (times.longText > slowest.longText) slowest = times;
         }
     }
     char goal[32];
     std::snprintf(goal, sizeof goal, "ours <= %.0f ms", kKeyGoal * 1000);
-    BenchTable::add({"a key at 1 MB (" + slowest.what + ")", BenchTable::seconds(slowest.ours),
-                     BenchTable::seconds(slowest.peer), slowest.ours / slowest.peer, goal, slowest.ours <= kKeyGoal});
+    BenchTable::add({"a key at 1 MB (" + slowest.what + ")", BenchTable::seconds(slowest.longText),
+                     BenchTable::seconds(kKeyGoal), slowest.longText / kKeyGoal, goal, slowest.longText <= kKeyGoal});
 }

@@ -31,10 +31,12 @@ public:
     Image(int pixelWidth, int pixelHeight, double scale = 1);
 
     // Readies `count` bitmaps of that many pixels for images made later, so that the memory's first-touch cost is
-    // paid by the caller (a queue ahead of a frame) and not by whoever draws them. Thread-safe.
+    // paid by the caller (a queue ahead of a frame) and not by whoever draws them; until releaseKept(), the bitmaps
+    // of freed images are kept for later ones too (before, and after it, one only). Thread-safe.
     static void reserve(int pixelWidth, int pixelHeight, int count);
-    // Lets go of every bitmap kept for images made later (reserved, or left by freed images) and hands the freed
-    // memory back to the system: for when the screens that drew large pictures have closed. Thread-safe.
+    // Lets go of the bitmaps kept for images made later (reserved, or left by freed images), all but the newest, and
+    // hands the freed memory back to the system: for when the screens that drew large pictures have closed.
+    // Thread-safe.
     static void releaseKept();
     // The bytes of the bitmaps kept so. Thread-safe.
     static std::size_t keptBytes();

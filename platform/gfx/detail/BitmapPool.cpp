@@ -11,12 +11,18 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace velk::gfx::detail {
 namespace {
 
 constexpr std::size_t kSmallest = 1 << 20;  // small buffers are cheap to get anew
 constexpr std::size_t kKept = 4;
+// Outside a reserve: the one a host's next frame takes, as its last frame is freed once the next one is drawn.
+constexpr std::size_t kKeptUnreserved = 1;
 // Four pictures of a window of any size (see Image::kMaxPicturePixels).
 constexpr std::size_t kKeptBytes = 64 << 20;
 // The cleaner looks up between blocks, so a drawing that needs the buffer it is clearing waits for one block only.
@@ -38,6 +44,23 @@ void returnFreedMemory() {
 #endif
 }
 
+// Frees a buffer for good, its whole pages handed back first: freed into the top of a thread's heap, glibc keeps
+// them resident, and malloc_trim leaves those alone.
+void letGo(std::vector<std::uint8_t>& bytes) {
+#if defined(__linux__)
+    static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t first = (start + page - 1) / page * page, end = (start + bytes.capacity()) / page * page;
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+#endif
+    bytes = {};
+}
+
+void letGo(std::vector<Kept>& gone) {
+    for (Kept& k : gone) letGo(k.bytes);
+    gone.clear();
+}
+
 struct Pool {
     std::mutex mutex;
     std::condition_variable changed;
@@ -48,9 +71,9 @@ struct Pool {
     // Set by a release while a buffer is being cleared: it is let go, not kept, once its block is done.
     bool dropCleared = false;
     std::atomic<bool> wanted = false;
-    // Off from a release until the next reserve: a picture freed late (a preview decoded after its screen closed)
-    // then goes back to the system instead of staying kept.
-    bool keeping = true;
+    // From a reserve to the next release. Outside that time one buffer at most is kept (the host's own frames before
+    // the agent's screens open or after they close), so the process holds the same then.
+    bool reserved = false;
     std::once_flag cleanerStarted;
 
     // Zeroes what is given back to be cleared, a block at a time, until a drawing wants the buffer.
@@ -75,7 +98,7 @@ struct Pool {
             changed.notify_all();
             if (std::exchange(dropCleared, false)) {
                 lock.unlock();
-                work = {};
+                letGo(work.bytes);
                 returnFreedMemory();
                 lock.lock();
                 continue;
@@ -85,7 +108,7 @@ struct Pool {
             std::vector<Kept> gone = keep(std::move(work));
             if (gone.empty()) continue;
             lock.unlock();
-            gone.clear();
+            letGo(gone);
             lock.lock();
         }
     }
@@ -100,15 +123,17 @@ struct Pool {
     }
 
     // Takes the entry in, letting the oldest go while there are too many or they take too much; one too large to
-    // keep at all is let go itself. What is let go is returned, to be freed outside the lock.
+    // keep at all is let go itself, as is one given outside a reserve while another is being cleared. What is let go
+    // is returned, to be freed outside the lock.
     std::vector<Kept> keep(Kept entry) {
         std::vector<Kept> gone;
-        if (entry.bytes.capacity() > kKeptBytes) {
+        const std::size_t most = reserved ? kKept : kKeptUnreserved;
+        if (entry.bytes.capacity() > kKeptBytes || (keepsCleared() && most == 1)) {
             gone.push_back(std::move(entry));
             return gone;
         }
         while (!kept.empty() &&
-               (kept.size() + (keepsCleared() ? 1 : 0) >= kKept || bytes() + entry.bytes.capacity() > kKeptBytes)) {
+               (kept.size() + (keepsCleared() ? 1 : 0) >= most || bytes() + entry.bytes.capacity() > kKeptBytes)) {
             gone.push_back(std::move(kept.front()));
             kept.erase(kept.begin());
         }
@@ -172,13 +197,9 @@ void BitmapPool::give(std::vector<std::uint8_t>&& bytes, bool clear) {
     std::vector<Kept> gone;
     {
         std::lock_guard lock(p.mutex);
-        if (p.keeping) {
-            gone = p.keep({std::move(bytes), 0, clear});
-            return;
-        }
+        gone = p.keep({std::move(bytes), 0, clear});
     }
-    bytes = {};
-    returnFreedMemory();
+    letGo(gone);
 }
 
 void BitmapPool::reserve(std::size_t size, std::size_t count) {
@@ -188,7 +209,7 @@ void BitmapPool::reserve(std::size_t size, std::size_t count) {
     std::size_t missing = 0;
     {
         std::lock_guard lock(p.mutex);
-        p.keeping = true;
+        p.reserved = true;
         const auto have = static_cast<std::size_t>(
             std::ranges::count_if(p.kept, [size](const Kept& k) { return k.bytes.size() == size; }));
         missing = count > have ? count - have : 0;
@@ -196,8 +217,11 @@ void BitmapPool::reserve(std::size_t size, std::size_t count) {
     for (; missing > 0; --missing) {
         std::vector<std::uint8_t> bytes(size, 0);
         std::vector<Kept> gone;
-        std::lock_guard lock(p.mutex);
-        gone = p.keep({std::move(bytes), size, false});
+        {
+            std::lock_guard lock(p.mutex);
+            gone = p.keep({std::move(bytes), size, false});
+        }
+        letGo(gone);
     }
 }
 
@@ -208,10 +232,15 @@ void BitmapPool::release() {
         std::lock_guard lock(p.mutex);
         gone = std::move(p.kept);
         p.kept.clear();
+        // The newest stays, as one given back from here on would: the process holds what it held before the reserve.
+        if (!gone.empty()) {
+            p.kept.push_back(std::move(gone.back()));
+            gone.pop_back();
+        }
         p.dropCleared = p.clearing;
-        p.keeping = false;
+        p.reserved = false;
     }
-    gone.clear();
+    letGo(gone);
     returnFreedMemory();
 }
 

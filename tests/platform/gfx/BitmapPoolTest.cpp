@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -13,11 +14,18 @@ namespace {
 
 constexpr std::size_t kSize = 4 << 20;
 
+// The pool keeps buffers given back only from a reserve on, as while the agent's screens are open.
+class BitmapPoolTest : public testing::Test {
+protected:
+    void SetUp() override { BitmapPool::reserve(kSize, 0); }
+    void TearDown() override { BitmapPool::release(); }
+};
+
 }  // namespace
 
 // A buffer given back to be cleared is taken again at every stage of its clearing: before, during (the cleaner
 // stops where it is) and after. Whatever the stage, the bytes it says are zeroed are, and a buffer asked zeroed is.
-TEST(BitmapPoolTest, ABufferTakenWhileItIsClearedIsZeroedAsFarAsItSays) {
+TEST_F(BitmapPoolTest, ABufferTakenWhileItIsClearedIsZeroedAsFarAsItSays) {
     for (int round = 0; round < 60; ++round) {
         BitmapPool::give(std::vector<std::uint8_t>(kSize, 0xFF), true);
         // A varying head start for the cleaner, without sleeping.
@@ -40,7 +48,7 @@ TEST(BitmapPoolTest, ABufferTakenWhileItIsClearedIsZeroedAsFarAsItSays) {
 }
 
 // A buffer given back with nothing asked is not cleared behind the next user's back, and small ones are not kept.
-TEST(BitmapPoolTest, OnlyLargeBuffersAreKeptAndOnlyThoseAskedAreCleared) {
+TEST_F(BitmapPoolTest, OnlyLargeBuffersAreKeptAndOnlyThoseAskedAreCleared) {
     BitmapPool::give(std::vector<std::uint8_t>(kSize, 0x7F), false);
     BitmapPool::Buffer kept = BitmapPool::take(kSize, false);
     EXPECT_EQ(kept.zeroed, 0u);
@@ -52,9 +60,9 @@ TEST(BitmapPoolTest, OnlyLargeBuffersAreKeptAndOnlyThoseAskedAreCleared) {
     EXPECT_EQ(small.bytes[512], 0);
 }
 
-// The pool keeps a few buffers of a bounded total, and a release lets every one go, one being cleared included, and
-// keeps none given back until the next reserve.
-TEST(BitmapPoolTest, KeptBuffersAreBoundedAndAReleaseLetsThemAllGo) {
+// The pool keeps a few buffers of a bounded total, and a release lets every one go but the newest, one being cleared
+// included, and keeps one given back at most until the next reserve.
+TEST_F(BitmapPoolTest, KeptBuffersAreBoundedAndAReleaseLetsThemAllGo) {
     // Memory asked for but never touched: the pool counts what a buffer holds, not what it was written.
     const auto untouched = [](std::size_t size) {
         std::vector<std::uint8_t> bytes;
@@ -62,8 +70,8 @@ TEST(BitmapPoolTest, KeptBuffersAreBoundedAndAReleaseLetsThemAllGo) {
         return bytes;
     };
     BitmapPool::release();
-    BitmapPool::give(untouched(kSize), false);
-    EXPECT_EQ(BitmapPool::keptBytes(), 0u) << "a picture freed after the release is not kept";
+    for (int i = 0; i < 3; ++i) BitmapPool::give(untouched(kSize), false);
+    EXPECT_EQ(BitmapPool::keptBytes(), kSize) << "after the release, one picture freed is kept, for the next frame";
     BitmapPool::reserve(kSize, 0);
     for (int i = 0; i < 8; ++i) BitmapPool::give(untouched(kSize), false);
     EXPECT_EQ(BitmapPool::keptBytes(), 4 * kSize) << "four of them";
@@ -72,12 +80,30 @@ TEST(BitmapPoolTest, KeptBuffersAreBoundedAndAReleaseLetsThemAllGo) {
     BitmapPool::give(untouched((64 << 20) + 1), false);
     EXPECT_EQ(BitmapPool::keptBytes(), std::size_t{64} << 20) << "one beyond the whole allowance is not kept";
 
-    BitmapPool::give(std::vector<std::uint8_t>(kSize, 0xFF), true);  // handed to the cleaner
     BitmapPool::release();
+    EXPECT_EQ(BitmapPool::keptBytes(), (std::size_t{64} << 20) - kSize) << "the newest stays";
+    (void)BitmapPool::take((64 << 20) - kSize, false);
     EXPECT_EQ(BitmapPool::keptBytes(), 0u);
-    EXPECT_EQ(BitmapPool::take(kSize, false).zeroed, kSize) << "nothing kept: a fresh buffer";
-    // The one the cleaner had is let go when its block is done, not kept: the next buffer kept is the one given.
+
+    // Whether the cleaner still has its buffer, is done with it or has not begun, one buffer alone stays.
     BitmapPool::reserve(kSize, 0);
-    BitmapPool::give(std::vector<std::uint8_t>(kSize, 0x7F), false);
-    EXPECT_EQ(BitmapPool::take(kSize, false).bytes[0], 0x7F);
+    BitmapPool::give(std::vector<std::uint8_t>(kSize, 0xFF), true);
+    BitmapPool::give(untouched(kSize), false);
+    BitmapPool::release();
+    EXPECT_EQ(BitmapPool::keptBytes(), kSize);
+}
+
+// Before anything reserved, the pool keeps one of a host's own frames, the next one's buffer, and no more: the
+// process holds what it holds once the agent's screens have closed. Run in a fresh process, where nothing has
+// reserved yet.
+TEST(BitmapPoolFreshTest, OneBufferIsKeptBeforeTheFirstReserve) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            for (int frame = 0; frame < 3; ++frame) BitmapPool::give(std::vector<std::uint8_t>(kSize, 0x7F), false);
+            const bool one = BitmapPool::keptBytes() == kSize;
+            const bool reused = BitmapPool::take(kSize, false).bytes[0] == 0x7F;
+            std::exit(one && reused ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
