@@ -327,23 +327,21 @@ void WireTap::admit(int client, std::uint32_t peer) {
 }
 
 WireTap::Connection* WireTap::victim() {
-    const Peer* most = nullptr;
-    for (const auto& [address, share] : peers_) {
-        if (!share.open.empty() && (!most || share.held > most->held)) {
-            most = &share;
-        }
-    }
-    return most ? connections_.at(most->open.front()).get() : nullptr;
+    return oldestOfMost(&Peer::held, &Peer::open);
 }
 
 WireTap::Connection* WireTap::servedVictim() {
+    return oldestOfMost(&Peer::served, &Peer::openServed);
+}
+
+WireTap::Connection* WireTap::oldestOfMost(std::size_t Peer::*count, std::list<std::uint64_t> Peer::*open) {
     const Peer* most = nullptr;
     for (const auto& [address, share] : peers_) {
-        if (!share.openServed.empty() && (!most || share.served > most->served)) {
+        if (!(share.*open).empty() && (!most || share.*count > most->*count)) {
             most = &share;
         }
     }
-    return most ? connections_.at(most->openServed.front()).get() : nullptr;
+    return most ? connections_.at((most->*open).front()).get() : nullptr;
 }
 
 void WireTap::onEvent(Connection& connection, bool innerSide, std::uint32_t events) {

@@ -107,6 +107,8 @@ private:
     Connection* victim();
     // The same among requests handed on.
     Connection* servedVictim();
+    // The oldest of `open` from the address with the highest `count`.
+    Connection* oldestOfMost(std::size_t Peer::*count, std::list<std::uint64_t> Peer::*open);
     void onEvent(Connection& connection, bool innerSide, std::uint32_t events);
     // Reads the head, then the body until it is whole or large enough to pass on.
     void receive(Connection& connection);
