@@ -154,12 +154,13 @@ Pool& pool() {
 }
 
 // Of the buffers that can hold `size` bytes, one of that size first (growing a smaller one would write zeros over
-// the difference), then the one with the most already zeroed.
+// the difference), then the one with the most already zeroed, then the newest: its pages are the likeliest still in
+// the processor's caches.
 std::vector<Kept>::iterator bestFit(std::vector<Kept>& kept, std::size_t size) {
     auto best = kept.end();
     const auto rank = [size](const Kept& k) { return std::make_pair(k.bytes.size() == size, std::min(k.zeroed, size)); };
     for (auto it = kept.begin(); it != kept.end(); ++it) {
-        if (it->bytes.capacity() >= size && (best == kept.end() || rank(*it) > rank(*best))) best = it;
+        if (it->bytes.capacity() >= size && (best == kept.end() || rank(*it) >= rank(*best))) best = it;
     }
     return best;
 }
