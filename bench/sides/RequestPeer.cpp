@@ -2,7 +2,8 @@
 // held to. Each mode times from the transfer's handle creation to its reply handed to a waiting thread, which
 // parses it with the same JSON library where the agent parses it, and prints the seconds. What the agent has
 // done before its own start point, the peer does too, untimed: curl set up, its multi handle made, a handle
-// configured once, and the receiving thread started with its heap in place and awake for the reply.
+// configured once, and the receiving thread started with its heap in place and awake for the reply. Its threads
+// wait and ask the scheduler for short slices as the agent's network threads do.
 //
 //   config URL API_KEY                    the configuration request
 //   multipart FILE URL TOKEN_URL TOKEN_BODY MIME NAME [FIELD=VALUE...]   a form with the file as its last part
@@ -34,6 +35,9 @@
 #include <thread>
 #include <vector>
 
+#include <velk/base/detail/AwakeWait.hpp>
+#include <velk/base/detail/ShortSlice.hpp>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -61,6 +65,7 @@ public:
     // Returns once the thread is ready, so its start is not part of any timed work.
     explicit Receiver(bool parse) : parse_(parse), thread_([this] {
         prepareHeap();
+        velk::base::detail::ShortSlice::request();
         receive();
     }) {
         std::unique_lock lock(mutex_);
@@ -77,7 +82,7 @@ public:
         arrived_.notify_one();
     }
     // The request went out: the thread stays on the processor for the reply, as the agent's completions' thread
-    // does, so the reply does not wait for a sleeping thread to wake (3 ms at most, yielding to other work).
+    // does, so the reply does not wait for a sleeping thread to wake (3 ms at most, while the processor is idle).
     void expect() {
         std::lock_guard lock(mutex_);
         expecting_ = true;
@@ -99,9 +104,8 @@ private:
         ready_ = true;
         arrived_.notify_all();
         arrived_.wait(lock, [this] { return body_.has_value() || expecting_; });
-        const auto until = Clock::now() + std::chrono::milliseconds(3);
         lock.unlock();
-        while (!handed_.load() && Clock::now() < until) std::this_thread::yield();
+        velk::base::detail::AwakeWait::until(handed_, Clock::now() + std::chrono::milliseconds(3));
         lock.lock();
         arrived_.wait(lock, [this] { return body_.has_value(); });
         const std::string body = std::move(*body_);
@@ -388,6 +392,8 @@ int upload(bool multipart, const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    // This thread makes the transfers, as the agent's network worker does.
+    velk::base::detail::ShortSlice::request();
     if (arguments.size() == 3 && arguments[0] == "config") return configuration(arguments[1], arguments[2]);
     if (arguments.size() >= 7 && arguments[0] == "multipart") return upload(true, {arguments.begin() + 1, arguments.end()});
     if (arguments.size() == 6 && arguments[0] == "put") return upload(false, {arguments.begin() + 1, arguments.end()});

@@ -203,8 +203,9 @@ void Transfer::resume() {
 }
 
 void Transfer::rehearse() {
-    // A name and a numeric address, plain and secure, as a host's server may have either.
-    for (const char* address : {"https://localhost/", "http://127.0.0.1/"}) {
+    // A name and a numeric address, plain and secure, as a host's server may have either, with a port, path and
+    // query as a request's address has them.
+    for (const char* address : {"https://localhost/", "http://127.0.0.1:8080/a/b?c=d&e=f"}) {
         URLRequest request;
         request.url = address;
         request.headers.emplace_back("Accept", "application/json");

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include <velk/base/detail/AwakeWait.hpp>
+#include <velk/base/detail/ShortSlice.hpp>
 #include <velk/base/detail/ThreadHeap.hpp>
 #include <velk/net/Transfer.hpp>
 #include <velk/net/URLError.hpp>
@@ -42,6 +44,7 @@ TransferEngine::TransferEngine() {
         Transfer::rehearse();
         // After the set-up, which fills what a first allocation gives: the room is left for the first requests.
         base::detail::ThreadHeap::prepare();
+        base::detail::ShortSlice::request();
         run();
     });
 }
@@ -69,6 +72,7 @@ void TransferEngine::cancel(std::shared_ptr<Transfer> transfer) {
 }
 
 void TransferEngine::expect() {
+    if (!base::detail::AwakeWait::pays()) return;
     expected_ = true;
     if (asleep_) {
         curl_multi_wakeup(multi_);
@@ -188,10 +192,7 @@ void TransferEngine::expireIdle() {
 
 void TransferEngine::awaitWork() {
     if (running_.empty()) {
-        // Yields rather than spins hard, so that a thread with work on this processor goes first.
-        while (!posted_ && std::chrono::steady_clock::now() < awakeUntil_) {
-            std::this_thread::yield();
-        }
+        base::detail::AwakeWait::until(posted_, awakeUntil_);
     }
     asleep_ = true;
     if (!posted_) {
