@@ -1,11 +1,11 @@
 // Draws the agent's report form, each of its three kinds with all its images, on a 390 x 844 phone at scale 3,
-// frame after frame as an animation does; against raw cairo playing back the same frame's operations (the
-// same shapes, text and images, the images already at their drawn size). Figures: processor time of the
+// frame after frame as an animation does, each frame held until the next is drawn; against raw cairo making the
+// same frame's calls again straight onto bitmaps of its own, used in turn as ours are (the same shapes, text and
+// images, the images already at their drawn size). Figures: processor time of the
 // drawing thread, medians of interleaved pairs, and the ratio of the slowest kind. Goal: within 1.2 x raw cairo.
 #include <time.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -24,6 +24,7 @@
 #include <velk/ui/Window.hpp>
 #include <velk/base/Console.hpp>
 #include "support/BenchTable.hpp"
+#include "support/CairoLog.hpp"
 #include "support/ThreadTime.hpp"
 
 using namespace velk;
@@ -63,19 +64,6 @@ std::shared_ptr<FeedbackFormViewController> openForm(const std::shared_ptr<ui::W
     return form;
 }
 
-double largestDifference(const gfx::Image& a, const gfx::Image& b) {
-    int largest = 0;
-    for (int y = 0; y < a.pixelHeight(); ++y) {
-        for (int x = 0; x < a.pixelWidth(); ++x) {
-            const std::uint32_t p = a.pixel(x, y), q = b.pixel(x, y);
-            for (int shift = 0; shift < 32; shift += 8) {
-                largest = std::max(largest, std::abs(int(p >> shift & 0xFF) - int(q >> shift & 0xFF)));
-            }
-        }
-    }
-    return largest;
-}
-
 }  // namespace
 
 int main() {
@@ -94,28 +82,21 @@ int main() {
         gfx::Image::reserve(static_cast<int>(390 * kScale), static_cast<int>(844 * kScale), 3);
         auto form = openForm(window, type);
         ui::Renderer::render(*window, kScale);  // fonts, glyphs and scaled images warm
-        // The frame's operations, recorded as the form draws them.
-        gfx::Canvas recording = gfx::Canvas::recording(window->bounds().size, kScale);
-        ui::Renderer::drawContents(recording, *window);
-        // Into a bitmap of its own, which cairo clears as the renderer's bitmap comes cleared.
-        gfx::Image target(static_cast<int>(std::ceil(window->bounds().width() * kScale)),
-                          static_cast<int>(std::ceil(window->bounds().height() * kScale)), kScale);
-        const auto playBack = [&] {
-            gfx::Canvas canvas(target.mutableBytes(), target.pixelWidth(), target.pixelHeight(), target.stride(), kScale);
-            canvas.drawRecording(recording);
-            return target;
-        };
-        const double difference = largestDifference(ui::Renderer::render(*window, kScale), playBack());
+        // The frame's cairo calls as the form makes them, made again onto bitmaps as cold as our frames' are.
+        bench::CairoLog log;
+        log.record(window->bounds().size, kScale, [&](gfx::Canvas& canvas) { ui::Renderer::drawContents(canvas, *window); });
+        gfx::Image picture = ui::Renderer::render(*window, kScale);
+        const int difference = log.differenceFrom(picture);
         std::vector<double> ours, peer, ratios;
         for (int pair = 0; pair < kPairs; ++pair) {
-            const double a = secondsOf([&] { ui::Renderer::render(*window, kScale); });
-            const double b = secondsOf([&] { playBack(); });
+            const double a = secondsOf([&] { picture = ui::Renderer::render(*window, kScale); });
+            const double b = secondsOf([&] { log.replayInTurn(); });
             ours.push_back(a);
             peer.push_back(b);
             ratios.push_back(a / b);
         }
         const double ratio = BenchTable::median(ratios);
-        std::printf("  %-16s %2d images: ours %s, raw cairo %s, ratio %.2f (largest pixel difference %g)\n",
+        std::printf("  %-16s %2d images: ours %s, raw cairo %s, ratio %.2f (largest pixel difference %d)\n",
                     std::string(rawValue(type)).c_str(), countImages(*window),
                     BenchTable::seconds(BenchTable::median(ours)).c_str(), BenchTable::seconds(BenchTable::median(peer)).c_str(),
                     ratio, difference);

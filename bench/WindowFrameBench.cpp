@@ -2,9 +2,9 @@
 // the chooser opened from the floating button, and the report form opened from a card over both, the comment
 // being typed with the keyboard up. Two rows:
 //  - "window frame, scale 3": frames with nothing changed, after a keystroke (its own handling included, as the
-//    user waits for both), and after a wheel step, each against cairo replaying the same frame's operations
-//    straight onto the very bitmap our frame was drawn into: the same views skipped, the same cached pictures
-//    drawn, only the operations left (the worst ratio of the three). Goal <= 1.2 x.
+//    user waits for both), and after a wheel step, each against cairo making the same frame's cairo calls again
+//    straight onto bitmaps used in turn as ours are: the same views skipped, the same cached pictures drawn,
+//    only the operations left (the worst ratio of the three). Goal <= 1.2 x.
 //  - "comment of 10,000 characters": an unchanged frame with a comment that long against the same with a
 //    100-character comment. Goal <= 1.3 x.
 // Figures: processor time of the drawing thread (the host's snapshot call: layout pass and drawing), medians
@@ -18,6 +18,7 @@
 
 #include "devserver/DevServer.hpp"
 #include "support/BenchTable.hpp"
+#include "support/CairoLog.hpp"
 #include "support/ThreadTime.hpp"
 #include <velk/agent/AppManager.hpp>
 #include <velk/agent/VelkAgent.hpp>
@@ -172,24 +173,21 @@ private:
     std::unique_ptr<ui::testing::Driver> driver_;
 };
 
-// The frame's operations as our renderer makes them (what it skips and the pictures it keeps included),
-// replayed by cairo onto the bitmap our frame was drawn into.
+// The frame's cairo calls as our renderer makes them (what it skips and the pictures it keeps included),
+// made again straight onto bitmaps of the peer's own, used in turn as the renderer's are.
 class Peer {
 public:
     explicit Peer(const ui::Window& window) : window_(window) {}
 
     void record() {
-        recording_ = gfx::Canvas::recording(window_.bounds().size, kScale);
-        ui::Renderer::drawContents(*recording_, window_);
+        log_.record(window_.bounds().size, kScale, [&](gfx::Canvas& canvas) { ui::Renderer::drawContents(canvas, window_); });
     }
-    void playBack(gfx::Image& target) {
-        gfx::Canvas canvas(target.mutableBytes(), target.pixelWidth(), target.pixelHeight(), target.stride(), kScale);
-        canvas.drawRecording(*recording_);
-    }
+    void playBack() { log_.replayInTurn(); }
+    int differenceFrom(const gfx::Image& drawn) const { return log_.differenceFrom(drawn); }
 
 private:
     const ui::Window& window_;
-    std::optional<gfx::Canvas> recording_;
+    bench::CairoLog log_;
 };
 
 void print(const char* what, const Pairs& pairs, const char* peerName) {
@@ -210,25 +208,28 @@ int main() {
                 "medians of %d interleaved pairs\n", kScale, kPairs);
 
     // Each kind of frame: `change` makes it (timed with our frame where the user waits for it too), then our
-    // snapshot and cairo's replay of it onto our frame's bitmap.
+    // snapshot and cairo's replay of its calls. Like a host, the bench holds each frame until it has the next.
     Peer peer(*scene.window);
+    gfx::Image picture;
     const auto measure = [&](const std::function<void(int)>& change, bool changeTimed) {
         Pairs pairs;
         for (int pair = 0; pair < kPairs; ++pair) {
             if (!changeTimed) change(pair);
             double layout = 0;
-            gfx::Image picture;
             const double a = secondsOf([&] {
                 if (changeTimed) change(pair);
                 picture = scene.frame(layout);
             });
             peer.record();
-            const double b = secondsOf([&] { peer.playBack(picture); });
+            const double b = secondsOf([&] { peer.playBack(); });
             pairs.add(a, b, layout);
         }
         return pairs;
     };
-    scene.frame();
+    gfx::Image first = scene.frame();
+    peer.record();
+    std::printf("  largest pixel difference between our frame and the replayed calls: %d\n",
+                peer.differenceFrom(first));
     const Pairs unchanged = measure([](int) {}, false);
     const Pairs typing = measure(
         [&](int pair) {

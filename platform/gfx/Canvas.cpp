@@ -11,6 +11,20 @@
 #include <velk/gfx/detail/TextLayoutCache.hpp>
 
 namespace velk::gfx {
+namespace {
+
+// Whether the path is the rectangle `r` as Path::rect makes it, without making one.
+bool isRect(const Path& path, const Rect& r) {
+    const auto& e = path.elements();
+    const Rect s = r.standardized();
+    using K = Path::Kind;
+    return e.size() == 5 && e[0].kind == K::move && e[1].kind == K::line && e[2].kind == K::line &&
+           e[3].kind == K::line && e[4].kind == K::close && e[0].points[0] == Point{s.minX(), s.minY()} &&
+           e[1].points[0] == Point{s.maxX(), s.minY()} && e[2].points[0] == Point{s.maxX(), s.maxY()} &&
+           e[3].points[0] == Point{s.minX(), s.maxY()};
+}
+
+}  // namespace
 
 struct Canvas::State {
     // What save/restore keeps besides cairo's own state.
@@ -57,12 +71,6 @@ struct Canvas::State {
         : size{width / pixelScale, height / pixelScale}, scale(pixelScale) {
         attach(pixels, width, height, stride);
     }
-    explicit State(Size recorded, double recordScale) : size(recorded), scale(recordScale) {
-        cairo_rectangle_t extents{0, 0, std::ceil(recorded.width * recordScale), std::ceil(recorded.height * recordScale)};
-        surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
-        cairo_surface_set_device_scale(surface, scale, scale);
-        cr = cairo_create(surface);
-    }
     ~State() { release(); }
 
     void attach(std::uint8_t* pixels, int width, int height, int stride) {
@@ -104,7 +112,7 @@ struct Canvas::State {
     std::optional<Box> paintsOpaque(const Path& path, const Color& color) {
         if (pending.empty() || color.alpha * top().alpha < 1 || !top().clipIsBox || !layerAlphas.empty()) return std::nullopt;
         const Rect r = path.bounds();
-        if (!(path == Path::rect(r))) return std::nullopt;
+        if (!isRect(path, r)) return std::nullopt;
         cairo_matrix_t m;
         cairo_get_matrix(cr, &m);
         if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return std::nullopt;
@@ -178,7 +186,7 @@ struct Canvas::State {
         const double x0 = scale * (m.xx * r.x() + m.x0), y0 = scale * (m.yy * r.y() + m.y0);
         const double x1 = scale * (m.xx * r.maxX() + m.x0), y1 = scale * (m.yy * r.maxY() + m.y0);
         const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-        if (!(path == Path::rect(r)) || m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 || !whole(x0) || !whole(y0) ||
+        if (!isRect(path, r) || m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 || !whole(x0) || !whole(y0) ||
             !whole(x1) || !whole(y1)) {
             g.clipIsBox = false;
             return;
@@ -280,8 +288,6 @@ Canvas::Canvas(Size size, double scale)
 Canvas::Canvas(const Image& image) : state_(std::make_unique<State>(image, image.size())) {}
 Canvas::Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale)
     : state_(std::make_unique<State>(pixels, pixelWidth, pixelHeight, stride, scale)) {}
-Canvas::Canvas(std::unique_ptr<State> state) : state_(std::move(state)) {}
-Canvas Canvas::recording(Size size, double scale) { return Canvas(std::make_unique<State>(size, scale)); }
 Canvas::~Canvas() = default;
 Canvas::Canvas(Canvas&&) noexcept = default;
 Canvas& Canvas::operator=(Canvas&&) noexcept = default;
@@ -430,18 +436,6 @@ void Canvas::drawText(const AttributedString& text, const Rect& rect, const Text
     Rect r = rect.standardized();
     state_->operations +=
         detail::TextLayoutCache::layout(text, r.width(), r.height(), options, state_->top().alpha)->draw(state_->cr, r.origin);
-}
-
-void Canvas::drawRecording(const Canvas& recording) {
-    if (!state_->drawable() || !recording.state_->surface) return;
-    state_->prepare();
-    cairo_surface_flush(recording.state_->surface);
-    cairo_save(state_->cr);
-    // Replacing, cairo replays the operations straight onto the pixels instead of into an offscreen copy.
-    cairo_set_operator(state_->cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(state_->cr, recording.state_->surface, 0, 0);
-    cairo_paint(state_->cr);
-    cairo_restore(state_->cr);
 }
 
 std::size_t Canvas::operationCount() const { return state_->operations; }

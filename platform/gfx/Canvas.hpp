@@ -24,9 +24,6 @@ public:
     // Draws straight into pixels the caller owns, in Image's layout (video frames), without copying;
     // they must outlive the canvas. image() and finish() give the empty image then.
     Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale);
-    // Keeps what is drawn as cairo's own operations instead of pixels, for drawRecording; image() and finish()
-    // give the empty image.
-    static Canvas recording(Size size, double scale);
     ~Canvas();
     Canvas(Canvas&&) noexcept;
     Canvas& operator=(Canvas&&) noexcept;
@@ -73,10 +70,6 @@ public:
     // Text laid out from the top-left of `rect`, wrapped to its width; truncating modes also stop at its height.
     void drawText(const AttributedString& text, const Rect& rect, const TextOptions& options = {});
 
-    // Replaces what this canvas shows with what a recording canvas holds (transparent where it drew nothing),
-    // playing its operations back one by one at this canvas's user origin.
-    void drawRecording(const Canvas& recording);
-
     // Fills, strokes, images and lines of text drawn so far: what the canvas was asked to put on its pixels.
     std::size_t operationCount() const;
 
@@ -87,7 +80,6 @@ public:
 
 private:
     struct State;
-    explicit Canvas(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
 

@@ -73,6 +73,7 @@ void Path::close() {
 
 void Path::addRect(const Rect& r) {
     Rect s = r.standardized();
+    elements_.reserve(elements_.size() + 5);  // views make one every frame: one allocation, not four
     moveTo({s.minX(), s.minY()});
     lineTo({s.maxX(), s.minY()});
     lineTo({s.maxX(), s.maxY()});
@@ -88,6 +89,7 @@ void Path::addRoundedRect(const Rect& r, const CornerRadii& radii) {
     double br = clampRadius(radii.bottomRight), bl = clampRadius(radii.bottomLeft);
     double x0 = s.minX(), y0 = s.minY(), x1 = s.maxX(), y1 = s.maxY();
     double k = kKappa;
+    elements_.reserve(elements_.size() + 10);
     // Clockwise on screen from the top edge; each corner is a quarter-circle curve.
     moveTo({x0 + tl, y0});
     lineTo({x1 - tr, y0});

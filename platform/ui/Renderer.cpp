@@ -219,7 +219,12 @@ void Renderer::drawContents(gfx::Canvas& canvas, const View& view, const Animata
         canvas.beginTransparencyLayer();
     }
     if (mask) canvas.clip(*mask);
-    gfx::Path shape = outline(bounds, layer);
+    // Built only for what needs it: most views have no background, clip or shadow.
+    std::optional<gfx::Path> outlined;
+    const auto shape = [&]() -> const gfx::Path& {
+        if (!outlined) outlined = outline(bounds, layer);
+        return *outlined;
+    };
     // What a subview covers whole is not drawn; what a bar or keyboard among them hides, drawn clipped.
     const bool clips = view.clipsToBounds();
     const auto& subviews = view.subviews();
@@ -234,7 +239,7 @@ void Renderer::drawContents(gfx::Canvas& canvas, const View& view, const Animata
     }
 
     if (!cover && layer.shadowOpacity > 0) {
-        gfx::Path shadow = shape;
+        gfx::Path shadow = shape();
         shadow.apply(gfx::AffineTransform::translation(layer.shadowOffset.width, layer.shadowOffset.height));
         canvas.fill(shadow, layer.shadowColor.withAlpha(layer.shadowColor.alpha * layer.shadowOpacity));
     }
@@ -245,11 +250,11 @@ void Renderer::drawContents(gfx::Canvas& canvas, const View& view, const Animata
         clipToPixels(canvas, *ownLeft);
     }
     const bool ownShown = !cover && (!ownLeft || !ownLeft->isEmpty());
-    if (state.backgroundColor.alpha > 0 && ownShown) canvas.fill(shape, state.backgroundColor);
+    if (state.backgroundColor.alpha > 0 && ownShown) canvas.fill(shape(), state.backgroundColor);
     const auto clipToView = [&] {
         if (!clips) return;
         canvas.save();
-        canvas.clip(shape);
+        canvas.clip(shape());
     };
     const auto unclip = [&] {
         if (clips) canvas.restore();
