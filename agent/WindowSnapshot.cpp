@@ -62,6 +62,8 @@ std::optional<base::URL> WindowSnapshot::writeInBackground(ui::Window& window, s
         if (!encodeAndWrite(picture, path) && failed) {
             base::RunLoop::main().async(std::move(failed));
         }
+        // Its buffer back before the write counts as done: whoever waits for it (the preview) takes one next.
+        picture = gfx::Image();
         pendingWrites.fetch_sub(1);
     });
     return base::URL::fileURL(path);

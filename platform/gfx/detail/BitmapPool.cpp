@@ -153,14 +153,18 @@ Pool& pool() {
     return *instance;
 }
 
-// Of the buffers that can hold `size` bytes, one of that size first (growing a smaller one would write zeros over
-// the difference), then the one with the most already zeroed, then the newest: its pages are the likeliest still in
-// the processor's caches.
+// Whether a buffer of that capacity serves `size` bytes: a small picture kept a long time (a tile's preview) in a
+// window-sized buffer would leave the window's frames one buffer short.
+bool fits(std::size_t capacity, std::size_t size) { return capacity >= size && capacity / 2 <= size; }
+
+// Of the buffers that fit `size` bytes, one of that size first (growing a smaller one would write zeros over the
+// difference), then the one with the most already zeroed, then the newest: its pages are the likeliest still in the
+// processor's caches.
 std::vector<Kept>::iterator bestFit(std::vector<Kept>& kept, std::size_t size) {
     auto best = kept.end();
     const auto rank = [size](const Kept& k) { return std::make_pair(k.bytes.size() == size, std::min(k.zeroed, size)); };
     for (auto it = kept.begin(); it != kept.end(); ++it) {
-        if (it->bytes.capacity() >= size && (best == kept.end() || rank(*it) >= rank(*best))) best = it;
+        if (fits(it->bytes.capacity(), size) && (best == kept.end() || rank(*it) >= rank(*best))) best = it;
     }
     return best;
 }
@@ -184,7 +188,7 @@ BitmapPool::Buffer BitmapPool::take(std::size_t size, bool zeroed) {
                 return buffer;
             }
             // Waiting for the cleaner's block beats a fresh buffer's page faults.
-            if (!p.keepsCleared() || p.clearingCapacity < size) break;
+            if (!p.keepsCleared() || !fits(p.clearingCapacity, size)) break;
             p.wanted = true;
             p.changed.wait(lock, [&p] { return !p.clearing; });
         }

@@ -60,6 +60,16 @@ TEST_F(BitmapPoolTest, OnlyLargeBuffersAreKeptAndOnlyThoseAskedAreCleared) {
     EXPECT_EQ(small.bytes[512], 0);
 }
 
+// A small picture does not take a buffer more than twice its size: kept long (a tile's preview), it would leave the
+// window's frames, which need that size, one buffer short.
+TEST_F(BitmapPoolTest, ALargeBufferIsLeftForThePicturesOfItsSize) {
+    BitmapPool::give(std::vector<std::uint8_t>(3 * kSize, 0x7F), false);
+    BitmapPool::Buffer small = BitmapPool::take(kSize, false);
+    EXPECT_EQ(small.zeroed, kSize) << "the small picture gets a buffer of its own";
+    BitmapPool::Buffer large = BitmapPool::take(3 * kSize - 4096, false);
+    EXPECT_EQ(large.bytes[0], 0x7F) << "the kept buffer serves a picture of about its size";
+}
+
 // The pool keeps a few buffers of a bounded total, and a release lets every one go but the newest, one being cleared
 // included, and keeps one given back at most until the next reserve.
 TEST_F(BitmapPoolTest, KeptBuffersAreBoundedAndAReleaseLetsThemAllGo) {
