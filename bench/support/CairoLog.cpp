@@ -25,10 +25,18 @@ cairo_pattern_t* followedSource = nullptr;
 bool follows(cairo_t* cr) { return logging && cr == followed; }
 void note(std::function<void(cairo_t*)> make) { logging->push_back({std::move(make)}); }
 
+// Makes the call, and logs it when it is made on the followed context: the values are kept as they were.
+template <auto real, typename... Values>
+void logged(cairo_t* cr, Values... values) {
+    real(cr, values...);
+    if (follows(cr)) note([values...](cairo_t* to) { real(to, values...); });
+}
+
 }  // namespace
 }  // namespace velk::bench
 
 using velk::bench::follows;
+using velk::bench::logged;
 using velk::bench::note;
 
 // Seen by the loader too: ld reports the shared libraries' own calls to these functions as references to them.
@@ -43,12 +51,9 @@ cairo_t* __wrap_cairo_create(cairo_surface_t* surface) {
 }
 
 // Calls that take the context alone.
-#define VELK_LOGGED(f)                                                      \
-    void __real_##f(cairo_t*);                                              \
-    void __wrap_##f(cairo_t* cr) {                                          \
-        __real_##f(cr);                                                     \
-        if (follows(cr)) note([](cairo_t* to) { __real_##f(to); });         \
-    }
+#define VELK_LOGGED(f)    \
+    void __real_##f(cairo_t*); \
+    void __wrap_##f(cairo_t* cr) { logged<__real_##f>(cr); }
 VELK_LOGGED(cairo_save)
 VELK_LOGGED(cairo_restore)
 VELK_LOGGED(cairo_identity_matrix)
@@ -64,54 +69,30 @@ VELK_LOGGED(cairo_pop_group_to_source)
 
 // Calls that take plain values besides.
 void __real_cairo_paint_with_alpha(cairo_t*, double);
-void __wrap_cairo_paint_with_alpha(cairo_t* cr, double a) {
-    __real_cairo_paint_with_alpha(cr, a);
-    if (follows(cr)) note([a](cairo_t* to) { __real_cairo_paint_with_alpha(to, a); });
-}
+void __wrap_cairo_paint_with_alpha(cairo_t* cr, double a) { logged<__real_cairo_paint_with_alpha>(cr, a); }
 void __real_cairo_set_line_width(cairo_t*, double);
-void __wrap_cairo_set_line_width(cairo_t* cr, double w) {
-    __real_cairo_set_line_width(cr, w);
-    if (follows(cr)) note([w](cairo_t* to) { __real_cairo_set_line_width(to, w); });
-}
+void __wrap_cairo_set_line_width(cairo_t* cr, double w) { logged<__real_cairo_set_line_width>(cr, w); }
 void __real_cairo_set_operator(cairo_t*, cairo_operator_t);
-void __wrap_cairo_set_operator(cairo_t* cr, cairo_operator_t op) {
-    __real_cairo_set_operator(cr, op);
-    if (follows(cr)) note([op](cairo_t* to) { __real_cairo_set_operator(to, op); });
-}
+void __wrap_cairo_set_operator(cairo_t* cr, cairo_operator_t op) { logged<__real_cairo_set_operator>(cr, op); }
 void __real_cairo_translate(cairo_t*, double, double);
-void __wrap_cairo_translate(cairo_t* cr, double x, double y) {
-    __real_cairo_translate(cr, x, y);
-    if (follows(cr)) note([x, y](cairo_t* to) { __real_cairo_translate(to, x, y); });
-}
+void __wrap_cairo_translate(cairo_t* cr, double x, double y) { logged<__real_cairo_translate>(cr, x, y); }
 void __real_cairo_scale(cairo_t*, double, double);
-void __wrap_cairo_scale(cairo_t* cr, double x, double y) {
-    __real_cairo_scale(cr, x, y);
-    if (follows(cr)) note([x, y](cairo_t* to) { __real_cairo_scale(to, x, y); });
-}
+void __wrap_cairo_scale(cairo_t* cr, double x, double y) { logged<__real_cairo_scale>(cr, x, y); }
 void __real_cairo_move_to(cairo_t*, double, double);
-void __wrap_cairo_move_to(cairo_t* cr, double x, double y) {
-    __real_cairo_move_to(cr, x, y);
-    if (follows(cr)) note([x, y](cairo_t* to) { __real_cairo_move_to(to, x, y); });
-}
+void __wrap_cairo_move_to(cairo_t* cr, double x, double y) { logged<__real_cairo_move_to>(cr, x, y); }
 void __real_cairo_line_to(cairo_t*, double, double);
-void __wrap_cairo_line_to(cairo_t* cr, double x, double y) {
-    __real_cairo_line_to(cr, x, y);
-    if (follows(cr)) note([x, y](cairo_t* to) { __real_cairo_line_to(to, x, y); });
-}
+void __wrap_cairo_line_to(cairo_t* cr, double x, double y) { logged<__real_cairo_line_to>(cr, x, y); }
 void __real_cairo_curve_to(cairo_t*, double, double, double, double, double, double);
 void __wrap_cairo_curve_to(cairo_t* cr, double x1, double y1, double x2, double y2, double x3, double y3) {
-    __real_cairo_curve_to(cr, x1, y1, x2, y2, x3, y3);
-    if (follows(cr)) note([=](cairo_t* to) { __real_cairo_curve_to(to, x1, y1, x2, y2, x3, y3); });
+    logged<__real_cairo_curve_to>(cr, x1, y1, x2, y2, x3, y3);
 }
 void __real_cairo_rectangle(cairo_t*, double, double, double, double);
 void __wrap_cairo_rectangle(cairo_t* cr, double x, double y, double w, double h) {
-    __real_cairo_rectangle(cr, x, y, w, h);
-    if (follows(cr)) note([=](cairo_t* to) { __real_cairo_rectangle(to, x, y, w, h); });
+    logged<__real_cairo_rectangle>(cr, x, y, w, h);
 }
 void __real_cairo_set_source_rgba(cairo_t*, double, double, double, double);
 void __wrap_cairo_set_source_rgba(cairo_t* cr, double r, double g, double b, double a) {
-    __real_cairo_set_source_rgba(cr, r, g, b, a);
-    if (follows(cr)) note([=](cairo_t* to) { __real_cairo_set_source_rgba(to, r, g, b, a); });
+    logged<__real_cairo_set_source_rgba>(cr, r, g, b, a);
 }
 void __real_cairo_transform(cairo_t*, const cairo_matrix_t*);
 void __wrap_cairo_transform(cairo_t* cr, const cairo_matrix_t* m) {
