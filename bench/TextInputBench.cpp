@@ -93,7 +93,11 @@ double keySeconds(ui::Window& window, ui::View& input, const std::string& text, 
     std::vector<double> samples;
     for (int i = 0; i < kKeySamples; ++i) {
         if (field) field->setText(text);
-        if (view) view->setText(text);
+        if (view) {
+            view->setText(text);
+            // Told as a paste tells it, so the form hides its placeholder as it does for the user's text.
+            if (auto delegate = view->delegate()) delegate->textViewDidChange(*view);
+        }
         if (key == ui::Key::deleteForward) window.pressKey(ui::Key::up);
         window.layoutIfNeeded();
         window.snapshot();
