@@ -35,6 +35,8 @@ struct Canvas::State {
         // While every clip is a rectangle on whole device pixels: their intersection, in device pixels.
         bool clipIsBox = true;
         double clipX0 = 0, clipY0 = 0, clipX1 = 1e12, clipY1 = 1e12;
+        // How many of roundedClips are in force.
+        std::size_t roundedClips = 0;
     };
 
     Image image;
@@ -52,6 +54,16 @@ struct Canvas::State {
         bool contains(const Box& o) const { return x0 <= o.x0 && y0 <= o.y0 && x1 >= o.x1 && y1 >= o.y1; }
         bool operator==(const Box&) const = default;
     };
+    // A rounded rectangle clipped to: cairo clips to the rectangle, and a drawing that reaches a corner is clipped
+    // to the whole shape as well, for itself.
+    struct RoundedClip {
+        cairo_matrix_t matrix;  // user space when it was set
+        Rect rect;
+        CornerRadii radii;
+        Box corners[4];  // where the curve leaves the rectangle, with a pixel of slack
+    };
+    // Those in force come first; a restore leaves the rest to be written over.
+    std::vector<RoundedClip> roundedClips;
     // Pixels of the bitmap not cleared yet: it comes uncleared, and an opaque fill over a part of it makes clearing
     // that part wasted. Cleared when a drawing may touch them.
     std::vector<Box> pending;
@@ -176,6 +188,44 @@ struct Canvas::State {
         if (cleared) cairo_surface_mark_dirty(surface);
         pending = std::move(kept);
     }
+
+    // Before a drawing that reaches `bounds` (user space): clips it to the curves of the rounded clips whose corners
+    // it reaches. True when cairo's state was saved for that, to be restored once it is drawn.
+    bool clipCorners(const Rect& bounds) {
+        if (top().roundedClips == 0) return false;
+        const Box touched = reach(bounds.minX(), bounds.minY(), bounds.maxX(), bounds.maxY());
+        bool saved = false;
+        cairo_matrix_t drawing;
+        for (std::size_t i = 0; i < top().roundedClips; ++i) {
+            const RoundedClip& c = roundedClips[i];
+            if (std::all_of(std::begin(c.corners), std::end(c.corners), [&](const Box& b) { return b.meet(touched).isEmpty(); }))
+                continue;
+            if (!saved) {
+                cairo_save(cr);
+                cairo_get_matrix(cr, &drawing);
+                saved = true;
+            }
+            cairo_set_matrix(cr, &c.matrix);
+            setPath(Path::roundedRect(c.rect, c.radii));
+            cairo_clip(cr);
+        }
+        if (saved) cairo_set_matrix(cr, &drawing);
+        return saved;
+    }
+
+    // A drawing clipped to the curves of the rounded clips whose corners it reaches, while it lives.
+    class CornerClip {
+    public:
+        CornerClip(State& state, const Rect& bounds) : cr_(state.clipCorners(bounds) ? state.cr : nullptr) {}
+        ~CornerClip() {
+            if (cr_) cairo_restore(cr_);
+        }
+        CornerClip(const CornerClip&) = delete;
+        CornerClip& operator=(const CornerClip&) = delete;
+
+    private:
+        cairo_t* cr_;
+    };
 
     // Narrows the clip's rectangle by a clip path; a path that is no rectangle on whole pixels ends it.
     void narrowClip(const Path& path) {
@@ -342,7 +392,9 @@ void Canvas::endTransparencyLayer() {
 
 void Canvas::fill(const Path& path, const Color& color) {
     if (!state_->drawable()) return;
-    state_->prepare(state_->paintsOpaque(path, color), path.bounds());
+    const Rect bounds = path.bounds();
+    state_->prepare(state_->paintsOpaque(path, color), bounds);
+    const State::CornerClip corners(*state_, bounds);
     state_->setPath(path);
     state_->setColor(color);
     cairo_fill(state_->cr);
@@ -366,6 +418,7 @@ void Canvas::fillLinearGradient(const Path& path, const std::vector<Color>& colo
         const Color& c = colors[i];
         cairo_pattern_add_color_stop_rgba(pattern, offset, c.red, c.green, c.blue, c.alpha * state_->top().alpha);
     }
+    const State::CornerClip corners(*state_, path.bounds());
     state_->setPath(path);
     cairo_set_source(state_->cr, pattern);
     cairo_fill(state_->cr);
@@ -377,6 +430,9 @@ void Canvas::stroke(const Path& path, const Color& color, double width, const st
     if (!state_->drawable() || width <= 0) return;
     state_->prepare();
     cairo_t* cr = state_->cr;
+    // As far as a mitred join may reach at cairo's default limit of 10.
+    const double reach = 5 * width + 1;
+    const State::CornerClip corners(*state_, path.bounds().insetBy(-reach, -reach));
     state_->setPath(path);
     state_->setColor(color);
     cairo_set_line_width(cr, width);
@@ -397,6 +453,40 @@ void Canvas::clip(const Path& path) {
 
 void Canvas::clipToRect(const Rect& rect) { clip(Path::rect(rect)); }
 
+void Canvas::clipToRoundedRect(const Rect& rect, const CornerRadii& radii) {
+    if (!state_->drawable()) return;
+    cairo_matrix_t m;
+    cairo_get_matrix(state_->cr, &m);
+    State& s = *state_;
+    const Rect r = rect.standardized();
+    const double scale = s.scale;
+    const auto x = [&](double v) { return scale * (m.xx * v + m.x0); };
+    const auto y = [&](double v) { return scale * (m.yy * v + m.y0); };
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    // Cairo cuts some drawings at a rectangle's edge to whole pixels: only one on them clips all alike.
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 || !whole(x(r.minX())) || !whole(x(r.maxX())) ||
+        !whole(y(r.minY())) || !whole(y(r.maxY()))) {
+        clip(Path::roundedRect(rect, radii));
+        return;
+    }
+    clipToRect(rect);
+    if (radii.isZero()) return;
+    s.top().clipIsBox = false;  // whole pixels at the corners are left out
+    const auto corner = [&](double x0, double y0, double x1, double y1, double radius) {
+        if (radius <= 0) return State::Box{};
+        return State::Box{static_cast<int>(std::floor(x(x0))) - 1, static_cast<int>(std::floor(y(y0))) - 1,
+                          static_cast<int>(std::ceil(x(x1))) + 1, static_cast<int>(std::ceil(y(y1))) + 1};
+    };
+    State::RoundedClip c{m, r, radii, {}};
+    c.corners[0] = corner(r.minX(), r.minY(), r.minX() + radii.topLeft, r.minY() + radii.topLeft, radii.topLeft);
+    c.corners[1] = corner(r.maxX() - radii.topRight, r.minY(), r.maxX(), r.minY() + radii.topRight, radii.topRight);
+    c.corners[2] = corner(r.maxX() - radii.bottomRight, r.maxY() - radii.bottomRight, r.maxX(), r.maxY(), radii.bottomRight);
+    c.corners[3] = corner(r.minX(), r.maxY() - radii.bottomLeft, r.minX() + radii.bottomLeft, r.maxY(), radii.bottomLeft);
+    s.roundedClips.resize(s.top().roundedClips);
+    s.roundedClips.push_back(c);
+    ++s.top().roundedClips;
+}
+
 Rect Canvas::clipBounds() const {
     if (!state_->cr) return {};
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -411,6 +501,7 @@ void Canvas::drawImage(const Image& image, const Rect& rect, ContentMode mode) {
     if (visible.isEmpty()) return;
     state_->prepare();
     ++state_->operations;
+    const State::CornerClip corners(*state_, visible);
     if (state_->copyPixels(image, placed, visible)) return;
     cairo_t* cr = state_->cr;
     // Cairo only reads a source surface; the image stays untouched.
@@ -435,7 +526,8 @@ void Canvas::drawText(const AttributedString& text, const Rect& rect, const Text
     state_->prepare();
     Rect r = rect.standardized();
     state_->operations +=
-        detail::TextLayoutCache::layout(text, r.width(), r.height(), options, state_->top().alpha)->draw(state_->cr, r.origin);
+        detail::TextLayoutCache::layout(text, r.width(), r.height(), options, state_->top().alpha)->draw(
+            state_->cr, r.origin, [state = state_.get()](const Rect& ink) { return state->clipCorners(ink); });
 }
 
 std::size_t Canvas::operationCount() const { return state_->operations; }

@@ -62,6 +62,9 @@ public:
     // Intersects the clip with the path (non-zero winding); anti-aliased.
     void clip(const Path& path);
     void clipToRect(const Rect& rect);
+    // As clip() with Path::roundedRect(rect, radii), for less: only drawings that reach a corner are clipped to
+    // its curve, the others to the rectangle (a curved clip costs a line of text several times its drawing).
+    void clipToRoundedRect(const Rect& rect, const CornerRadii& radii);
     // The clip's bounding box in user space (the whole canvas where nothing clips).
     Rect clipBounds() const;
 

@@ -254,7 +254,11 @@ void Renderer::drawContents(gfx::Canvas& canvas, const View& view, const Animata
     const auto clipToView = [&] {
         if (!clips) return;
         canvas.save();
-        canvas.clip(shape());
+        if (layer.cornerRadius > 0) {
+            canvas.clipToRoundedRect(bounds, layer.cornerRadii());
+        } else {
+            canvas.clip(shape());
+        }
     };
     const auto unclip = [&] {
         if (clips) canvas.restore();

@@ -193,13 +193,14 @@ const std::vector<TextLayout::Line>& TextLayout::lines() const {
         PangoRectangle ink, logical;
         pango_layout_iter_get_line_extents(iter, &ink, &logical);
         lines_.push_back({pango_layout_iter_get_line_readonly(iter), logical.x, pango_layout_iter_get_baseline(iter),
-                          std::min(ink.y, logical.y), std::max(ink.y + ink.height, logical.y + logical.height)});
+                          std::min(ink.y, logical.y), std::max(ink.y + ink.height, logical.y + logical.height),
+                          std::min(ink.x, logical.x), std::max(ink.x + ink.width, logical.x + logical.width)});
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
     return lines_;
 }
 
-std::size_t TextLayout::draw(cairo_t* cr, Point origin) const {
+std::size_t TextLayout::draw(cairo_t* cr, Point origin, const std::function<bool(const Rect&)>& clipFor) const {
     if (empty_) return 0;
     cairo_save(cr);
     if (visibleLines_ > 0) {
@@ -217,15 +218,36 @@ std::size_t TextLayout::draw(cairo_t* cr, Point origin) const {
     const std::vector<Line>& all = lines();
     std::size_t drawn = 0;
     for (const Line& line : all) drawn += line.bottom > from && line.top < to ? 1 : 0;
+    // Where the lines' ink may reach, in user space.
+    const auto reach = [&origin](int left, int top, int right, int bottom) {
+        const auto points = [](int units) { return static_cast<double>(units) / PANGO_SCALE; };
+        return Rect{origin.x + points(left), origin.y + points(top), points(right - left), points(bottom - top)};
+    };
+    const auto clipped = [&](const Rect& ink, const auto& show) {
+        const bool saved = clipFor && clipFor(ink);
+        show();
+        if (saved) cairo_restore(cr);
+    };
     if (drawn == all.size()) {
-        cairo_move_to(cr, origin.x, origin.y);
-        pango_cairo_show_layout(cr, layout_);
+        int left = 0, top = 0, right = 0, bottom = 0;
+        for (const Line& line : all) {
+            left = std::min(left, line.left);
+            right = std::max(right, line.right);
+            top = std::min(top, line.top);
+            bottom = std::max(bottom, line.bottom);
+        }
+        clipped(reach(left, top, right, bottom), [&] {
+            cairo_move_to(cr, origin.x, origin.y);
+            pango_cairo_show_layout(cr, layout_);
+        });
     } else {
         for (const Line& line : all) {
             if (line.bottom <= from || line.top >= to) continue;
-            cairo_move_to(cr, origin.x + static_cast<double>(line.x) / PANGO_SCALE,
-                          origin.y + static_cast<double>(line.baseline) / PANGO_SCALE);
-            pango_cairo_show_layout_line(cr, line.line);
+            clipped(reach(line.left, line.top, line.right, line.bottom), [&] {
+                cairo_move_to(cr, origin.x + static_cast<double>(line.x) / PANGO_SCALE,
+                              origin.y + static_cast<double>(line.baseline) / PANGO_SCALE);
+                pango_cairo_show_layout_line(cr, line.line);
+            });
         }
     }
     cairo_restore(cr);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
@@ -31,7 +32,9 @@ public:
     // The caret before the byte at `index` of the text: a line-high rectangle of no width.
     Rect caret(std::size_t index) const;
     // Draws with the layout's top-left at `origin`, only the lines whose ink reaches the clip; how many were drawn.
-    std::size_t draw(cairo_t* cr, Point origin) const;
+    // `clipFor`, given where a drawing's ink may reach (user space), narrows the clip for it and says whether it
+    // saved cairo's state to do so.
+    std::size_t draw(cairo_t* cr, Point origin, const std::function<bool(const Rect&)>& clipFor = {}) const;
 
     // A pango description of the font, sized in points through absolute sizes. Caller frees it.
     static PangoFontDescription* describe(const Font& font);
@@ -51,6 +54,7 @@ private:
         PangoLayoutLine* line;
         int x, baseline;
         int top, bottom;  // its ink and logical extents together
+        int left, right;
     };
     const std::vector<Line>& lines() const;
 

@@ -342,3 +342,52 @@ TEST(CanvasTest, ALongTextDrawsOnlyTheLinesTheClipShowsWithTheSamePixels) {
         EXPECT_EQ(differing, 0);
     }
 }
+
+// A rounded clip set as such clips only what reaches its corners to the curve: every drawing, near the corners
+// or not, nested, shifted off the pixel grid or turned, gives the pixels of the same clip set as a path.
+TEST(CanvasTest, ARoundedClipGivesThePixelsOfTheSamePathClip) {
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i) + " ";
+    velk::gfx::TextAttributes attributes;
+    attributes.underline = true;
+    const AttributedString text(words, attributes);
+    const Image picture = solidImage(20, 20, 0xFF008000);
+    const auto scene = [&](Canvas& c, const std::function<void(const Rect&, const CornerRadii&)>& clip) {
+        c.fillRect({0, 0, 200, 200}, Color::whiteColor());
+        clip({20, 20, 160, 160}, CornerRadii{24, 8, 0, 40});
+        c.fill(Path::rect({0, 0, 200, 200}), Color::rgba(1, 0, 0, 0.5));   // over every corner
+        c.fill(Path::rect({60, 60, 80, 80}), Color::rgba(0, 0, 1));        // clear of them
+        c.stroke(Path::rect({22, 22, 156, 156}), Color::black(), 3);
+        c.drawImage(picture, {170, 100, 20, 20});
+        c.drawText(text, {21, 10, 170, 400});
+        c.save();
+        clip({100, 100, 90, 90}, CornerRadii::all(30));                       // inside the first, over its corner
+        c.fillRect({90, 90, 110, 110}, Color::rgba(0, 1, 0, 0.7));
+        c.restore();
+        c.fillRect({150, 20, 40, 10}, Color::rgba(0, 0, 0, 0.3));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Canvas&)> place;
+    };
+    for (const Case& k : {Case{"on the grid", [](Canvas&) {}},
+                          Case{"off the grid", [](Canvas& c) { c.translate(0.37, 0.71); }},
+                          Case{"turned", [](Canvas& c) { c.rotate(0.1); }}}) {
+        SCOPED_TRACE(k.name);
+        Canvas byPath(Size{200, 200}, 3), byCorners(Size{200, 200}, 3);
+        k.place(byPath);
+        k.place(byCorners);
+        scene(byPath, [&](const Rect& r, const CornerRadii& radii) { byPath.clip(Path::roundedRect(r, radii)); });
+        scene(byCorners, [&](const Rect& r, const CornerRadii& radii) { byCorners.clipToRoundedRect(r, radii); });
+        const Image expected = byPath.finish(), drawn = byCorners.finish();
+        int worst = 0;
+        for (int y = 0; y < expected.pixelHeight(); ++y)
+            for (int x = 0; x < expected.pixelWidth(); ++x)
+                for (int shift : {0, 8, 16, 24})
+                    worst = std::max(worst, std::abs(static_cast<int>(expected.pixel(x, y) >> shift & 0xFF) -
+                                                     static_cast<int>(drawn.pixel(x, y) >> shift & 0xFF)));
+        // Through a clip's mask cairo rounds anti-aliased edges a few levels apart; a pixel drawn or left out
+        // wrongly is off by far more.
+        EXPECT_LE(worst, 16);
+    }
+}
