@@ -94,11 +94,16 @@ void __real_cairo_set_source_rgba(cairo_t*, double, double, double, double);
 void __wrap_cairo_set_source_rgba(cairo_t* cr, double r, double g, double b, double a) {
     logged<__real_cairo_set_source_rgba>(cr, r, g, b, a);
 }
-void __real_cairo_transform(cairo_t*, const cairo_matrix_t*);
-void __wrap_cairo_transform(cairo_t* cr, const cairo_matrix_t* m) {
-    __real_cairo_transform(cr, m);
-    if (follows(cr)) note([m = *m](cairo_t* to) { __real_cairo_transform(to, &m); });
-}
+// Calls that take a matrix, kept by value.
+#define VELK_LOGGED_MATRIX(f)                                                 \
+    void __real_##f(cairo_t*, const cairo_matrix_t*);                         \
+    void __wrap_##f(cairo_t* cr, const cairo_matrix_t* m) {                   \
+        __real_##f(cr, m);                                                    \
+        if (follows(cr)) note([m = *m](cairo_t* to) { __real_##f(to, &m); }); \
+    }
+VELK_LOGGED_MATRIX(cairo_transform)
+VELK_LOGGED_MATRIX(cairo_set_matrix)
+#undef VELK_LOGGED_MATRIX
 void __real_cairo_set_dash(cairo_t*, const double*, int, double);
 void __wrap_cairo_set_dash(cairo_t* cr, const double* dashes, int count, double offset) {
     __real_cairo_set_dash(cr, dashes, count, offset);

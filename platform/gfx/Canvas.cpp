@@ -11,20 +11,6 @@
 #include <velk/gfx/detail/TextLayoutCache.hpp>
 
 namespace velk::gfx {
-namespace {
-
-// Whether the path is the rectangle `r` as Path::rect makes it, without making one.
-bool isRect(const Path& path, const Rect& r) {
-    const auto& e = path.elements();
-    const Rect s = r.standardized();
-    using K = Path::Kind;
-    return e.size() == 5 && e[0].kind == K::move && e[1].kind == K::line && e[2].kind == K::line &&
-           e[3].kind == K::line && e[4].kind == K::close && e[0].points[0] == Point{s.minX(), s.minY()} &&
-           e[1].points[0] == Point{s.maxX(), s.minY()} && e[2].points[0] == Point{s.maxX(), s.maxY()} &&
-           e[3].points[0] == Point{s.minX(), s.maxY()};
-}
-
-}  // namespace
 
 struct Canvas::State {
     // What save/restore keeps besides cairo's own state.
@@ -124,7 +110,7 @@ struct Canvas::State {
     std::optional<Box> paintsOpaque(const Path& path, const Color& color) {
         if (pending.empty() || color.alpha * top().alpha < 1 || !top().clipIsBox || !layerAlphas.empty()) return std::nullopt;
         const Rect r = path.bounds();
-        if (!isRect(path, r)) return std::nullopt;
+        if (!path.isRect()) return std::nullopt;
         cairo_matrix_t m;
         cairo_get_matrix(cr, &m);
         if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return std::nullopt;
@@ -236,7 +222,7 @@ struct Canvas::State {
         const double x0 = scale * (m.xx * r.x() + m.x0), y0 = scale * (m.yy * r.y() + m.y0);
         const double x1 = scale * (m.xx * r.maxX() + m.x0), y1 = scale * (m.yy * r.maxY() + m.y0);
         const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-        if (!isRect(path, r) || m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 || !whole(x0) || !whole(y0) ||
+        if (!path.isRect() || m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 || !whole(x0) || !whole(y0) ||
             !whole(x1) || !whole(y1)) {
             g.clipIsBox = false;
             return;

@@ -81,6 +81,17 @@ void Path::addRect(const Rect& r) {
     close();
 }
 
+bool Path::isRect() const {
+    const auto& e = elements_;
+    using K = Kind;
+    if (e.size() != 5 || e[0].kind != K::move || e[1].kind != K::line || e[2].kind != K::line || e[3].kind != K::line ||
+        e[4].kind != K::close)
+        return false;
+    const Point min = e[0].points[0], max = e[2].points[0];
+    return min.x <= max.x && min.y <= max.y && e[1].points[0] == Point{max.x, min.y} &&
+           e[3].points[0] == Point{min.x, max.y};
+}
+
 void Path::addRoundedRect(const Rect& r, const CornerRadii& radii) {
     Rect s = r.standardized();
     double limit = std::min(s.width(), s.height()) / 2;

@@ -41,6 +41,8 @@ public:
     std::optional<Point> currentPoint() const;
     // Box around all points, control points included.
     Rect bounds() const;
+    // Whether the path is just the rectangle addRect makes of its bounds.
+    bool isRect() const;
     // Non-zero winding fill test.
     bool contains(Point p) const;
 

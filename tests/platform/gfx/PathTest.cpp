@@ -69,3 +69,30 @@ TEST(PathTest, ContentPlacement) {
     for (const auto& c : cases)
         EXPECT_EQ(velk::gfx::placeContent(c.mode, {20, 20}, {10, 10, 100, 50}), c.expected) << int(c.mode);
 }
+
+// Canvases take a plain rectangle's fast ways (opaque cover, pixel-box clip) only for a path that is one.
+TEST(PathTest, IsRectOnlyForThePathARectangleMakes) {
+    Path turned = Path::rect({0, 0, 10, 20});
+    turned.apply(velk::gfx::AffineTransform::rotation(0.3));
+    Path open;
+    open.moveTo({0, 0});
+    open.lineTo({10, 0});
+    open.lineTo({10, 10});
+    open.lineTo({0, 10});
+    Path twice = Path::rect({0, 0, 10, 10});
+    twice.addRect({20, 20, 5, 5});
+    const struct {
+        const char* name;
+        Path path;
+        bool isRect;
+    } cases[] = {
+        {"rect", Path::rect({1, 2, 30, 40}), true},
+        {"rect of negative size", Path::rect({30, 40, -30, -40}), true},
+        {"empty", Path(), false},
+        {"rounded", Path::roundedRect({0, 0, 10, 10}, 2), false},
+        {"turned", turned, false},
+        {"not closed", open, false},
+        {"two rects", twice, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.path.isRect(), c.isRect) << c.name;
+}
