@@ -1,8 +1,8 @@
 #pragma once
-#include <functional>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
