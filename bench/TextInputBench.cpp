@@ -3,9 +3,9 @@
 // processor time of the main thread, through the layout and the frame that follow. Goals: 2 s for each megabyte,
 // 1 s for the form. No peer does this work.
 // Then a key at 1 MB: the caret keys, both deletes and a typed character in each field, each through the layout
-// and the frame that follow (processor time of the main thread, median of samples). No other program does this
-// work, so the row holds the goal, 2 ms for the slowest key; each key's figure with the field holding 1 KB is
-// printed beside it, to show what the length costs.
+// and the frame that follow (processor time of the main thread, median of samples taken in rounds over the keys).
+// No other program does this work, so the row holds the goal, 2 ms for the slowest key; each key's figure with the
+// field holding 1 KB is printed beside it, to show what the length costs.
 #include <time.h>
 
 #include <cmath>
@@ -85,30 +85,24 @@ struct KeyTimes {
     double longText = 0, shortText = 0;
 };
 
-// The median time of one key (or a typed character) in the input holding `text`, the caret at its end (for the
-// forward delete, where the up key takes it).
+// The time of one key (or a typed character) in the input holding `text`, the caret at its end (for the forward
+// delete, where the up key takes it).
 double keySeconds(ui::Window& window, ui::View& input, const std::string& text, const std::optional<ui::Key> key) {
-    auto* field = dynamic_cast<ui::TextField*>(&input);
-    auto* view = dynamic_cast<ui::TextView*>(&input);
-    std::vector<double> samples;
-    for (int i = 0; i < kKeySamples; ++i) {
-        if (field) field->setText(text);
-        if (view) {
-            view->setText(text);
-            // Told as a paste tells it, so the form hides its placeholder as it does for the user's text.
-            if (auto delegate = view->delegate()) delegate->textViewDidChange(*view);
-        }
-        if (key == ui::Key::deleteForward) window.pressKey(ui::Key::up);
+    if (auto* field = dynamic_cast<ui::TextField*>(&input)) field->setText(text);
+    if (auto* view = dynamic_cast<ui::TextView*>(&input)) {
+        view->setText(text);
+        // Told as a paste tells it, so the form hides its placeholder as it does for the user's text.
+        if (auto delegate = view->delegate()) delegate->textViewDidChange(*view);
+    }
+    if (key == ui::Key::deleteForward) window.pressKey(ui::Key::up);
+    window.layoutIfNeeded();
+    window.snapshot();
+    return secondsOf([&] {
+        if (key) window.pressKey(*key);
+        else window.insertText("x");
         window.layoutIfNeeded();
         window.snapshot();
-        samples.push_back(secondsOf([&] {
-            if (key) window.pressKey(*key);
-            else window.insertText("x");
-            window.layoutIfNeeded();
-            window.snapshot();
-        }));
-    }
-    return BenchTable::median(samples);
+    });
 }
 
 void row(const char* what, double seconds, double goal) {
@@ -169,10 +163,17 @@ int main() {
         std::shared_ptr<ui::View> field = input.comment ? std::static_pointer_cast<ui::View>(form->commentTextView->textReason.lock())
                                                         : std::static_pointer_cast<ui::View>(form->emailTextField->textFieldMessage.lock());
         field->becomeFirstResponder();
-        for (const Key& key : keys) {
-            const KeyTimes times{std::string(key.name) + " in the " + input.name,
-                                 keySeconds(*keyWindow, *field, input.comment ? longComment : megabyte, key.key),
-                                 keySeconds(*keyWindow, *field, input.comment ? shortComment : shortLine, key.key)};
+        // In rounds over every key and length, so that a slower spell of the machine falls on all of them alike.
+        std::vector<std::vector<double>> longSamples(std::size(keys)), shortSamples(std::size(keys));
+        for (int round = 0; round < kKeySamples; ++round) {
+            for (std::size_t k = 0; k < std::size(keys); ++k) {
+                longSamples[k].push_back(keySeconds(*keyWindow, *field, input.comment ? longComment : megabyte, keys[k].key));
+                shortSamples[k].push_back(keySeconds(*keyWindow, *field, input.comment ? shortComment : shortLine, keys[k].key));
+            }
+        }
+        for (std::size_t k = 0; k < std::size(keys); ++k) {
+            const KeyTimes times{std::string(keys[k].name) + " in the " + input.name, BenchTable::median(longSamples[k]),
+                                 BenchTable::median(shortSamples[k])};
             std::printf("  %-36s at 1 MB %s, at 1 KB %s\n", times.what.c_str(), BenchTable::seconds(times.longText).c_str(),
                         BenchTable::seconds(times.shortText).c_str());
             if (times.longText > slowest.longText) slowest = times;
