@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -44,9 +45,8 @@ struct Canvas::State {
     // to the whole shape as well, for itself.
     struct RoundedClip {
         cairo_matrix_t matrix;  // user space when it was set
-        Rect rect;
-        CornerRadii radii;
-        Box corners[4];  // where the curve leaves the rectangle, with a pixel of slack
+        Path shape;             // the rounded rectangle, in that space
+        Box corners[4];         // where the curve leaves the rectangle, with a pixel of slack
     };
     // Those in force come first; a restore leaves the rest to be written over.
     std::vector<RoundedClip> roundedClips;
@@ -192,7 +192,7 @@ struct Canvas::State {
                 saved = true;
             }
             cairo_set_matrix(cr, &c.matrix);
-            setPath(Path::roundedRect(c.rect, c.radii));
+            setPath(c.shape);
             cairo_clip(cr);
         }
         if (saved) cairo_set_matrix(cr, &drawing);
@@ -213,24 +213,33 @@ struct Canvas::State {
         cairo_t* cr_;
     };
 
+    // A user-space rectangle's left, top, right and bottom edges in device pixels, when the matrix neither turns
+    // nor mirrors and each edge falls on a whole pixel; none otherwise.
+    std::optional<std::array<double, 4>> onWholePixels(const Rect& rect) const {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return std::nullopt;
+        const Rect r = rect.standardized();
+        const std::array<double, 4> edges{scale * (m.xx * r.minX() + m.x0), scale * (m.yy * r.minY() + m.y0),
+                                          scale * (m.xx * r.maxX() + m.x0), scale * (m.yy * r.maxY() + m.y0)};
+        for (double v : edges) {
+            if (std::abs(v - std::round(v)) >= 1e-6) return std::nullopt;
+        }
+        return edges;
+    }
+
     // Narrows the clip's rectangle by a clip path; a path that is no rectangle on whole pixels ends it.
     void narrowClip(const Path& path) {
         Graphics& g = top();
-        const Rect r = path.bounds();
-        cairo_matrix_t m;
-        cairo_get_matrix(cr, &m);
-        const double x0 = scale * (m.xx * r.x() + m.x0), y0 = scale * (m.yy * r.y() + m.y0);
-        const double x1 = scale * (m.xx * r.maxX() + m.x0), y1 = scale * (m.yy * r.maxY() + m.y0);
-        const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
-        if (!path.isRect() || m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 || !whole(x0) || !whole(y0) ||
-            !whole(x1) || !whole(y1)) {
+        const auto edges = path.isRect() ? onWholePixels(path.bounds()) : std::nullopt;
+        if (!edges) {
             g.clipIsBox = false;
             return;
         }
-        g.clipX0 = std::max(g.clipX0, x0);
-        g.clipY0 = std::max(g.clipY0, y0);
-        g.clipX1 = std::min(g.clipX1, x1);
-        g.clipY1 = std::min(g.clipY1, y1);
+        g.clipX0 = std::max(g.clipX0, (*edges)[0]);
+        g.clipY0 = std::max(g.clipY0, (*edges)[1]);
+        g.clipX1 = std::min(g.clipX1, (*edges)[2]);
+        g.clipY1 = std::min(g.clipY1, (*edges)[3]);
     }
 
     Graphics& top() { return stack.back(); }
@@ -441,29 +450,27 @@ void Canvas::clipToRect(const Rect& rect) { clip(Path::rect(rect)); }
 
 void Canvas::clipToRoundedRect(const Rect& rect, const CornerRadii& radii) {
     if (!state_->drawable()) return;
-    cairo_matrix_t m;
-    cairo_get_matrix(state_->cr, &m);
     State& s = *state_;
-    const Rect r = rect.standardized();
-    const double scale = s.scale;
-    const auto x = [&](double v) { return scale * (m.xx * v + m.x0); };
-    const auto y = [&](double v) { return scale * (m.yy * v + m.y0); };
-    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
     // Cairo cuts some drawings at a rectangle's edge to whole pixels: only one on them clips all alike.
-    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0 || !whole(x(r.minX())) || !whole(x(r.maxX())) ||
-        !whole(y(r.minY())) || !whole(y(r.maxY()))) {
+    if (!s.onWholePixels(rect)) {
         clip(Path::roundedRect(rect, radii));
         return;
     }
     clipToRect(rect);
     if (radii.isZero()) return;
+    cairo_matrix_t m;
+    cairo_get_matrix(s.cr, &m);
+    const Rect r = rect.standardized();
+    const double scale = s.scale;
+    const auto x = [&](double v) { return scale * (m.xx * v + m.x0); };
+    const auto y = [&](double v) { return scale * (m.yy * v + m.y0); };
     s.top().clipIsBox = false;  // whole pixels at the corners are left out
     const auto corner = [&](double x0, double y0, double x1, double y1, double radius) {
         if (radius <= 0) return State::Box{};
         return State::Box{static_cast<int>(std::floor(x(x0))) - 1, static_cast<int>(std::floor(y(y0))) - 1,
                           static_cast<int>(std::ceil(x(x1))) + 1, static_cast<int>(std::ceil(y(y1))) + 1};
     };
-    State::RoundedClip c{m, r, radii, {}};
+    State::RoundedClip c{m, Path::roundedRect(r, radii), {}};
     c.corners[0] = corner(r.minX(), r.minY(), r.minX() + radii.topLeft, r.minY() + radii.topLeft, radii.topLeft);
     c.corners[1] = corner(r.maxX() - radii.topRight, r.minY(), r.maxX(), r.minY() + radii.topRight, radii.topRight);
     c.corners[2] = corner(r.maxX() - radii.bottomRight, r.maxY() - radii.bottomRight, r.maxX(), r.maxY(), radii.bottomRight);
