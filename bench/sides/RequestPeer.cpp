@@ -28,11 +28,13 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <velk/base/detail/AwakeWait.hpp>
@@ -88,9 +90,14 @@ public:
         expecting_ = true;
         arrived_.notify_one();
     }
+    // curl calls this before it writes the request; the receiver is told once the turn that wrote it is over, as
+    // the agent tells its completions' thread.
     static int requestSent(void* receiver, char*, char*, int, int) {
-        static_cast<Receiver*>(receiver)->expect();
+        static_cast<Receiver*>(receiver)->sent_ = true;
         return CURL_PREREQFUNC_OK;
+    }
+    void expectIfSent() {
+        if (std::exchange(sent_, false)) expect();
     }
     // When the reply was read, and whether it was what the agent accepts.
     std::optional<Clock::time_point> wait() {
@@ -125,6 +132,7 @@ private:
     std::optional<std::string> body_;
     bool ready_ = false;
     bool expecting_ = false;
+    bool sent_ = false;  // the request went out in this turn of the transfer
     std::atomic<bool> handed_ = false;
     bool ok_ = false;
     Clock::time_point doneAt_;
@@ -150,13 +158,16 @@ public:
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
 
-    std::optional<Reply> perform(CURL* handle) {
+    // `afterTurn` runs after each turn of the transfer.
+    std::optional<Reply> perform(CURL* handle, const std::function<void()>& afterTurn = {}) {
         Reply reply;
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, keep);
         curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply.body);
         curl_multi_add_handle(multi_, handle);
         int running = 1;
-        while (curl_multi_perform(multi_, &running) == CURLM_OK && running > 0) {
+        while (curl_multi_perform(multi_, &running) == CURLM_OK) {
+            if (afterTurn) afterTurn();
+            if (running == 0) break;
             curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
         }
         CURLcode result = CURLE_FAILED_INIT;
@@ -173,7 +184,7 @@ public:
     // Makes the request and hands its reply (nothing, when it failed) to the receiver; prints the seconds from
     // `start` to the reply read there.
     int exchange(CURL* handle, Receiver& receiver, Clock::time_point start) {
-        std::optional<Reply> reply = perform(handle);
+        std::optional<Reply> reply = perform(handle, [&receiver] { receiver.expectIfSent(); });
         const bool answered = reply && reply->status == 200;
         receiver.hand(answered ? std::move(reply->body) : std::string());
         const std::optional<Clock::time_point> done = receiver.wait();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include <velk/net/BodySource.hpp>
 #include <velk/net/TransferEngine.hpp>
@@ -266,6 +267,7 @@ CURL* Transfer::begin() {
     readFailed_ = false;
     bufferMapped_ = false;
     replyTooLarge_ = false;
+    requestSent_ = false;
     responseHeaders_.clear();
     responseBody_.clear();
     lastActivity_ = Clock::now();
@@ -442,8 +444,10 @@ void Transfer::complete(std::optional<base::Data> data, std::optional<HTTPURLRes
     });
 }
 
-void Transfer::onRequestSent() {
-    if (completion_) {
+void Transfer::onRequestSent() { requestSent_ = true; }
+
+void Transfer::expectReply() {
+    if (std::exchange(requestSent_, false) && completion_) {
         callbacks_->expect();
     }
 }

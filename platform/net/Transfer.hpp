@@ -46,6 +46,9 @@ public:
     bool finish(int curlResult);
     void fail(base::Error error);
     std::optional<Clock::time_point> deadline() const;
+    // After a turn of the transfers: when this one's request went out in it, the completions' queue is told a
+    // reply is coming. Not from curl's own callback, which runs before the request is written.
+    void expectReply();
 
     // Called by curl on the worker thread.
     void onRequestSent();
@@ -84,6 +87,7 @@ private:
     bool readFailed_ = false;
     bool bufferMapped_ = false;  // the first read of this hop has mapped in its buffer
     bool replyTooLarge_ = false;
+    bool requestSent_ = false;  // in the current turn, not yet told to the completions' queue
     Clock::time_point lastActivity_{};  // when the current stretch of progress began
     long long bytesSinceActivity_ = 0;
     long long lastDownloaded_ = 0;

@@ -95,6 +95,7 @@ void TransferEngine::run() {
     while (runCommands()) {
         int active = 0;
         curl_multi_perform(multi_, &active);
+        for (const auto& [handle, transfer] : running_) transfer->expectReply();
         collectFinished();
         expireIdle();
         awaitWork();
