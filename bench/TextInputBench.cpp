@@ -164,16 +164,18 @@ int main() {
                                                         : std::static_pointer_cast<ui::View>(form->emailTextField->textFieldMessage.lock());
         field->becomeFirstResponder();
         // In rounds over every key and length, so that a slower spell of the machine falls on all of them alike.
+        const std::string& longText = input.comment ? longComment : megabyte;
+        const std::string& shortText = input.comment ? shortComment : shortLine;
         std::vector<std::vector<double>> longSamples(std::size(keys)), shortSamples(std::size(keys));
         for (int round = 0; round < kKeySamples; ++round) {
             for (std::size_t k = 0; k < std::size(keys); ++k) {
-                longSamples[k].push_back(keySeconds(*keyWindow, *field, input.comment ? longComment : megabyte, keys[k].key));
-                shortSamples[k].push_back(keySeconds(*keyWindow, *field, input.comment ? shortComment : shortLine, keys[k].key));
+                longSamples[k].push_back(keySeconds(*keyWindow, *field, longText, keys[k].key));
+                shortSamples[k].push_back(keySeconds(*keyWindow, *field, shortText, keys[k].key));
             }
         }
         for (std::size_t k = 0; k < std::size(keys); ++k) {
-            const KeyTimes times{std::string(keys[k].name) + " in the " + input.name, BenchTable::median(longSamples[k]),
-                                 BenchTable::median(shortSamples[k])};
+            const KeyTimes times{std::string(keys[k].name) + " in the " + input.name,
+                                 BenchTable::median(longSamples[k]), BenchTable::median(shortSamples[k])};
             std::printf("  %-36s at 1 MB %s, at 1 KB %s\n", times.what.c_str(), BenchTable::seconds(times.longText).c_str(),
                         BenchTable::seconds(times.shortText).c_str());
             if (times.longText > slowest.longText) slowest = times;

@@ -106,21 +106,43 @@ struct Canvas::State {
         cairo_surface_mark_dirty(surface);
     }
 
+    // The current matrix when it neither turns nor mirrors: x and y then reach device pixels apart.
+    struct Upright {
+        cairo_matrix_t m;
+        double scale;
+        double x(double v) const { return scale * (m.xx * v + m.x0); }
+        double y(double v) const { return scale * (m.yy * v + m.y0); }
+        // A rectangle's left, top, right and bottom edges in device pixels, when each falls on a whole pixel.
+        std::optional<std::array<double, 4>> wholePixels(const Rect& rect) const {
+            const Rect r = rect.standardized();
+            const std::array<double, 4> edges{x(r.minX()), y(r.minY()), x(r.maxX()), y(r.maxY())};
+            for (double v : edges) {
+                if (std::abs(v - std::round(v)) >= 1e-6) return std::nullopt;
+            }
+            return edges;
+        }
+    };
+    std::optional<Upright> upright() const {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return std::nullopt;
+        return Upright{m, scale};
+    }
+
     // The whole pixels an opaque rectangle fill paints, none for another fill or where the clip is not such a box.
     std::optional<Box> paintsOpaque(const Path& path, const Color& color) {
         if (pending.empty() || color.alpha * top().alpha < 1 || !top().clipIsBox || !layerAlphas.empty()) return std::nullopt;
         const Rect r = path.bounds();
         if (!path.isRect()) return std::nullopt;
-        cairo_matrix_t m;
-        cairo_get_matrix(cr, &m);
-        if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return std::nullopt;
+        const auto u = upright();
+        if (!u) return std::nullopt;
         constexpr double kSlack = 1e-6;  // below cairo's precision
         const auto inward = [](double low, double high, double clipLow, double clipHigh) {
             return std::make_pair(static_cast<int>(std::max(std::ceil(low - kSlack), std::max(clipLow, -1.0))),
                                   static_cast<int>(std::min(std::floor(high + kSlack), std::min(clipHigh, 1e9))));
         };
-        const auto [x0, x1] = inward(scale * (m.xx * r.x() + m.x0), scale * (m.xx * r.maxX() + m.x0), top().clipX0, top().clipX1);
-        const auto [y0, y1] = inward(scale * (m.yy * r.y() + m.y0), scale * (m.yy * r.maxY() + m.y0), top().clipY0, top().clipY1);
+        const auto [x0, x1] = inward(u->x(r.x()), u->x(r.maxX()), top().clipX0, top().clipX1);
+        const auto [y0, y1] = inward(u->y(r.y()), u->y(r.maxY()), top().clipY0, top().clipY1);
         return Box{x0, y0, x1, y1}.meet(bitmapBox());
     }
 
@@ -213,25 +235,11 @@ struct Canvas::State {
         cairo_t* cr_;
     };
 
-    // A user-space rectangle's left, top, right and bottom edges in device pixels, when the matrix neither turns
-    // nor mirrors and each edge falls on a whole pixel; none otherwise.
-    std::optional<std::array<double, 4>> onWholePixels(const Rect& rect) const {
-        cairo_matrix_t m;
-        cairo_get_matrix(cr, &m);
-        if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return std::nullopt;
-        const Rect r = rect.standardized();
-        const std::array<double, 4> edges{scale * (m.xx * r.minX() + m.x0), scale * (m.yy * r.minY() + m.y0),
-                                          scale * (m.xx * r.maxX() + m.x0), scale * (m.yy * r.maxY() + m.y0)};
-        for (double v : edges) {
-            if (std::abs(v - std::round(v)) >= 1e-6) return std::nullopt;
-        }
-        return edges;
-    }
-
     // Narrows the clip's rectangle by a clip path; a path that is no rectangle on whole pixels ends it.
     void narrowClip(const Path& path) {
         Graphics& g = top();
-        const auto edges = path.isRect() ? onWholePixels(path.bounds()) : std::nullopt;
+        const auto u = path.isRect() ? upright() : std::nullopt;
+        const auto edges = u ? u->wholePixels(path.bounds()) : std::nullopt;
         if (!edges) {
             g.clipIsBox = false;
             return;
@@ -264,13 +272,12 @@ struct Canvas::State {
     // of pixels instead of a resampling on every frame. False (nothing drawn) under a rotation or a mirroring,
     // or when the copy would be too large to keep. The image moves by under half a pixel to land on the grid.
     bool copyPixels(const Image& image, const Rect& placed, const Rect& visible) {
-        cairo_matrix_t m;
-        cairo_get_matrix(cr, &m);
-        if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.yy <= 0) return false;
-        const auto deviceX = [&](double x) { return std::round(scale * (m.xx * x + m.x0)); };
-        const auto deviceY = [&](double y) { return std::round(scale * (m.yy * y + m.y0)); };
+        const auto u = upright();
+        if (!u) return false;
+        const auto deviceX = [&](double x) { return std::round(u->x(x)); };
+        const auto deviceY = [&](double y) { return std::round(u->y(y)); };
         const double originX = deviceX(placed.x()), originY = deviceY(placed.y());
-        const long width = std::lround(scale * m.xx * placed.width()), height = std::lround(scale * m.yy * placed.height());
+        const long width = std::lround(scale * u->m.xx * placed.width()), height = std::lround(scale * u->m.yy * placed.height());
         if (width < 1 || height < 1) return false;
         std::optional<Image> copy;
         if (width != image.pixelWidth() || height != image.pixelHeight()) {
@@ -452,25 +459,21 @@ void Canvas::clipToRoundedRect(const Rect& rect, const CornerRadii& radii) {
     if (!state_->drawable()) return;
     State& s = *state_;
     // Cairo cuts some drawings at a rectangle's edge to whole pixels: only one on them clips all alike.
-    if (!s.onWholePixels(rect)) {
+    const auto u = s.upright();
+    if (!u || !u->wholePixels(rect)) {
         clip(Path::roundedRect(rect, radii));
         return;
     }
     clipToRect(rect);
     if (radii.isZero()) return;
-    cairo_matrix_t m;
-    cairo_get_matrix(s.cr, &m);
     const Rect r = rect.standardized();
-    const double scale = s.scale;
-    const auto x = [&](double v) { return scale * (m.xx * v + m.x0); };
-    const auto y = [&](double v) { return scale * (m.yy * v + m.y0); };
     s.top().clipIsBox = false;  // whole pixels at the corners are left out
     const auto corner = [&](double x0, double y0, double x1, double y1, double radius) {
         if (radius <= 0) return State::Box{};
-        return State::Box{static_cast<int>(std::floor(x(x0))) - 1, static_cast<int>(std::floor(y(y0))) - 1,
-                          static_cast<int>(std::ceil(x(x1))) + 1, static_cast<int>(std::ceil(y(y1))) + 1};
+        return State::Box{static_cast<int>(std::floor(u->x(x0))) - 1, static_cast<int>(std::floor(u->y(y0))) - 1,
+                          static_cast<int>(std::ceil(u->x(x1))) + 1, static_cast<int>(std::ceil(u->y(y1))) + 1};
     };
-    State::RoundedClip c{m, Path::roundedRect(r, radii), {}};
+    State::RoundedClip c{u->m, Path::roundedRect(r, radii), {}};
     c.corners[0] = corner(r.minX(), r.minY(), r.minX() + radii.topLeft, r.minY() + radii.topLeft, radii.topLeft);
     c.corners[1] = corner(r.maxX() - radii.topRight, r.minY(), r.maxX(), r.minY() + radii.topRight, radii.topRight);
     c.corners[2] = corner(r.maxX() - radii.bottomRight, r.maxY() - radii.bottomRight, r.maxX(), r.maxY(), radii.bottomRight);
