@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
     window->setClipboard({[](const std::string& text) {
                               gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), -1);
                           },
-                          []() -> std::optional<std::string> {
+                          []() -> std::optional<std::string> {  // waits in a nested loop, which turns the agent's
                               gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
                               if (!text) return std::nullopt;
                               std::string copy = text;
