@@ -33,14 +33,28 @@ gboolean turn(gpointer byTimer) {
     return G_SOURCE_REMOVE;
 }
 
-// The host's own screen: a coloured header over a white page.
-gboolean drawNotes(GtkWidget* widget, cairo_t* cr, gpointer) {
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, 0xC0 / 255.0, 0x30 / 255.0, 0x8A / 255.0);
-    cairo_rectangle(cr, 0, 0, gtk_widget_get_allocated_width(widget), 64);
-    cairo_fill(cr);
-    return FALSE;
+// The host's own screen: a coloured header, then ordinary widgets, which paint nothing behind themselves.
+GtkWidget* notesScreen() {
+    GtkWidget* header = gtk_drawing_area_new();
+    gtk_widget_set_size_request(header, -1, 64);
+    g_signal_connect(header, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) {
+        cairo_set_source_rgb(cr, 0xC0 / 255.0, 0x30 / 255.0, 0x8A / 255.0);
+        cairo_paint(cr);
+        return FALSE;
+    }), nullptr);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+    gtk_box_pack_start(GTK_BOX(box), header, FALSE, FALSE, 0);
+    for (const char* title : {"Groceries", "Ideas for the garden"}) {
+        GtkWidget* label = gtk_label_new(title);
+        gtk_label_set_xalign(GTK_LABEL(label), 0);
+        gtk_widget_set_margin_start(label, 16);
+        gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
+    }
+    GtkWidget* button = gtk_button_new_with_label("New note");
+    gtk_widget_set_halign(button, GTK_ALIGN_START);
+    gtk_widget_set_margin_start(button, 16);
+    gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
+    return box;
 }
 
 void connect(GtkWidget* area) {
@@ -146,8 +160,7 @@ int main(int argc, char** argv) {
         std::cout << "host press " << std::lround(event->x) << " " << std::lround(event->y) << std::endl;
         return TRUE;
     }), nullptr);
-    hostContent = gtk_drawing_area_new();
-    g_signal_connect(hostContent, "draw", G_CALLBACK(drawNotes), nullptr);
+    hostContent = notesScreen();
     GtkWidget* area = gtk_drawing_area_new();
     GtkWidget* overlay = gtk_overlay_new();
     gtk_container_add(GTK_CONTAINER(overlay), hostContent);
@@ -163,7 +176,7 @@ int main(int argc, char** argv) {
     window->setClipboard({[](const std::string& text) {
                               gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), -1);
                           },
-                          []() -> std::optional<std::string> {
+                          []() -> std::optional<std::string> {  // waits in a nested loop, which turns the agent's
                               gchar* text = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
                               if (!text) return std::nullopt;
                               std::string copy = text;
@@ -178,6 +191,8 @@ int main(int argc, char** argv) {
                                                                        screen.pixelWidth(), screen.pixelHeight(), screen.stride());
         cairo_t* cr = cairo_create(surface);
         cairo_scale(cr, scale, scale);
+        GtkWidget* toplevel = gtk_widget_get_toplevel(hostContent);        // the window's background, as on screen
+        gtk_render_background(gtk_widget_get_style_context(toplevel), cr, 0, 0, size.width, size.height);
         gtk_widget_draw(hostContent, cr);
         cairo_destroy(cr);
         cairo_surface_destroy(surface);

@@ -63,7 +63,8 @@ public:
     bool insertText(const std::string& utf8);
     // An editing or navigation key; false when it did nothing (no input editing, no selection to copy...).
     bool pressKey(Key key);
-    // Copy, cut and paste go through the host's clipboard; without one they do nothing.
+    // Copy, cut and paste go through the host's clipboard; without one they do nothing. Its calls may spin a loop of
+    // the host's own that turns ours and passes on more input (GLib's clipboard waits so).
     void setClipboard(Clipboard clipboard) { clipboard_ = std::move(clipboard); }
     // A wheel or trackpad turn over `point`: the innermost scroll view there that can move that way moves by
     // (dx, dy) points, positive towards the content's end (down, right). False when nothing moved.
@@ -113,12 +114,14 @@ private:
     void finishSequence();
     TextInput* editingInput() const;
     bool focusNextInput(bool forward);
+    bool paste();
 
     std::shared_ptr<ViewController> rootViewController_;
     gfx::EdgeInsets safeAreaInsets_;
     std::weak_ptr<View> firstResponder_;
     Tracking tracking_;
     Clipboard clipboard_;
+    int pastesWaiting_ = 0;  // while the clipboard is read: the pastes pressed, that one included
     bool needsDisplay_ = true;  // a new window has never been drawn
     bool wasAnimating_ = false;
     std::unique_ptr<HostContent> hostContent_;

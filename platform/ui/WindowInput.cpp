@@ -108,18 +108,42 @@ bool Window::pressKey(Key key) {
         case Key::cut: {
             const std::string selected = input->selectedText();
             if (selected.empty() || !clipboard_.setText) return false;
-            clipboard_.setText(selected);
-            if (key == Key::cut) input->deleteBackward();
+            const auto editing = firstResponder();
+            const auto setText = clipboard_.setText;  // the host may set another clipboard meanwhile
+            setText(selected);
+            // The host's call may have turned the loop: cut removes only what it copied, where it still is.
+            if (key == Key::cut && firstResponder() == editing && input->selectedText() == selected) input->deleteBackward();
             return true;
         }
-        case Key::paste: {
-            auto text = clipboard_.text ? clipboard_.text() : std::nullopt;
-            if (!text || text->empty()) return false;
-            input->insertText(*text);  // one change: the delegate judges the whole paste
-            return true;
-        }
+        case Key::paste: return paste();
         default: return input->moveCaret(key);
     }
+}
+
+// The host's clipboard call may spin a loop of its own (GLib's does) that turns ours, draws and passes on more
+// input. So the text is read before any edit begins and goes where the caret is once it comes; a paste pressed
+// meanwhile is counted, not read again, and follows with the same text.
+bool Window::paste() {
+    if (pastesWaiting_ > 0) {
+        ++pastesWaiting_;
+        return true;
+    }
+    if (!clipboard_.text) return false;
+    const auto read = clipboard_.text;  // the host may set another clipboard meanwhile
+    pastesWaiting_ = 1;
+    struct Done {
+        int& waiting;
+        ~Done() { waiting = 0; }
+    } done{pastesWaiting_};
+    const std::optional<std::string> text = read();
+    const int count = pastesWaiting_;
+    if (!text || text->empty()) return false;
+    for (int i = 0; i < count; ++i) {
+        TextInput* input = editingInput();
+        if (!input) return false;
+        input->insertText(*text);  // one change: the delegate judges the whole paste
+    }
+    return true;
 }
 
 bool Window::focusNextInput(bool forward) {

@@ -2,23 +2,30 @@
 """The README's GTK 3 host in a real X window (Xvfb), driven only by X events (xdotool): its source holds the README's
 GTK blocks word for word; a press where the agent shows nothing reaches the host's own widgets; the floating button
 and the chooser open the form; typed text, a key and the wheel are drawn on the X window with no other event to wake
-GLib's loop (the test asks the host nothing meanwhile); after a resize the host's own picture follows the new size.
+GLib's loop (the test asks the host nothing meanwhile); after a resize the host's own picture follows the new size;
+a paste from another program's clipboard, read in a nested GLib loop that turns the agent's and draws, lands once;
+the screenshot a report uploads shows the window's background behind the host's widgets as X shows it, not black.
 Every click waits until what it aims at stands still.
 
 usage: GtkHostTest.py <velk-gtk-host> <host's main.cpp> <README.md> <work folder>
 """
+import glob
 import os
 import re
 import shutil
+import subprocess
 import sys
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xhost import WAIT, check, near, pixel, play, shows_snapshot, until, wait_for  # noqa: E402
+from xhost import WAIT, check, near, picture, pixel, play, shows_snapshot, until, wait_for  # noqa: E402
 
 HOST, SOURCE, README, WORK = sys.argv[1:5]
 HEADER = (0xC0, 0x30, 0x8A)  # the host's own header, 64 points tall
+# Where the window's background shows behind the host's widgets: beside a label's text, and below them all.
+BACKGROUND = {"beside a label": (300, 84), "below the widgets": (120, 560)}
+PASTED = " and more"
 
 
 def readme_gtk_lines():
@@ -77,7 +84,9 @@ def scenario(screen, start):
     differences = []
     check(wait_for(lambda: shows_snapshot(screen, host, WORK, differences), 20),
           "the X window shows the agent's snapshot (%s pixels differ)" % differences[-1:])
-    check(near(pixel(screen.pixels(), 4, 4), HEADER), "the host's own header is on screen")
+    shown = screen.pixels()
+    check(near(pixel(shown, 4, 4), HEADER), "the host's own header is on screen")
+    background = {where: pixel(shown, *place) for where, place in BACKGROUND.items()}
 
     # A press where the agent shows nothing goes to the host's widgets.
     empty = (195, 300) if abs(button[1] - 300) > 80 else (195, 600)
@@ -113,6 +122,40 @@ def scenario(screen, start):
     drawn_after(screen, lambda: screen.xdo("click", "--repeat", "3", "--delay", "20", wheel), "the wheel is drawn")
     scrolled = host.offset("velk.form.comment")
     check(sign * (scrolled - top) > 20, "the wheel scrolls the form (offset %.0f -> %.0f)" % (top, scrolled))
+
+    # Another program's clipboard: GTK waits for its answer in a nested loop, which turns the agent's and draws.
+    owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet"], env=screen.env, stdin=subprocess.PIPE,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        owner.communicate(PASTED.encode(), timeout=1)
+    except subprocess.TimeoutExpired:
+        pass  # it serves the clipboard until it is ended
+    try:
+        drawn_after(screen, lambda: screen.xdo("key", "ctrl+v"), "a paste is drawn")
+        until(lambda: host.text("velk.form.comment") == "Hell" + PASTED, "the comment never took the paste")
+    finally:
+        owner.kill()
+        owner.wait()
+    check(host.text("velk.form.comment") == "Hell" + PASTED, "the paste lands once")
+
+    # A report with a screenshot of the host's widgets, back at the window's first size.
+    screen.xdo("windowsize", screen.window, "390", "844")
+    until(lambda: host.width() == 390, "the agent's window never took its first size back")
+    screen.click(host.where("where-text", "SCREENSHOT", still=True))
+    screen.click(host.where("where", "velk.screenshotPrompt.take", still=True))
+    host.where("where", "velk.attachment.screenshot", still=True)
+    screen.click(host.where("where", "velk.singleSelect.field", still=True))
+    screen.click(host.where("where-text", "New screen", still=True))
+    until(lambda: not host.shows("where", "velk.popup"), "the category list never slid away")
+    screen.click(host.where("where", "velk.form.submit", still=True))
+    shots = []
+    until(lambda: shots.extend(glob.glob(os.path.join(WORK, "store", "records", "*", "**", "*.jpg"), recursive=True))
+          or shots, "no report with a screenshot was stored")
+    uploaded = picture(shots[0])
+    for where, place in BACKGROUND.items():
+        stored = pixel(uploaded, *place)
+        check(not near(stored, (0, 0, 0), 60) and near(stored, background[where], 8),
+              "the screenshot shows the window's background %s: %s, X shows %s" % (where, stored, background[where]))
 
     host.ask("quit", r"bye")
     host.process.wait(timeout=WAIT)

@@ -10,6 +10,7 @@
 
 #include <velk/base/Console.hpp>
 #include <velk/base/NotificationCenter.hpp>
+#include <velk/base/RunLoop.hpp>
 #include <velk/gfx/AttributedString.hpp>
 #include "platform/ui/GeometryPrinting.hpp"
 #include "support/MainLoopFixture.hpp"
@@ -183,6 +184,98 @@ TEST_F(HostInputTest, CopyCutAndPasteGoThroughTheHostsClipboard) {
     window->pressKey(Key::paste);  // past the limit: refused whole, as one change
     EXPECT_EQ(email->text(), "hellohello");
     EXPECT_EQ(limits->offered, std::vector<std::string>{"hello"});
+}
+
+// A host's clipboard call may spin a loop of its own (GLib's gtk_clipboard_wait_for_text does), which turns ours,
+// draws a frame and delivers more input before the call returns. Each row does one thing in that loop while a paste
+// reads the clipboard ("xy") or a cut writes it, in a field and in a text view that hold "ab" (all of it selected for
+// a cut); what the user typed is never lost, the clipboard is read once, and the text lands where the caret is then.
+TEST_F(HostInputTest, AClipboardCallThatTurnsTheLoopIsSafe) {
+    using Meanwhile = std::function<void(Window&, std::shared_ptr<View>& input, View& other)>;
+    struct Case {
+        const char* what;
+        Key key;
+        Meanwhile meanwhile;
+        std::optional<std::string> input;  // none: the input is gone
+        std::string other;
+        bool taken;
+    };
+    const Meanwhile drawn = [](Window&, std::shared_ptr<View>&, View&) {};
+    const Meanwhile typed = [](Window& w, std::shared_ptr<View>&, View&) {
+        w.insertText("cd");
+        w.pressKey(Key::deleteBackward);
+    };
+    const Meanwhile pastedAgain = [](Window& w, std::shared_ptr<View>&, View&) { EXPECT_TRUE(w.pressKey(Key::paste)); };
+    const Meanwhile movedOn = [](Window&, std::shared_ptr<View>&, View& other) { other.becomeFirstResponder(); };
+    const Meanwhile ended = [](Window& w, std::shared_ptr<View>&, View&) { w.endEditing(true); };
+    const Meanwhile gone = [](Window&, std::shared_ptr<View>& input, View&) {
+        input->removeFromSuperview();
+        input.reset();
+    };
+    const Case cases[] = {
+        {"paste, a frame drawn", Key::paste, drawn, "abxy", "", true},
+        {"paste, text typed", Key::paste, typed, "abcxy", "", true},
+        {"paste, pressed again", Key::paste, pastedAgain, "abxyxy", "", true},
+        {"paste, the caret moved on", Key::paste, movedOn, "ab", "xy", true},
+        {"paste, editing ended", Key::paste, ended, "ab", "", false},
+        {"paste, the input gone", Key::paste, gone, std::nullopt, "", false},
+        {"cut, a frame drawn", Key::cut, drawn, "", "", true},
+        {"cut, text typed over the selection", Key::cut, typed, "c", "", true},
+        {"cut, the caret moved on", Key::cut, movedOn, "ab", "", true},
+        {"cut, the input gone", Key::cut, gone, std::nullopt, "", true},
+    };
+    auto textOf = [](const View& view) {
+        const auto* field = dynamic_cast<const TextField*>(&view);
+        return field ? field->text() : dynamic_cast<const TextView&>(view).text();
+    };
+    for (const bool multiline : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(multiline ? "text view, " : "field, ") + c.what);
+            // Held by the window alone, so an input that leaves it is freed.
+            std::shared_ptr<View> input, other;
+            if (multiline) {
+                input = std::make_shared<TextView>(gfx::Rect{20, 400, 350, 120});
+                other = std::make_shared<TextField>(gfx::Rect{20, 540, 350, 40});
+            } else {
+                input = std::make_shared<TextField>(gfx::Rect{20, 400, 350, 40});
+                other = std::make_shared<TextView>(gfx::Rect{20, 460, 350, 120});
+            }
+            window->addSubview(input);
+            window->addSubview(other);
+            const std::weak_ptr<View> otherHeld = other;
+            other.reset();
+            driver.typeText(*input, "ab");
+            if (c.key == Key::cut) window->pressKey(Key::selectAll);
+
+            Meanwhile meanwhile = c.meanwhile;
+            int reads = 0;
+            std::string written;
+            // Once, as a person's one act: the loop turns, runs what came in and draws.
+            auto spin = [&] {
+                if (!meanwhile) return;
+                base::RunLoop::main().async([&, act = std::exchange(meanwhile, nullptr)] { act(*window, input, *otherHeld.lock()); });
+                base::RunLoop::main().runOnce();
+                window->snapshot(1);
+            };
+            window->setClipboard({[&](const std::string& text) {
+                                      spin();
+                                      written = text;
+                                  },
+                                  [&]() -> std::optional<std::string> {
+                                      ++reads;
+                                      spin();
+                                      return "xy";
+                                  }});
+            EXPECT_EQ(window->pressKey(c.key), c.taken);
+            EXPECT_EQ(input ? std::optional(textOf(*input)) : std::nullopt, c.input);
+            EXPECT_EQ(textOf(*otherHeld.lock()), c.other);
+            EXPECT_EQ(reads, c.key == Key::paste ? 1 : 0);
+            EXPECT_EQ(written, c.key == Key::cut ? "ab" : "");
+            window->endEditing(true);
+            if (input) input->removeFromSuperview();
+            otherHeld.lock()->removeFromSuperview();
+        }
+    }
 }
 
 // Typed from the host, a long text is asked for a character at a time but changes the input once; pasted, it is
