@@ -95,6 +95,9 @@ void WindowSnapshot::waitForWrites() {
     }
 }
 
-bool WindowSnapshot::isWriting(const std::string& path) { return pendingWrites.load() > 0 && path == snapshotPath(); }
+// Addresses compared as the writer hands them out, so both paths have the same spelling.
+bool WindowSnapshot::isWriting(const base::URL& address) {
+    return pendingWrites.load() > 0 && address.isFileURL() && address.path() == base::URL::fileURL(snapshotPath()).path();
+}
 
 }  // namespace velk

@@ -33,9 +33,9 @@ public:
     // Returns once every picture handed to the queue is in its file (or told on the console as not written), and
     // memory handed back by releaseMemory() is.
     static void waitForWrites();
-    // Whether a picture handed to the queue is still on its way to the file at `path`: its attachment is shown
+    // Whether a picture handed to the queue is still on its way to the file at `address`: its attachment is shown
     // from the address before the file is there.
-    static bool isWriting(const std::string& path);
+    static bool isWriting(const base::URL& address);
 };
 
 }  // namespace velk

@@ -93,7 +93,7 @@ void VLAttachmentView::setupView() {
             }
             // The picture taken as the form opened may still be on its way to its file (asked first: a write
             // that ends in between has its file there for the second check).
-            if (!WindowSnapshot::isWriting(*path) && !base::FileManager::defaultManager().fileExists(*path)) {
+            if (!WindowSnapshot::isWriting(*url) && !base::FileManager::defaultManager().fileExists(*path)) {
                 return;
             }
             const ui::Screen& screen = ui::Screen::main();

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include <velk/base/ProcessInfo.hpp>
 
@@ -19,7 +21,21 @@ std::string applicationDirectory(const char* variable, const char* fallbackUnder
     // The XDG base directory rules ignore a relative value.
     const char* value = std::getenv(variable);
     std::string base = value && value[0] == '/' ? std::string(value) : homeDirectory() + "/" + fallbackUnderHome;
-    return base + "/" + ProcessInfo::shared().applicationId();
+    // A relative HOME is taken against the working folder now, so a later change of folder moves nothing.
+    return absolutePath(base + "/" + ProcessInfo::shared().applicationId());
+}
+
+std::string absolutePath(std::string_view path) {
+    std::filesystem::path made(path);
+    if (made.is_relative()) {
+        // A working folder that is gone leaves the path relative rather than throwing.
+        std::error_code failure;
+        const std::filesystem::path folder = std::filesystem::current_path(failure);
+        if (!failure) made = folder / made;
+    }
+    std::string normal = made.lexically_normal().string();
+    if (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+    return normal;
 }
 
 }  // namespace velk::base

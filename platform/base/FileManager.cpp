@@ -135,7 +135,8 @@ std::string FileManager::documentsDirectory() {
 }
 
 void FileManager::setDocumentsDirectory(std::string path) {
-    documents_ = std::move(path);
+    // Against the working folder of now: the captures' paths, made from it and compared, keep one spelling.
+    documents_ = path.empty() ? std::string() : absolutePath(path);
 }
 
 bool FileManager::fileExists(const std::string& path, bool* isDirectory) const {
@@ -248,7 +249,7 @@ std::vector<std::string> FileManager::contentsOfDirectory(const std::string& pat
 
 std::string FileManager::temporaryDirectory() const {
     const char* value = std::getenv("TMPDIR");
-    return value && value[0] == '/' ? value : "/tmp";
+    return value && value[0] == '/' ? absolutePath(value) : "/tmp";
 }
 
 }  // namespace velk::base

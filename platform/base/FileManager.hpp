@@ -35,8 +35,10 @@ public:
 
     static FileManager& defaultManager();
 
-    // ${XDG_DATA_HOME:-~/.local/share}/<application id>/Documents unless set; created on first use.
+    // ${XDG_DATA_HOME:-~/.local/share}/<application id>/Documents unless set; created on first use. Absolute and
+    // normal (base::absolutePath), a relative one taken against the working folder when it is set or first made.
     std::string documentsDirectory();
+    // An empty path goes back to the default folder.
     void setDocumentsDirectory(std::string path);
 
     bool fileExists(const std::string& path, bool* isDirectory = nullptr) const;

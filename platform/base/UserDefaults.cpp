@@ -45,7 +45,7 @@ void UserDefaults::setStandardPath(std::string path) {
     state.instances.push_back(std::make_unique<UserDefaults>(std::move(path)));
 }
 
-UserDefaults::UserDefaults(std::string path) : path_(std::move(path)) {
+UserDefaults::UserDefaults(std::string path) : path_(absolutePath(path)) {
     std::lock_guard guard(mutex_);
     const std::string folder = std::filesystem::path(path_).parent_path().string();
     if (!FileManager::defaultManager().fileExists(folder.empty() ? "." : folder)) return;  // no folder: no settings

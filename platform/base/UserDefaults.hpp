@@ -18,6 +18,7 @@ public:
     static UserDefaults& standard();
     static void setStandardPath(std::string path);
 
+    // A relative path is made absolute against the working folder (base::absolutePath).
     explicit UserDefaults(std::string path);
 
     std::optional<Value> value(const std::string& key) const;

@@ -3,6 +3,7 @@
 
 #include "AgentFixture.hpp"
 #include "support/ConsoleCapture.hpp"
+#include "support/WorkingDirectory.hpp"
 #include <velk/agent/WindowSnapshot.hpp>
 #include <velk/capture/VLAttachmentView.hpp>
 #include <velk/screens/FeedbackView.hpp>
@@ -101,11 +102,27 @@ TEST_F(FeedbackOpenerTest, ATapOnTheButtonWithOneKindOffersThatKindsForm) {
     }
 }
 
+// How the host gives the documents folder: absolute, or relative to the working folder it keeps or leaves.
+enum class DocumentsSpelling { absolute, relative, relativeThenMoved };
+
+class FreshInstallTest : public FeedbackOpenerTest, public ::testing::WithParamInterface<DocumentsSpelling> {};
+
 // A user's first bug report: no earlier picture file, and the card's picture still on its way to the file while the
-// form is built. The form shows its fields and the picture's tile with its delete control, as on any later report.
-TEST_F(FeedbackOpenerTest, OnAFreshInstallTheBugCardsFormShowsItsFieldsAndTheScreenshotsTile) {
-    startShared();
-    std::filesystem::remove(files.file(WindowSnapshot::kFileName));
+// form is built. The form shows its fields and the picture's tile with its delete control, as on any later report,
+// however the documents folder was given.
+TEST_P(FreshInstallTest, TheBugCardsFormShowsItsFieldsAndTheScreenshotsTile) {
+    ASSERT_NO_FATAL_FAILURE(startShared());
+    const std::filesystem::path folder(files.path());
+    const DocumentsSpelling spelling = GetParam();
+    const bool relative = spelling != DocumentsSpelling::absolute;
+    testing::WorkingDirectory working(relative ? folder.parent_path().string() : files.path());
+    base::FileManager::defaultManager().setDocumentsDirectory(
+        relative ? "./" + folder.filename().string() + "/" : files.path());
+    const testing::TempDir elsewhere;
+    if (spelling == DocumentsSpelling::relativeThenMoved) working.change(elsewhere.path());
+    const std::string shot = base::FileManager::defaultManager().documentsDirectory() + "/" + WindowSnapshot::kFileName;
+    std::filesystem::remove(shot);
+
     ASSERT_TRUE(driver.tap(*shared().customButtonView->buttonFeedback.lock()));
     driver.advance(FeedbackFormViewController::kSlideDuration);
     ASSERT_TRUE(driver.tap(*driver.findByIdentifier("velk.chooser.bugs")));
@@ -115,8 +132,8 @@ TEST_F(FeedbackOpenerTest, OnAFreshInstallTheBugCardsFormShowsItsFieldsAndTheScr
     EXPECT_TRUE(tile->deleteButton->superview()) << "the tile has its delete control";
     WindowSnapshot::waitForWrites();
     driver.advance(1);
-    ASSERT_TRUE(std::filesystem::exists(files.file(WindowSnapshot::kFileName)));
-    EXPECT_EQ(form->viewModel.screenShotPath(), snapshotAddress());
+    ASSERT_TRUE(std::filesystem::exists(folder / WindowSnapshot::kFileName));
+    EXPECT_EQ(form->viewModel.screenShotPath(), base::URL::fileURL(shot).absoluteString());
     EXPECT_EQ(tile->superview(), form->fieldsStackView);
     const auto picture = std::dynamic_pointer_cast<ui::ImageView>(driver.findByIdentifier("velk.attachment.screenshot"));
     ASSERT_TRUE(picture && picture->isDescendantOf(tile.get()));
@@ -146,6 +163,10 @@ TEST_F(FeedbackOpenerTest, OnAFreshInstallTheBugCardsFormShowsItsFieldsAndTheScr
     EXPECT_FALSE(tile->superview());
     EXPECT_TRUE(form->screenshotContainer->isUserInteractionEnabled());
 }
+
+INSTANTIATE_TEST_SUITE_P(DocumentsFolder, FreshInstallTest,
+                         ::testing::Values(DocumentsSpelling::absolute, DocumentsSpelling::relative,
+                                           DocumentsSpelling::relativeThenMoved));
 
 TEST_F(FeedbackOpenerTest, ASnapshotThatFailsAttachesNothingAndShowsTheAgentsViewsAgain) {
     // The bug kind asks for the window's picture, from the chooser's card or from the button with one kind.

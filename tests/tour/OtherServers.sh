@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays the demo's tour against the feedback server at another address, as against any server: velk-devserver
 # answering each configuration beside this script, reached only through --endpoint, so the tour reads nothing
-# of the server but what the protocol gives. The tour must pass (exit 0) with each: one kind alone, the three
-# kinds in another order with a DYNAMIC feedback form, that feedback form with feature requests only, and a DYNAMIC
+# of the server but what the protocol gives. The tour must pass (exit 0) with each: one kind alone, that kind
+# alone with its form coming with the screenshot attached (the form's one attachment taken), the three kinds in
+# another order with a DYNAMIC feedback form, that feedback form with feature requests only, and a DYNAMIC
 # feedback form alone whose settings list no category.
 # usage: OtherServers.sh <velk-demo> <velk-devserver> <work folder>
 set -euo pipefail

@@ -81,11 +81,13 @@ const TourStep::Registration kChooserFile{
             TourOffer(tour).firstReport({Kind::feature, Kind::bug, Kind::feedback}, 4, "Attach notes to a report.");
         if (!filled.report) return TourStep::Outcome::skip(filled.why);
         ReportFiller filler(tour, *filled.report);
-        bool off = false;
+        bool skipped = false;
         const auto picked = [&]() -> std::optional<std::string> {
             if (auto problem = filler.open()) return problem;
-            off = filler.form()->attachmentContainer->isHidden();
-            if (off) return "the server turns the file action off";
+            if (auto why = filler.unavailable(*filler.form()->attachmentContainer)) {
+                skipped = true;
+                return why;
+            }
             if (!filler.tap(*filler.form()->attachmentContainer)) return "no file action";
             tour.driver.runUntilIdle();
             tour.driver.tapAlertAction("Choose From Files");
@@ -95,7 +97,7 @@ const TourStep::Registration kChooserFile{
             return std::nullopt;
         }();
         velk::ui::PickingService::shared().setHandler(nullptr);
-        if (off) {
+        if (skipped) {
             filler.closeAll();
             return TourStep::Outcome::skip(*picked);
         }

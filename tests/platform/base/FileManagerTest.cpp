@@ -3,9 +3,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <optional>
 
 #include <velk/base/FileManager.hpp>
+#include <velk/base/ProcessInfo.hpp>
+#include "support/EnvironmentVariable.hpp"
 #include "support/TempDir.hpp"
+#include "support/WorkingDirectory.hpp"
 
 namespace velk::base {
 namespace {
@@ -119,6 +124,68 @@ TEST_F(FileManagerTest, DocumentsFolderIsCreatedOnFirstUse) {
     manager.setDocumentsDirectory(dir.file("Documents"));
     EXPECT_EQ(manager.documentsDirectory(), dir.file("Documents"));
     EXPECT_TRUE(manager.fileExists(dir.file("Documents")));
+}
+
+// Kept absolute and normal, taken against the working folder when it is given: every path made from it has one
+// spelling, and a host that changes folder afterwards does not move it.
+TEST_F(FileManagerTest, TheDocumentsFolderIsKeptAbsoluteAndNormal) {
+    const testing::TempDir elsewhere;
+    testing::WorkingDirectory inside(dir.path());
+    const std::string here = std::filesystem::current_path().string();  // as the system spells it
+    struct Case {
+        std::string given;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"Documents", here + "/Documents"},
+        {"./Documents", here + "/Documents"},
+        {"a/../Documents", here + "/Documents"},
+        {"Documents/", here + "/Documents"},
+        {"a//b/./Documents", here + "/a/b/Documents"},
+        {here + "/Documents", here + "/Documents"},
+        {here + "//a/../Documents/", here + "/Documents"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        inside.change(here);
+        FileManager manager;
+        manager.setDocumentsDirectory(c.given);
+        inside.change(elsewhere.path());
+        EXPECT_EQ(manager.documentsDirectory(), c.kept);
+        EXPECT_TRUE(manager.fileExists(c.kept));
+    }
+}
+
+// Made from the environment the first time it is asked for: a relative XDG_DATA_HOME is ignored, as the XDG rules
+// say, and a relative HOME is taken against the working folder of that moment.
+TEST_F(FileManagerTest, FoldersMadeFromTheEnvironmentAreAbsoluteAndNormal) {
+    const testing::TempDir elsewhere;
+    testing::WorkingDirectory inside(dir.path());
+    const std::string here = std::filesystem::current_path().string();
+    const std::string under = "/" + ProcessInfo::shared().applicationId() + "/Documents";
+    struct Case {
+        std::optional<std::string> home;
+        std::optional<std::string> data;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"home", std::nullopt, here + "/home/.local/share" + under},
+        {"./home/", "data", here + "/home/.local/share" + under},
+        {"home", here + "//data/", here + "/data" + under},
+        {here + "/home", std::nullopt, here + "/home/.local/share" + under},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.home.value_or("(none)") + ", " + c.data.value_or("(none)"));
+        inside.change(here);
+        testing::EnvironmentVariable home("HOME", c.home), data("XDG_DATA_HOME", c.data);
+        FileManager manager;
+        EXPECT_EQ(manager.documentsDirectory(), c.kept);
+        inside.change(elsewhere.path());
+        EXPECT_EQ(manager.documentsDirectory(), c.kept);
+        EXPECT_TRUE(manager.fileExists(c.kept));
+    }
+    testing::EnvironmentVariable temporary("TMPDIR", here + "//tmp/");
+    EXPECT_EQ(files.temporaryDirectory(), here + "/tmp");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include <velk/base/FileManager.hpp>
 #include <velk/base/UserDefaults.hpp>
 #include "support/ConsoleCapture.hpp"
+#include "support/EnvironmentVariable.hpp"
 #include "support/TempDir.hpp"
+#include "support/WorkingDirectory.hpp"
 
 namespace velk::base {
 namespace {
@@ -151,18 +154,28 @@ TEST_F(UserDefaultsTest, StandardUsesTheSetPathOrTheXDGConfigFolder) {
     ASSERT_TRUE(UserDefaults::standard().set("k", 1));
     EXPECT_EQ(UserDefaults(path).value("k"), Value(1));
 
-    const char* saved = std::getenv("XDG_CONFIG_HOME");
-    const std::optional<std::string> original = saved ? std::optional<std::string>(saved) : std::nullopt;
-    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    testing::EnvironmentVariable config("XDG_CONFIG_HOME", "/cfg");
     // Named after the running program unless the host sets an id, so two hosts never share one settings file.
     EXPECT_EQ(applicationDirectory("XDG_CONFIG_HOME", ".config"), "/cfg/velk_base_tests");
-    ::setenv("XDG_CONFIG_HOME", "relative", 1);  // ignored, as the XDG rules say
+    config.set("relative");  // ignored, as the XDG rules say
     EXPECT_EQ(applicationDirectory("XDG_CONFIG_HOME", ".config"), homeDirectory() + "/.config/velk_base_tests");
-    if (original) {
-        ::setenv("XDG_CONFIG_HOME", original->c_str(), 1);
-    } else {
-        ::unsetenv("XDG_CONFIG_HOME");
-    }
+}
+
+// A relative HOME or path is taken against the working folder of the moment the settings are made: the file stays
+// where it was when the host changes folder.
+TEST_F(UserDefaultsTest, ARelativeFolderIsTakenAgainstTheWorkingFolderOnce) {
+    const testing::TempDir elsewhere;
+    testing::WorkingDirectory inside(dir.path());
+    const std::string here = std::filesystem::current_path().string();
+    testing::EnvironmentVariable home("HOME", "./home/"), config("XDG_CONFIG_HOME", std::nullopt);
+    EXPECT_EQ(applicationDirectory("XDG_CONFIG_HOME", ".config"), here + "/home/.config/velk_base_tests");
+
+    ASSERT_TRUE(FileManager::defaultManager().createDirectory("settings", false));
+    UserDefaults defaults("settings//./defaults.json");
+    EXPECT_EQ(defaults.path(), here + "/settings/defaults.json");
+    inside.change(elsewhere.path());
+    ASSERT_TRUE(defaults.set("k", 1));
+    EXPECT_EQ(UserDefaults(here + "/settings/defaults.json").value("k"), Value(1));
 }
 
 }  // namespace
