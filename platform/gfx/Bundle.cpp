@@ -1,12 +1,14 @@
 #include <velk/gfx/Bundle.hpp>
 
 #include <dlfcn.h>
+#include <errno.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
+#include <velk/base/Directories.hpp>
 #include <velk/base/FileManager.hpp>
 #include <velk/base/StringsFile.hpp>
 #include <velk/gfx/detail/ResourceCache.hpp>
@@ -26,11 +28,17 @@ fs::path loadedFrom() {
     Dl_info info{};
     if (dladdr(reinterpret_cast<const void*>(&loadedFrom), &info) == 0 || !info.dli_fname) return {};
     std::error_code ignored;
+    // A program's name is as it was started, maybe relative to a folder the host has left since: the kernel
+    // knows where the program is.
+    if (std::string_view(info.dli_fname) == program_invocation_name) {
+        const fs::path program = fs::read_symlink("/proc/self/exe", ignored);
+        if (!ignored) return program.parent_path();
+    }
     return fs::canonical(info.dli_fname, ignored).parent_path();
 }
 
 std::string frameworkPath() {
-    if (const char* env = std::getenv("VELK_RESOURCES_DIR"); env && *env) return env;
+    if (const char* env = std::getenv("VELK_RESOURCES_DIR"); env && *env) return base::absolutePath(env);
     const fs::path here = loadedFrom();
     if (here.empty()) return {};
     if (isDirectory(here / "resources")) return (here / "resources").string();
@@ -58,7 +66,8 @@ std::vector<int> scalesFor(double screenScale) {
 
 }  // namespace
 
-Bundle::Bundle(std::string path) : path_(std::move(path)) {}
+// A folder given relative is taken against the working folder of now, so a later change of folder moves nothing.
+Bundle::Bundle(std::string path) : path_(path.empty() ? std::string() : base::absolutePath(path)) {}
 
 Bundle& Bundle::framework() {
     static Bundle bundle(frameworkPath());
@@ -76,6 +85,7 @@ std::string Bundle::path() const {
 }
 
 void Bundle::setPath(std::string path) {
+    if (!path.empty()) path = base::absolutePath(path);
     std::lock_guard lock(mutex_);
     path_ = std::move(path);
 }

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include <velk/base/FileManager.hpp>
 #include <velk/gfx/Bundle.hpp>
 #include "support/TempDir.hpp"
+#include "support/WorkingDirectory.hpp"
 
 using velk::gfx::Bundle;
 using velk::gfx::Image;
@@ -99,4 +106,42 @@ TEST(BundleTest, FrameworkBundleCanBeRedirected) {
     EXPECT_EQ(Bundle::framework().path(), "/elsewhere");
     framework.setPath(original);
     EXPECT_TRUE(Bundle::main().path().empty());
+}
+
+TEST(BundleTest, FoldersGivenRelativeStayPutWhenTheProgramMoves) {
+    velk::testing::TempDir dir, elsewhere;
+    std::filesystem::create_directories(dir.file("assets"));
+    velk::base::FileManager::defaultManager().write(dir.file("assets/notes.txt"), "hi");
+    velk::testing::WorkingDirectory working(dir.path());
+    Bundle given("assets");
+    Bundle set;
+    set.setPath("./x/../assets/");
+    working.change(elsewhere.path());
+    for (const Bundle* bundle : {&given, &set}) {
+        EXPECT_EQ(bundle->path(), dir.file("assets"));
+        EXPECT_EQ(bundle->pathForResource("notes", "txt"), dir.file("assets/notes.txt"));
+    }
+}
+
+// A program started by a relative name (./host) that changes its folder before it first draws still finds the
+// resources shipped beside it. Run in a child started so, as the first use of the framework bundle there.
+TEST(BundleTest, AProgramStartedByARelativeNameFindsItsResourcesAfterMoving) {
+    if (std::getenv("VELK_BUNDLE_CHILD")) {
+        std::filesystem::current_path("/");
+        EXPECT_TRUE(Bundle::framework().pathForResource("CustomButtonView", "json", "ui")) << Bundle::framework().path();
+        return;
+    }
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+    velk::testing::WorkingDirectory working(program.parent_path().string());
+    std::string name = "./" + program.filename().string();
+    char* argv[] = {name.data(), const_cast<char*>("--gtest_filter=BundleTest.AProgramStartedByARelativeName*"), nullptr};
+    std::vector<char*> env{const_cast<char*>("VELK_BUNDLE_CHILD=1")};
+    for (char** variable = environ; *variable; ++variable)
+        if (std::string_view(*variable).rfind("VELK_RESOURCES_DIR=", 0) != 0) env.push_back(*variable);
+    env.push_back(nullptr);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, name.c_str(), nullptr, nullptr, argv, env.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's status: " << status;
 }
