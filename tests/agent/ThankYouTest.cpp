@@ -247,6 +247,8 @@ TEST_F(ThankYouTest, ASurveyWhoseInterfaceFileIsMissingOrBrokenIsSkippedAndTheTh
 
 TEST_F(ThankYouTest, TheViewShowsTheTextsTheKindsMessageAndBothAnimationsFromTheServer) {
     manager->showSurvey = true;
+    // Answered later than the checks of what plays at first, however the machine schedules the fetch.
+    server.setFault(devserver::Route::animation, devserver::Fault::delayed(1));
     submitAndPost();
     advanceTo(0.1);
     ASSERT_TRUE(thanksShown());
