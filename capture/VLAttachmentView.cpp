@@ -57,7 +57,12 @@ void VLAttachmentView::showPicture(const std::shared_ptr<ui::ImageView>& picture
 
 std::shared_ptr<VLAttachmentView> VLAttachmentView::create(AttachmentType type, std::optional<base::URL> url) {
     auto tile = std::make_shared<VLAttachmentView>(type, std::move(url));
-    tile->setupView();
+    tile->hasPreview_ = tile->setupView();
+    if (!tile->hasPreview_) {
+        // A preview's pins are what give a tile its height; without them a layout would be free to give it any,
+        // a negative one too, and move whatever stands beside it out of sight.
+        tile->heightAnchor().constraintEqualToConstant(0)->setActive(true);
+    }
     tile->setClipsToBounds(true);
     return tile;
 }
@@ -71,14 +76,14 @@ VLAttachmentView::VLAttachmentView(AttachmentType type, std::optional<base::URL>
     registerAction("deleteView:", [this](const std::shared_ptr<base::Object>&) { deleteView(); });
 }
 
-void VLAttachmentView::setupView() {
+bool VLAttachmentView::setupView() {
     // The players open plain paths; only a file address has one.
     const std::optional<std::string> path = url && url->isFileURL() ? std::optional(url->path()) : std::nullopt;
     switch (type) {
         case AttachmentType::screenRecording: {
             base::console().print("screenRecording ttach called");
             if (!path) {
-                return;
+                return false;
             }
             playVideoView = ui::View::loadFromNib<PlayVideoView>();
             playVideoView->audioUrlString = *path;
@@ -89,12 +94,12 @@ void VLAttachmentView::setupView() {
         }
         case AttachmentType::screenshot: {
             if (!path) {
-                return;
+                return false;
             }
             // The picture taken as the form opened may still be on its way to its file (asked first: a write
             // that ends in between has its file there for the second check).
             if (!WindowSnapshot::isWriting(*url) && !base::FileManager::defaultManager().fileExists(*path)) {
-                return;
+                return false;
             }
             const ui::Screen& screen = ui::Screen::main();
             auto picture = std::make_shared<ui::ImageView>();
@@ -119,7 +124,7 @@ void VLAttachmentView::setupView() {
         case AttachmentType::audioRecording: {
             if (!path) {
                 base::console().error("no url-------------");
-                return;
+                return false;
             }
             base::console().print("url-----------" + url->absoluteString());
             playAudioView = ui::View::loadFromNib<PlayAudioView>();
@@ -131,17 +136,18 @@ void VLAttachmentView::setupView() {
         }
         case AttachmentType::attachmentFile: {
             if (!path) {
-                return;
+                return false;
             }
             auto file = ui::View::loadFromNib<FileAttachmentView>();
             addSubview(file);
             pinPreview(file, kFileHeight);
             break;
         }
-        case AttachmentType::none: return;
+        case AttachmentType::none: return false;
     }
     addDeleteBadge(playVideoView.get());
     deleteButton->addTarget(shared_from_this(), "deleteView:", ui::ControlEvent::touchUpInside);
+    return true;
 }
 
 void VLAttachmentView::pinPreview(const std::shared_ptr<ui::View>& preview, double height, std::optional<double> width) {

@@ -27,7 +27,7 @@ public:
     static constexpr double kBadgeSide = 40;
 
     // Builds the tile for the kind. A missing address, or one that is no readable file, gives an empty tile
-    // without a delete control.
+    // without a delete control, of no height.
     static std::shared_ptr<VLAttachmentView> create(AttachmentType type, std::optional<base::URL> url);
     // A tile from an interface file: a screen recording without address, nothing built.
     VLAttachmentView();
@@ -48,9 +48,12 @@ public:
     void pausePlayer();
     // Pauses the player and lets it go; the form calls it when it closes.
     void stopPlayer();
+    // False for an empty tile: it has nothing of the attachment to show.
+    bool hasPreview() const { return hasPreview_; }
 
 private:
-    void setupView();
+    // Builds the preview and its delete control; false when there is nothing to show.
+    bool setupView();
     static void showPicture(const std::shared_ptr<ui::ImageView>& picture, const std::string& path, gfx::Size size,
                             double scale);
     // The badge sits at the top trailing corner of the preview, or of the tile when no preview has a width of its own.
@@ -59,6 +62,8 @@ private:
     // its own is centred instead, kInset or more from each side, so a tile wider than it (a field stack's width)
     // asks nothing it cannot give.
     void pinPreview(const std::shared_ptr<ui::View>& preview, double height, std::optional<double> width = {});
+
+    bool hasPreview_ = false;
 };
 
 }  // namespace velk

@@ -40,6 +40,17 @@ void hideAgentViews(VelkAgentManager& manager) {
     }
 }
 
+std::string_view attachmentNoun(AttachmentType type) {
+    switch (type) {
+        case AttachmentType::screenRecording: return "screen recording";
+        case AttachmentType::screenshot: return "screenshot";
+        case AttachmentType::audioRecording: return "audio recording";
+        case AttachmentType::attachmentFile: return "file";
+        case AttachmentType::none: break;
+    }
+    return "attachment";
+}
+
 }  // namespace
 
 // Each action does nothing while the form holds an attachment: one attachment per report.
@@ -204,7 +215,18 @@ void FeedbackFormViewController::showPreview(AttachmentType type, const std::opt
         recordingView->stopPlayer();
         recordingView->removeFromSuperview();
     }
-    auto tile = VLAttachmentView::create(type, std::move(url));
+    auto tile = VLAttachmentView::create(type, url);
+    if (!tile->hasPreview()) {
+        // Nothing to show is nothing to send: the form stays as it was without an attachment.
+        const std::string reason = url && url->isFileURL() ? "its file " + url->path() + " is missing"
+                                                           : "\"" + *path + "\" is no file address";
+        base::console().error("The " + std::string(attachmentNoun(type)) + " cannot be attached: " + reason +
+                              "; the report goes without it");
+        recordingView.reset();
+        viewModel.clearAttachments();
+        refreshAttachmentActions(true);
+        return;
+    }
     recordingView = tile;
     fieldsStackView->insertArrangedSubview(tile, 0);
     refreshAttachmentActions(false);

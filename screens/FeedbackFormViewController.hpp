@@ -241,7 +241,8 @@ private:
     void configureMessageAndCategories(const base::Value& settings);
     // The off-screen recording tile the form starts with, answering taps with handleTap().
     void makePlaceholderPreview();
-    // Inserts the attachment's tile at the top of the fields and dims the actions.
+    // Inserts the attachment's tile at the top of the fields and dims the actions. An attachment with nothing to
+    // show (its file gone, an address that is no file) is dropped with a console line: the report goes without it.
     void showPreview(AttachmentType type, const std::optional<std::string>& path);
     void presentOnWindow(const std::shared_ptr<ui::ViewController>& controller);
     void startObservingKeyboard();

@@ -11,8 +11,11 @@
 #include <velk/media/Player.hpp>
 #include <velk/ui/Button.hpp>
 #include <velk/ui/ImageView.hpp>
+#include <velk/ui/ScrollView.hpp>
+#include <velk/ui/StackView.hpp>
 #include <velk/ui/Window.hpp>
 #include <velk/ui/layout/LayoutConstraint.hpp>
+#include <velk/ui/layout/LayoutHelper.hpp>
 
 namespace velk {
 namespace {
@@ -85,6 +88,7 @@ TEST_F(AttachmentViewTest, EachKindsTileShowsItsPreviewWithTheDeleteBadgeAtTheTo
         SCOPED_TRACE(std::string(rawValue(c.type)));
         auto tile = place(c.type, c.path);
         EXPECT_EQ(tile->frame().size, c.size);
+        EXPECT_TRUE(tile->hasPreview());
         EXPECT_TRUE(tile->clipsToBounds());
         EXPECT_EQ(badgeFrame(*tile), (gfx::Rect{c.size.width - 26 - 40, 8, 40, 40}));
         EXPECT_EQ(tile->deleteButton->frame(), (gfx::Rect{10, 10, 20, 20}));
@@ -130,7 +134,9 @@ TEST_F(AttachmentViewTest, ARecordingTileAsWideAsTheFormKeepsItsPreviewAndBreaks
     EXPECT_FALSE(console.contains("Unable to simultaneously satisfy constraints"));
 }
 
-TEST_F(AttachmentViewTest, AMissingAddressOrUnreadableScreenshotGivesAnEmptyTileWithoutDelete) {
+// An empty tile has a height of nothing: in a scrolled stack, as the form's fields are, the views after it keep their
+// place rather than the stack taking any height (a negative one) for it.
+TEST_F(AttachmentViewTest, AMissingAddressOrUnreadableScreenshotGivesAnEmptyTileWithoutDeleteOfNoHeight) {
     const struct {
         AttachmentType type;
         std::optional<std::string> path;
@@ -147,6 +153,21 @@ TEST_F(AttachmentViewTest, AMissingAddressOrUnreadableScreenshotGivesAnEmptyTile
         auto tile = VLAttachmentView::create(c.type, c.path ? std::optional(base::URL::fileURL(*c.path)) : std::nullopt);
         EXPECT_TRUE(tile->subviews().empty());
         EXPECT_FALSE(tile->deleteButton->superview());
+        EXPECT_FALSE(tile->hasPreview());
+        auto below = std::make_shared<ui::View>();
+        below->heightAnchor().constraintEqualToConstant(50)->setActive(true);
+        auto stack = std::make_shared<ui::StackView>(std::vector<std::shared_ptr<ui::View>>{tile, below});
+        stack->setAxis(ui::LayoutAxis::vertical);
+        auto scroll = std::make_shared<ui::ScrollView>(window->bounds());
+        window->addSubview(scroll);
+        scroll->addSubview(stack);
+        ui::LayoutHelper::pinEdgesToSuperview(*stack);
+        stack->widthAnchor().constraintEqualTo(scroll->frameLayoutGuide().widthAnchor())->setActive(true);
+        driver.runUntilIdle();
+        EXPECT_EQ(tile->frame(), (gfx::Rect{0, 0, 390, 0}));
+        EXPECT_EQ(below->frame(), (gfx::Rect{0, 0, 390, 50}));
+        EXPECT_EQ(scroll->contentSize().height, 50);
+        scroll->removeFromSuperview();
     }
     EXPECT_TRUE(console.contains("no url-------------"));
 }

@@ -19,6 +19,7 @@
 #include <velk/screens/ViewTextArea.hpp>
 #include <velk/screens/ViewTextField.hpp>
 #include <velk/ui/AlertController.hpp>
+#include <velk/ui/Button.hpp>
 #include <velk/ui/Device.hpp>
 #include <velk/ui/Label.hpp>
 #include <velk/ui/StarRatingView.hpp>
@@ -266,6 +267,96 @@ TEST_F(FeedbackFormSubmitTest, SubmitAndCloseStopAPlayingPreview) {
             driver->advance(ui::ViewController::kTransitionDuration);
         }
         form->closeView();
+    }
+}
+
+// An attachment with nothing to show (its picture's file gone, or an address that is no file) leaves the form as it is
+// without one, whether it comes while the form is built or after the user has typed: the fields stand where they stand
+// without an attachment and take typing, the attachment actions stay usable, a console line says why, and the report
+// goes with what was typed and without the attachment.
+TEST_F(FeedbackFormSubmitTest, AnAttachmentWithNothingToShowLeavesTheFormAsWithoutOne) {
+    net::Reachability::setProvider([] { return true; });
+    // Where the fields stand in the scrolled content, whatever it is scrolled to.
+    const auto fieldsOf = [](const FeedbackFormViewController& form) {
+        std::vector<gfx::Rect> frames;
+        for (const ui::View* field : {static_cast<const ui::View*>(form.emailTextField.get()),
+                                      static_cast<const ui::View*>(form.categoryTextField.get()),
+                                      static_cast<const ui::View*>(form.commentTextView.get())}) {
+            frames.push_back(field->convert(field->bounds(), form.fields.get()));
+        }
+        return frames;
+    };
+    auto plain = open(FeedbackType::bug);
+    const std::vector<gfx::Rect> expected = fieldsOf(*plain);
+    plain->closeView();
+    const std::string gone = dir.file("gone.jpg");
+    struct Case {
+        const char* name;
+        std::function<void(FeedFormViewModel&)> attach;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a screenshot whose file is gone",
+         [&](FeedFormViewModel& model) { model.setScreenShotPath(base::URL::fileURL(gone).absoluteString()); },
+         "The screenshot cannot be attached: its file " + gone + " is missing; the report goes without it"},
+        {"a screenshot at an address that is no file",
+         [](FeedFormViewModel& model) { model.setScreenShotPath("https://example.com/shot.jpg"); },
+         "The screenshot cannot be attached: \"https://example.com/shot.jpg\" is no file address"},
+        {"a file at an address that is no file",
+         [](FeedFormViewModel& model) {
+             model.fileAttachmentPathURL = base::URL::parse("https://example.com/notes.txt");
+             model.setFileAttachmentPath("https://example.com/notes.txt");
+         },
+         "The file cannot be attached: \"https://example.com/notes.txt\" is no file address"},
+    };
+    for (const Case& c : cases) {
+        for (const bool whileBuilt : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (whileBuilt ? ", while the form is built" : ", after typing"));
+            testing::ConsoleCapture console;
+            auto form = build(FeedbackType::bug, sample);
+            form->delegate = manager;
+            manager->submissions.clear();
+            form->viewModel.setCategoryRequired(false);
+            if (whileBuilt) c.attach(form->viewModel);
+            loop.advance(FeedbackFormViewController::ContentStack::kAttachDelay);
+            window->layoutIfNeeded();
+            auto email = form->emailTextField->textFieldMessage.lock();
+            auto comment = form->commentTextView->textReason.lock();
+            // Through taps on the fields where they are shown.
+            const auto typeReport = [&] {
+                EXPECT_TRUE(driver->typeText(*email, "ann@example.org"));
+                EXPECT_TRUE(driver->typeText(*comment, "It froze"));
+                window->endEditing(true);
+                driver->runUntilIdle();
+            };
+            if (!whileBuilt) {
+                typeReport();
+                c.attach(form->viewModel);
+                window->layoutIfNeeded();
+            }
+
+            EXPECT_TRUE(console.contains(c.line));
+            EXPECT_FALSE(form->viewModel.hasAttachment());
+            for (const auto& view : form->fieldsStackView->arrangedSubviews()) {
+                EXPECT_FALSE(std::dynamic_pointer_cast<VLAttachmentView>(view)) << "no tile";
+            }
+            EXPECT_TRUE(form->screenshotContainer->isUserInteractionEnabled());
+            EXPECT_EQ(fieldsOf(*form), expected);
+
+            if (whileBuilt) typeReport();
+            EXPECT_EQ(email->text(), "ann@example.org");
+            EXPECT_EQ(comment->text(), "It froze");
+            ASSERT_TRUE(driver->tap(*form->submitButton));
+            driver->runUntilIdle();
+            EXPECT_EQ(driver->presentedAlert(), nullptr);
+            ASSERT_EQ(manager->submissions.size(), 1u);
+            const RecordingManager::Submission& sent = manager->submissions.front();
+            EXPECT_EQ(sent.record["userName"], "ann@example.org");
+            EXPECT_EQ(sent.record["feedbackComments"]["generalComment"], "It froze");
+            EXPECT_EQ(sent.mediaType, "");
+            EXPECT_EQ(sent.filePath, "");
+            form->closeView();
+        }
     }
 }
 
