@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include <velk/gfx/WrappedText.hpp>
 #include <velk/gfx/detail/ScaledImageCache.hpp>
 #include <velk/gfx/detail/TextLayoutCache.hpp>
 
@@ -524,6 +525,28 @@ void Canvas::drawText(const AttributedString& text, const Rect& rect, const Text
     state_->operations +=
         detail::TextLayoutCache::layout(text, r.width(), r.height(), options, state_->top().alpha)->draw(
             state_->cr, r.origin, [state = state_.get()](const Rect& ink) { return state->clipCorners(ink); });
+}
+
+void Canvas::drawText(WrappedText& text, Point origin) {
+    if (!state_->drawable()) return;
+    state_->prepare();
+    cairo_t* cr = state_->cr;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    // Ink may pass a line's logical box (accents, tall fallback glyphs): lines a little outside the clip are drawn.
+    const double slack = 8;
+    // Its layouts are coloured at full strength: a fainter canvas takes them through a group.
+    const double alpha = state_->top().alpha;
+    if (alpha < 1) cairo_push_group(cr);
+    text.showLines(y0 - origin.y - slack, y1 - origin.y + slack, [&](const detail::TextLayout& layout, int line, Point at) {
+        layout.drawLine(cr, line, {origin.x + at.x, origin.y + at.y},
+                        [state = state_.get()](const Rect& ink) { return state->clipCorners(ink); });
+        ++state_->operations;
+    });
+    if (alpha < 1) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, alpha);
+    }
 }
 
 std::size_t Canvas::operationCount() const { return state_->operations; }
