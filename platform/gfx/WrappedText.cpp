@@ -194,36 +194,30 @@ void WrappedText::fill(std::size_t start, bool opens, Lines& out, Lines old, con
         while (at < limit && continuation(byteAt(at))) ++at;
         return std::min(at, limit);
     };
-    // The direction of the paragraph at `at`, for a paragraph laid out from its start: its first strong character's,
-    // or the paragraph before's where it has none.
-    const auto paragraphDirection = [&](std::size_t at, std::size_t end) {
-        const WritingDirection found = firstStrongDirection(std::string_view(text_).substr(at - from_, end - at));
-        if (found != WritingDirection::natural) return found;
+    // The direction of the paragraph laid out last, which one without a strong character takes, as pango has it.
+    const auto previous = [&] {
         return out.empty() ? WritingDirection::natural
                            : out.back().rightToLeft ? WritingDirection::rightToLeft : WritingDirection::leftToRight;
     };
+    const auto hasStrong = [&](std::size_t at, std::size_t end) {
+        return firstStrongDirection(std::string_view(text_).substr(at - from_, end - at)) != WritingDirection::natural;
+    };
     // The direction a piece from `at` is laid out in: the part's first paragraph takes the one given; a paragraph
-    // found here is natural unless it has no strong character; a line within one takes its paragraph's.
+    // found here its own, or the one before's where it has no strong character; a line within one its paragraph's.
     const auto directionAt = [&](std::size_t at, bool opening, std::size_t end) {
-        if (at == from_) return options_.direction;
-        if (opening) {
-            const bool strong = firstStrongDirection(std::string_view(text_).substr(at - from_, end - at)) != WritingDirection::natural;
-            return strong ? WritingDirection::natural : paragraphDirection(at, end);
-        }
-        if (out.empty()) return options_.direction;
-        return out.back().rightToLeft ? WritingDirection::rightToLeft : WritingDirection::leftToRight;
+        if (at == from_ || (!opening && out.empty())) return options_.direction;
+        if (opening) return hasStrong(at, end) ? WritingDirection::natural : previous();
+        return previous();
     };
     // Whether an old line at `at` is the line a layout from there would make: same opening, same direction.
     const auto meets = [&](const Line& line, std::size_t at, bool opening) {
-        if (at == from_) {
-            return options_.direction == WritingDirection::natural ||
-                   line.rightToLeft == (options_.direction == WritingDirection::rightToLeft);
+        WritingDirection d = options_.direction;
+        if (at != from_) {
+            if (line.opens != opening) return false;
+            const std::size_t end = opening ? paragraphEnd(at) : at;
+            d = opening ? firstStrongDirection(std::string_view(text_).substr(at - from_, end - at)) : previous();
+            if (opening && d == WritingDirection::natural) d = previous();
         }
-        if (line.opens != opening) return false;
-        WritingDirection d = opening ? paragraphDirection(at, paragraphEnd(at))
-                                     : out.empty() ? WritingDirection::natural
-                                     : out.back().rightToLeft ? WritingDirection::rightToLeft
-                                                              : WritingDirection::leftToRight;
         return d == WritingDirection::natural || line.rightToLeft == (d == WritingDirection::rightToLeft);
     };
 
