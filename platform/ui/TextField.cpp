@@ -228,7 +228,8 @@ std::string TextField::shownPlaceholder() const {
 gfx::Size TextField::intrinsicContentSize() const {
     gfx::TextAttributes attributes;
     attributes.font = font_;
-    const double width = text().empty() ? gfx::AttributedString(shownPlaceholder(), attributes).size().width : laidOut().width();
+    const double width =
+        text().empty() ? gfx::AttributedString(shownPlaceholder(), attributes).size().width : laidOut().width();
     double extra = borderStyle_ == BorderStyle::none ? 0 : 2 * kRoundedInset;
     double height = font_.lineHeight() + (borderStyle_ == BorderStyle::roundedRect ? kRoundedExtraHeight : 0);
     return {std::ceil(width + extra), std::ceil(height)};
