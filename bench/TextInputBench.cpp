@@ -2,17 +2,21 @@
 // the comment and the e-mail field, and the form opened with every configuration text 64 KB long. Figures:
 // processor time of the main thread, through the layout and the frame that follow. Goals: 2 s for each megabyte,
 // 1 s for the form. No peer does this work.
-// Then a key at 1 MB: the caret keys, both deletes and a typed character in each field, each through the layout
-// and the frame that follow (processor time of the main thread, median of samples taken in rounds over the keys).
-// No other program does this work, so the row holds the goal, 2 ms for the slowest key; each key's figure with the
-// field holding 1 KB is printed beside it, to show what the length costs.
+// Then keys in a row, in the comment and the e-mail field holding 1 KB or 1 MB of ordinary text or of one unbroken
+// word: Backspace held and a word typed at the end, then Left, Right and Backspace, and Left and Delete, in the
+// middle. Each key is timed with the layout and the frame that follow it (processor time of the main thread) against
+// the frame of the same window with nothing changed, taken in the same round. The row holds the slowest case's
+// median ratio; goal: a key costs at most twice the unchanged frame.
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devserver/DevServer.hpp"
@@ -66,8 +70,8 @@ std::shared_ptr<FeedbackFormViewController> openForm(const std::shared_ptr<ui::W
     return form;
 }
 
-constexpr int kKeySamples = 15;
-constexpr double kKeyGoal = 0.002;
+constexpr int kKeyRounds = 24;
+constexpr double kKeyGoal = 2;  // the slowest key against the unchanged frame
 
 // Lines of a few hundred characters, as a long comment has paragraphs.
 std::string paragraphs(std::size_t bytes) {
@@ -80,29 +84,98 @@ std::string paragraphs(std::size_t bytes) {
     return text;
 }
 
-struct KeyTimes {
-    std::string what;
-    double longText = 0, shortText = 0;
+// One word without a space or a line break, as a pasted log line or encoded blob is.
+std::string unbroken(std::size_t bytes) {
+    static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text(bytes, 'A');
+    std::uint32_t state = 12345;
+    for (char& c : text) {
+        state = state * 1664525 + 1013904223;
+        c = kAlphabet[state >> 26];
+    }
+    return text;
+}
+
+// Keys pressed in a row on the same text, each with the layout and the frame that follow it; `moves` go before
+// each timed key, each with its frame too, and are timed as keys of their own when `movesTimed`.
+struct KeyCase {
+    const char* name;
+    std::vector<ui::Key> moves;
+    std::optional<ui::Key> key;  // none: the next letter of a word typed
+    bool movesTimed = false;
 };
 
-// The time of one key (or a typed character) in the input holding `text`, the caret at its end (for the forward
-// delete, where the up key takes it).
-double keySeconds(ui::Window& window, ui::View& input, const std::string& text, const std::optional<ui::Key> key) {
+// The figures of one case, each key against the unchanged frame of its round.
+struct KeySeries {
+    std::string what;
+    std::vector<double> keys, frames, ratios;
+    void add(double key, double frame) {
+        keys.push_back(key);
+        frames.push_back(frame);
+        ratios.push_back(key / frame);
+    }
+    double ratio() const { return BenchTable::median(ratios); }
+};
+
+void setInputText(ui::Window& window, ui::View& input, const std::string& text) {
     if (auto* field = dynamic_cast<ui::TextField*>(&input)) field->setText(text);
     if (auto* view = dynamic_cast<ui::TextView*>(&input)) {
         view->setText(text);
         // Told as a paste tells it, so the form hides its placeholder as it does for the user's text.
         if (auto delegate = view->delegate()) delegate->textViewDidChange(*view);
     }
-    if (key == ui::Key::deleteForward) window.pressKey(ui::Key::up);
-    window.layoutIfNeeded();
     window.snapshot();
+}
+
+// The caret at the middle of the text, where a text runs on after it.
+void caretToMiddle(ui::Window& window, ui::View& input) {
+    if (auto* field = dynamic_cast<ui::TextField*>(&input)) field->setSelectedRange({field->text().size() / 2, 0});
+    if (auto* view = dynamic_cast<ui::TextView*>(&input)) view->setSelectedRange({view->text().size() / 2, 0});
+    window.snapshot();
+}
+
+const char* keyName(ui::Key key) {
+    switch (key) {
+        case ui::Key::left: return "Left";
+        case ui::Key::right: return "Right";
+        case ui::Key::deleteBackward: return "Backspace";
+        case ui::Key::deleteForward: return "Delete";
+        default: return "a key";
+    }
+}
+
+// One key and its frame: the layout pass and the drawing, as the host's snapshot call makes them.
+double keyWithFrame(ui::Window& window, const std::optional<ui::Key> key, int& typed) {
+    static constexpr std::string_view kWord = "feedback";
     return secondsOf([&] {
         if (key) window.pressKey(*key);
-        else window.insertText("x");
-        window.layoutIfNeeded();
+        else window.insertText(std::string(1, kWord[typed++ % kWord.size()]));
         window.snapshot();
     });
+}
+
+// Each round times the unchanged frame, then the case's keys; no sample finds what the one before it laid out,
+// since each key changes the text or the caret anew.
+std::vector<KeySeries> keysInARow(ui::Window& window, const std::string& what, const std::vector<KeyCase>& cases) {
+    std::vector<KeySeries> series;
+    int typed = 0;
+    for (const KeyCase& c : cases) {
+        std::vector<KeySeries> found(c.movesTimed ? c.moves.size() + 1 : 1);
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const bool move = i < found.size() - 1;
+            found[i].what = what + ", " + (move ? keyName(c.moves[i]) : c.name);
+        }
+        for (int round = 0; round < kKeyRounds; ++round) {
+            const double frame = secondsOf([&] { window.snapshot(); });
+            for (std::size_t i = 0; i < c.moves.size(); ++i) {
+                const double seconds = keyWithFrame(window, c.moves[i], typed);
+                if (c.movesTimed) found[i].add(seconds, frame);
+            }
+            found.back().add(keyWithFrame(window, c.key, typed), frame);
+        }
+        for (KeySeries& s : found) series.push_back(std::move(s));
+    }
+    return series;
 }
 
 void row(const char* what, double seconds, double goal) {
@@ -145,44 +218,48 @@ int main() {
     row("bug form opened with 64 KB texts", secondsOf([&] { openForm(window); }), 1);
 
     app.localization = devserver::DevServer::sampleConfig()["localeString"];
-    const std::string longComment = paragraphs(1 << 20), shortComment = paragraphs(1024);
-    const std::string shortLine = words(1024);
-    struct Key {
+    struct Text {
         const char* name;
-        std::optional<ui::Key> key;
+        std::string comment, line;  // the comment's has paragraphs; a field's is one line
     };
-    const Key keys[] = {{"left", ui::Key::left},         {"right", ui::Key::right},
-                        {"up", ui::Key::up},             {"down", ui::Key::down},
-                        {"home", ui::Key::home},         {"end", ui::Key::end},
-                        {"delete", ui::Key::deleteBackward}, {"forward delete", ui::Key::deleteForward},
-                        {"typed character", std::nullopt}};
-    KeyTimes slowest;
+    const Text texts[] = {{"1 KB", paragraphs(1024), words(1024)},
+                          {"1 MB", paragraphs(1 << 20), megabyte},
+                          {"1 KB word", unbroken(1024), unbroken(1024)},
+                          {"1 MB word", unbroken(1 << 20), unbroken(1 << 20)}};
+    const std::vector<KeyCase> atEnd = {{"Backspace held", {}, ui::Key::deleteBackward},
+                                        {"a word typed", {}, std::nullopt}};
+    const std::vector<KeyCase> inMiddle = {{"Backspace after Left, Right", {ui::Key::left, ui::Key::right}, ui::Key::deleteBackward, true},
+                                           {"Delete after Left", {ui::Key::left}, ui::Key::deleteForward}};
+    std::printf("keys in a row, each with its layout and frame at scale %.0f, against the unchanged frame of its "
+                "round (medians of %d rounds)\n", window->pictureScale(), kKeyRounds);
+    std::vector<KeySeries> all;
     for (const Input input : {Input{"comment", true}, Input{"e-mail field", false}}) {
         auto keyWindow = phone();
         auto form = openForm(keyWindow);
         std::shared_ptr<ui::View> field = input.comment ? std::static_pointer_cast<ui::View>(form->commentTextView->textReason.lock())
                                                         : std::static_pointer_cast<ui::View>(form->emailTextField->textFieldMessage.lock());
         field->becomeFirstResponder();
-        // In rounds over every key and length, so that a slower spell of the machine falls on all of them alike.
-        const std::string& longText = input.comment ? longComment : megabyte;
-        const std::string& shortText = input.comment ? shortComment : shortLine;
-        std::vector<std::vector<double>> longSamples(std::size(keys)), shortSamples(std::size(keys));
-        for (int round = 0; round < kKeySamples; ++round) {
-            for (std::size_t k = 0; k < std::size(keys); ++k) {
-                longSamples[k].push_back(keySeconds(*keyWindow, *field, longText, keys[k].key));
-                shortSamples[k].push_back(keySeconds(*keyWindow, *field, shortText, keys[k].key));
+        for (const Text& text : texts) {
+            const std::string what = std::string(input.name) + ", " + text.name;
+            setInputText(*keyWindow, *field, input.comment ? text.comment : text.line);
+            for (const auto* cases : {&atEnd, &inMiddle}) {
+                if (cases == &inMiddle) caretToMiddle(*keyWindow, *field);
+                for (KeySeries& s : keysInARow(*keyWindow, what, *cases)) {
+                    std::printf("  %-60s %8s, unchanged %8s, ratio %5.2f\n", s.what.c_str(),
+                                BenchTable::seconds(BenchTable::median(s.keys)).c_str(),
+                                BenchTable::seconds(BenchTable::median(s.frames)).c_str(), s.ratio());
+                    all.push_back(std::move(s));
+                }
             }
         }
-        for (std::size_t k = 0; k < std::size(keys); ++k) {
-            const KeyTimes times{std::string(keys[k].name) + " in the " + input.name,
-                                 BenchTable::median(longSamples[k]), BenchTable::median(shortSamples[k])};
-            std::printf("  %-36s at 1 MB %s, at 1 KB %s\n", times.what.c_str(), BenchTable::seconds(times.longText).c_str(),
-                        BenchTable::seconds(times.shortText).c_str());
-            if (times.longText > slowest.longText) slowest = times;
-        }
     }
+    const KeySeries& slowest = *std::max_element(all.begin(), all.end(), [](const KeySeries& a, const KeySeries& b) {
+        return a.ratio() < b.ratio();
+    });
     char goal[32];
-    std::snprintf(goal, sizeof goal, "ours <= %.0f ms", kKeyGoal * 1000);
-    BenchTable::add({"a key at 1 MB (" + slowest.what + ")", BenchTable::seconds(slowest.longText),
-                     BenchTable::seconds(kKeyGoal), slowest.longText / kKeyGoal, goal, slowest.longText <= kKeyGoal});
+    std::snprintf(goal, sizeof goal, "ratio <= %.0f", kKeyGoal);
+    BenchTable::add({"key with its frame (" + slowest.what + ") vs unchanged frame",
+                     BenchTable::seconds(BenchTable::median(slowest.keys)),
+                     BenchTable::seconds(BenchTable::median(slowest.frames)), slowest.ratio(), goal,
+                     slowest.ratio() <= kKeyGoal});
 }

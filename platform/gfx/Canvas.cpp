@@ -8,6 +8,8 @@
 #include <cstring>
 #include <optional>
 
+#include <velk/gfx/UnwrappedText.hpp>
+#include <velk/gfx/WrappedText.hpp>
 #include <velk/gfx/detail/ScaledImageCache.hpp>
 #include <velk/gfx/detail/TextLayoutCache.hpp>
 
@@ -252,6 +254,23 @@ struct Canvas::State {
 
     Graphics& top() { return stack.back(); }
     bool drawable() const { return cr && !stack.back().collapsed; }
+
+    // Before drawing text kept laid out (WrappedText, UnwrappedText): where it may reach, the clip with room for ink
+    // past the lines' boxes (accents, tall fallback glyphs). Its colours are at full strength, so a fainter canvas
+    // takes it through a group.
+    Rect beginKeptText() {
+        prepare();
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+        if (top().alpha < 1) cairo_push_group(cr);
+        constexpr double kInk = 8;
+        return {x0 - kInk, y0 - kInk, x1 - x0 + 2 * kInk, y1 - y0 + 2 * kInk};
+    }
+    void endKeptText() {
+        if (top().alpha >= 1) return;
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, top().alpha);
+    }
 
     void setPath(const Path& path) {
         cairo_new_path(cr);
@@ -524,6 +543,27 @@ void Canvas::drawText(const AttributedString& text, const Rect& rect, const Text
     state_->operations +=
         detail::TextLayoutCache::layout(text, r.width(), r.height(), options, state_->top().alpha)->draw(
             state_->cr, r.origin, [state = state_.get()](const Rect& ink) { return state->clipCorners(ink); });
+}
+
+void Canvas::drawText(WrappedText& text, Point origin) {
+    if (!state_->drawable()) return;
+    const Rect clip = state_->beginKeptText();
+    text.showLines(clip.minY() - origin.y, clip.maxY() - origin.y, [&](const detail::TextLayout& layout, int line, Point at) {
+        layout.drawLine(state_->cr, line, {origin.x + at.x, origin.y + at.y},
+                        [state = state_.get()](const Rect& ink) { return state->clipCorners(ink); });
+        ++state_->operations;
+    });
+    state_->endKeptText();
+}
+
+void Canvas::drawText(const UnwrappedText& text, Point origin) {
+    if (!state_->drawable()) return;
+    const Rect clip = state_->beginKeptText();
+    text.showPieces(clip.minX() - origin.x, clip.maxX() - origin.x, [&](const detail::TextLayout& layout, Point at) {
+        state_->operations += layout.draw(state_->cr, {origin.x + at.x, origin.y + at.y},
+                                          [state = state_.get()](const Rect& ink) { return state->clipCorners(ink); });
+    });
+    state_->endKeptText();
 }
 
 std::size_t Canvas::operationCount() const { return state_->operations; }

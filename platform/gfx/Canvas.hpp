@@ -14,6 +14,9 @@
 
 namespace velk::gfx {
 
+class UnwrappedText;
+class WrappedText;
+
 // Drawing in points into a bitmap of size x scale pixels (cairo underneath). Not thread-safe; one thread per canvas.
 class Canvas {
 public:
@@ -72,6 +75,10 @@ public:
     void drawImage(const Image& image, const Rect& rect, ContentMode mode = ContentMode::scaleToFill);
     // Text laid out from the top-left of `rect`, wrapped to its width; truncating modes also stop at its height.
     void drawText(const AttributedString& text, const Rect& rect, const TextOptions& options = {});
+    // The lines of `text` that reach the clip, its top-left at `origin` (laying out again those it joined on there).
+    void drawText(WrappedText& text, Point origin);
+    // The pieces of a line that reach the clip, its top-left at `origin`.
+    void drawText(const UnwrappedText& text, Point origin);
 
     // Fills, strokes, images and lines of text drawn so far: what the canvas was asked to put on its pixels.
     std::size_t operationCount() const;

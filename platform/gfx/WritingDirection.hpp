@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 
 namespace velk::gfx {
 
@@ -7,5 +8,9 @@ enum class WritingDirection {
     leftToRight,
     rightToLeft,
 };
+
+// The direction of the text's first strong character; natural where it has none (or the Unicode library is missing
+// and it has no ASCII letter before other characters).
+WritingDirection firstStrongDirection(std::string_view utf8);
 
 }  // namespace velk::gfx

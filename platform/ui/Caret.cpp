@@ -27,11 +27,16 @@ gfx::Rect Caret::rect(const gfx::AttributedString& shown, std::size_t index, con
 void Caret::draw(gfx::Canvas& canvas, const gfx::AttributedString& shown, std::size_t start, std::size_t end,
                  const gfx::Rect& area, const gfx::TextOptions& options, const gfx::Font& font, const gfx::Color& tint) {
     const gfx::Rect from = rect(shown, start, area, options, font);
-    if (start == end || shown.isEmpty()) {
+    const bool selects = start != end && !shown.isEmpty();
+    draw(canvas, from, selects ? rect(shown, end, area, options, font) : from, selects, area, font, tint);
+}
+
+void Caret::draw(gfx::Canvas& canvas, const gfx::Rect& from, const gfx::Rect& to, bool selects, const gfx::Rect& area,
+                 const gfx::Font& font, const gfx::Color& tint) {
+    if (!selects) {
         canvas.fill(gfx::Path::rect({from.minX() - kCaretWidth / 2, from.minY(), kCaretWidth, from.height()}), tint);
         return;
     }
-    const gfx::Rect to = rect(shown, end, area, options, font);
     // Line by line: the first from the start, whole lines between, the last up to the end.
     const double lineHeight = from.height() > 0 ? from.height() : font.lineHeight();
     for (double y = from.minY(); y <= to.minY() + 0.5; y += lineHeight) {

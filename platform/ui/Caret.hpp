@@ -19,6 +19,9 @@ public:
     static void draw(gfx::Canvas& canvas, const gfx::AttributedString& shown, std::size_t start, std::size_t end,
                      const gfx::Rect& area, const gfx::TextOptions& options, const gfx::Font& font,
                      const gfx::Color& tint);
+    // The caret at `from` (`selects` false), or the selection from `from` to `to`, each where rect() puts them.
+    static void draw(gfx::Canvas& canvas, const gfx::Rect& from, const gfx::Rect& to, bool selects, const gfx::Rect& area,
+                     const gfx::Font& font, const gfx::Color& tint);
     // Where the caret stands before byte `index` of `shown` drawn in `area`: a line-high rectangle of no width.
     static gfx::Rect rect(const gfx::AttributedString& shown, std::size_t index, const gfx::Rect& area,
                           const gfx::TextOptions& options, const gfx::Font& font);

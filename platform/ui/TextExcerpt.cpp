@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include <velk/base/UTF8.hpp>
-#include <velk/base/detail/IcuLibrary.hpp>
 
 namespace velk::ui {
 
@@ -40,26 +38,7 @@ gfx::WritingDirection TextExcerpt::direction(std::string_view text) const {
     std::size_t i = 0;
     if (const void* lf = ::memrchr(text.data(), '\n', start)) i = static_cast<const char*>(lf) - text.data() + 1;
     if (const void* cr = ::memrchr(text.data() + i, '\r', start - i)) i = static_cast<const char*>(cr) - text.data() + 1;
-    const base::detail::IcuLibrary* icu = base::detail::IcuLibrary::shared();
-    while (i < start) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return gfx::WritingDirection::leftToRight;
-            ++i;
-            continue;
-        }
-        const base::UTF8::Decoded decoded = base::UTF8::decodeLenient(text.substr(i));
-        if (icu) {
-            switch (icu->charDirection(static_cast<UChar32>(decoded.code))) {
-                case U_LEFT_TO_RIGHT: return gfx::WritingDirection::leftToRight;
-                case U_RIGHT_TO_LEFT:
-                case U_RIGHT_TO_LEFT_ARABIC: return gfx::WritingDirection::rightToLeft;
-                default: break;
-            }
-        }
-        i += decoded.length;
-    }
-    return gfx::WritingDirection::natural;
+    return gfx::firstStrongDirection(text.substr(i, start - i));
 }
 
 }  // namespace velk::ui

@@ -117,12 +117,18 @@ bool TextField::canResignFirstResponder() const {
 }
 
 void TextField::didBecomeFirstResponder() {
+    // The part of a long line around the caret shows now.
+    followCaret();
+    setNeedsDisplay();
     if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
     sendActions(ControlEvent::editingDidBegin);
     Keyboard::inputBegan(*this, *this);
 }
 
 void TextField::didResignFirstResponder() {
+    // Nobody editing it, a long line shows its start.
+    followCaret();
+    setNeedsDisplay();
     if (auto d = delegate()) d->textFieldDidEndEditing(*this);
     sendActions(ControlEvent::editingDidEnd);
     Keyboard::inputEnded(*this);
@@ -139,58 +145,59 @@ gfx::Rect TextField::textRect() const {
     return {inset, (bounds().height() - line) / 2, std::max(0.0, bounds().width() - 2 * inset), line};
 }
 
-TextExcerpt TextField::excerpt() const { return TextExcerpt::around(text(), editor_.selectionBytes().first, kShownBytes); }
+TextExcerpt TextField::excerpt() const {
+    return TextExcerpt::around(text(), isFirstResponder() ? editor_.selectionBytes().first : 0, kShownBytes);
+}
 
-TextField::Line TextField::shownLine() const {
+const gfx::UnwrappedText& TextField::laidOut() const {
+    const TextExcerpt shown = excerpt();
+    const std::string_view visible = std::string_view(text()).substr(shown.start, shown.end - shown.start);
     gfx::TextAttributes attributes;
     attributes.font = font_;
     attributes.color = isEnabled() ? textColor_ : textColor_.withAlpha(textColor_.alpha * 0.5);
-    const TextExcerpt shown = excerpt();
-    const std::string_view visible = std::string_view(text()).substr(shown.start, shown.end - shown.start);
-    // Where the selection falls in what is shown: bullets stand one for each character.
-    auto shownOffset = [&](std::size_t offset) {
-        offset = shown.clamp(offset);
-        return secure_ ? UTF16Text::graphemeCount(visible.substr(0, offset)) * 3 : offset;
-    };
-    std::string drawn(visible);
     if (secure_) {
-        drawn.clear();
-        for (std::size_t i = UTF16Text::graphemeCount(visible); i > 0; --i) drawn += "\u2022";
+        std::string bullets;
+        for (std::size_t i = UTF16Text::graphemeCount(visible); i > 0; --i) bullets += "\u2022";
+        laidOut_.update(bullets, attributes, gfx::WritingDirection::natural);
+    } else {
+        laidOut_.update(visible, attributes, shown.direction(text()));
     }
-    Line line{gfx::AttributedString(drawn, attributes), {}, 0, 0};
-    line.options.alignment = alignment_;
-    line.options.numberOfLines = 1;
-    if (!secure_) line.options.direction = shown.direction(text());
-    const auto [first, last] = editor_.selectionBytes();
-    line.first = shownOffset(first);
-    line.last = shownOffset(last);
-    return line;
+    return laidOut_;
 }
 
-bool TextField::fits(const Line& line) const {
-    return line.text.isEmpty() || line.text.boundingSize(0, line.options).width <= textRect().width();
+std::size_t TextField::shownOffset(std::size_t byte) const {
+    const TextExcerpt shown = excerpt();
+    const std::size_t offset = shown.clamp(byte);
+    // Bullets stand one for each character.
+    return secure_ ? UTF16Text::graphemeCount(std::string_view(text()).substr(shown.start, offset)) * 3 : offset;
 }
 
-gfx::Rect TextField::lineRect(const Line& line) const {
+gfx::Point TextField::lineOrigin() const {
     const gfx::Rect box = textRect();
-    // Laid out without a width, a line is not wrapped.
-    return fits(line) ? box : gfx::Rect{box.minX() - scrollOffset_, box.minY(), 0, box.height()};
+    const gfx::UnwrappedText& line = laidOut();
+    const double spare = box.width() - line.width();
+    if (spare < 0) return {box.minX() - scrollOffset_, box.minY()};
+    // As pango aligns a paragraph: the natural side of a right-to-left one is its right, and its right is its left.
+    const bool rightToLeft = line.isRightToLeft();
+    const bool right = alignment_ == gfx::TextAlignment::right ? !rightToLeft : rightToLeft;
+    return {box.minX() + (alignment_ == gfx::TextAlignment::center ? spare / 2 : right ? spare : 0), box.minY()};
 }
 
 void TextField::followCaret() {
-    const Line line = shownLine();
-    if (fits(line)) {
+    const gfx::UnwrappedText& line = laidOut();
+    const double box = textRect().width();
+    const double width = line.width();
+    if (width <= box) {
         scrollOffset_ = 0;
         return;
     }
-    const double box = textRect().width();
-    const double width = line.text.boundingSize(0, line.options).width;
-    const double caret = line.text.caretRect(line.first, 0, line.options).minX();
-    // The line stays where it is while the caret is in view; when another part of the text is laid out, the caret
-    // keeps its place in the box instead. Otherwise the line moves just enough to show the caret, and never shows
-    // blank past either end.
+    const bool editing = isFirstResponder();
+    const double caret = line.caretRect(shownOffset(editing ? editor_.selectionBytes().first : 0)).minX();
+    // Editing, the line stays where it is while the caret is in view; when another part of the text is laid out, the
+    // caret keeps its place in the box instead. Nobody editing, the line shows the text's start. Either way it moves
+    // just enough to show the caret, and never shows blank past either end.
     const std::size_t shownStart = excerpt().start;
-    double offset = shownStart == shownStart_ ? scrollOffset_ : caret - caretInBox_;
+    double offset = !editing ? 0 : shownStart == shownStart_ ? scrollOffset_ : caret - caretInBox_;
     offset = std::clamp(offset, caret - box, caret);
     offset = std::clamp(offset, 0.0, width - box);
     scrollOffset_ = offset;
@@ -204,8 +211,8 @@ gfx::Rect TextField::caretRect() const {
         options.alignment = alignment_;
         return Caret::rect({}, 0, textRect(), options, font_);
     }
-    const Line line = shownLine();
-    return Caret::rect(line.text, line.first, lineRect(line), line.options, font_);
+    const gfx::Point origin = lineOrigin();
+    return laidOut().caretRect(shownOffset(editor_.selectionBytes().first)).offsetBy(origin.x, origin.y);
 }
 
 void TextField::layoutSubviews() {
@@ -221,9 +228,8 @@ std::string TextField::shownPlaceholder() const {
 gfx::Size TextField::intrinsicContentSize() const {
     gfx::TextAttributes attributes;
     attributes.font = font_;
-    const TextExcerpt shown = excerpt();
-    const std::string measured = text().empty() ? shownPlaceholder() : text().substr(shown.start, shown.end - shown.start);
-    double width = gfx::AttributedString(measured, attributes).size().width;
+    const double width =
+        text().empty() ? gfx::AttributedString(shownPlaceholder(), attributes).size().width : laidOut().width();
     double extra = borderStyle_ == BorderStyle::none ? 0 : 2 * kRoundedInset;
     double height = font_.lineHeight() + (borderStyle_ == BorderStyle::roundedRect ? kRoundedExtraHeight : 0);
     return {std::ceil(width + extra), std::ceil(height)};
@@ -240,9 +246,9 @@ void TextField::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
     gfx::TextOptions options;
     options.alignment = alignment_;
     options.numberOfLines = 1;
-    gfx::TextAttributes attributes;
-    attributes.font = font_;
     if (text().empty()) {
+        gfx::TextAttributes attributes;
+        attributes.font = font_;
         if (attributedPlaceholder_) {
             canvas.drawText(attributedPlaceholder_->truncated(kShownBytes), textRect(), options);
         } else if (!placeholder_.empty()) {
@@ -252,13 +258,25 @@ void TextField::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
         if (isFirstResponder()) Caret::draw(canvas, {}, 0, 0, textRect(), options, font_, tintColor());
         return;
     }
-    const Line line = shownLine();
-    const gfx::Rect area = lineRect(line);
-    // A line longer than the field shows only its part in the box, caret included.
+    const gfx::Rect area = textRect();
+    const gfx::Point origin = lineOrigin();
+    const gfx::UnwrappedText& line = laidOut();
+    // A line longer than the field shows only its part in the text rectangle, never under the border; the caret may
+    // stand on the rectangle's edge.
     canvas.save();
-    canvas.clipToRect({0, 0, bounds().width(), bounds().height()});
-    canvas.drawText(line.text, area, line.options);
-    if (isFirstResponder()) Caret::draw(canvas, line.text, line.first, line.last, area, line.options, font_, tintColor());
+    canvas.clipToRect({area.minX(), 0, area.width(), bounds().height()});
+    canvas.drawText(line, origin);
+    const auto [first, last] = editor_.selectionBytes();
+    const gfx::Rect from = line.caretRect(shownOffset(first)).offsetBy(origin.x, origin.y);
+    if (isFirstResponder() && last > first) {
+        const gfx::Rect to = line.caretRect(shownOffset(last)).offsetBy(origin.x, origin.y);
+        Caret::draw(canvas, from, to, true, area, font_, tintColor());
+    }
+    canvas.restore();
+    if (!isFirstResponder() || last > first) return;
+    canvas.save();
+    canvas.clipToRect(box);
+    Caret::draw(canvas, from, from, false, area, font_, tintColor());
     canvas.restore();
 }
 

@@ -7,6 +7,7 @@
 #include <velk/gfx/Font.hpp>
 #include <velk/gfx/TextAlignment.hpp>
 #include <velk/gfx/TextOptions.hpp>
+#include <velk/gfx/UnwrappedText.hpp>
 #include <velk/ui/Control.hpp>
 #include <velk/ui/EditableText.hpp>
 #include <velk/ui/TextFieldDelegate.hpp>
@@ -79,21 +80,19 @@ private:
     EditableText::ShouldChange shouldChange();
     void textDidChange();
     gfx::Rect textRect() const;
-    // What is laid out of the text (around the caret) and of the placeholder (its start): a line shows no more.
+    // What is laid out of the text: around the caret while editing; its start otherwise, which a field nobody edits
+    // shows. A line shows no more.
     TextExcerpt excerpt() const;
     std::string shownPlaceholder() const;
-    // The text as drawn (bullets for a secure entry) and the selection in its bytes.
-    struct Line {
-        gfx::AttributedString text;
-        gfx::TextOptions options;
-        std::size_t first, last;
-    };
-    Line shownLine() const;
-    // Whether it fits the text rectangle on one line.
-    bool fits(const Line& line) const;
-    // Where it is laid out: the text rectangle while it fits; else unwrapped, moved left by the scroll offset.
-    gfx::Rect lineRect(const Line& line) const;
-    // A line longer than the field scrolls so that the caret stays in view.
+    // The text as laid out now (bullets for a secure entry), kept from one key to the next.
+    const gfx::UnwrappedText& laidOut() const;
+    // Where a byte of the text falls in what is laid out.
+    std::size_t shownOffset(std::size_t byte) const;
+    // Where the line's top-left is drawn: in the text rectangle as aligned while it fits; else moved left by the
+    // scroll offset.
+    gfx::Point lineOrigin() const;
+    // A line longer than the text rectangle scrolls so that the caret stays in view while editing, and shows the
+    // text's start otherwise.
     void followCaret();
 
     EditableText editor_;
@@ -107,6 +106,7 @@ private:
     double scrollOffset_ = 0;  // how far a long line is moved left
     double caretInBox_ = 0;    // the caret's place in the text rectangle at the last move
     std::size_t shownStart_ = 0;  // where the part of the text laid out started then
+    mutable gfx::UnwrappedText laidOut_;
     std::weak_ptr<TextFieldDelegate> delegate_;
     std::shared_ptr<View> accessory_;
 };

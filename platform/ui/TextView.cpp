@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <velk/gfx/AttributedString.hpp>
 #include <velk/gfx/Canvas.hpp>
 #include <velk/ui/Caret.hpp>
 #include <velk/ui/Keyboard.hpp>
+#include <velk/ui/TextExcerpt.hpp>
 #include <velk/ui/InterfaceClass.hpp>
 
 namespace velk::ui {
@@ -126,52 +128,52 @@ void TextView::touchesEnded(const TouchSet& touches, const Event& event) {
     if (editable_) becomeFirstResponder();
 }
 
-TextExcerpt TextView::excerpt() const {
-    return TextExcerpt::around(editor_.text(), editor_.selectionBytes().first, kShownBytes);
-}
+double TextView::textWidth() const { return bounds().width() - inset_.left - inset_.right; }
 
-gfx::AttributedString TextView::shownText(const TextExcerpt& shown) const {
-    if (shown.start == shown.end) return {};
+gfx::WrappedText& TextView::laidOut() const {
+    const std::string& text = editor_.text();
+    TextExcerpt shown = TextExcerpt::around(text, editor_.selectionBytes().first, kShownBytes);
+    // From where a line laid out already starts, the lines after it are kept.
+    if (shown.start > 0) shown.start = laidOut_.lineStart(shown.start);
     gfx::TextAttributes attributes;
     attributes.font = font_;
     attributes.color = textColor_;
-    return gfx::AttributedString(editor_.text().substr(shown.start, shown.end - shown.start), attributes);
-}
-
-gfx::TextOptions TextView::textOptions(const TextExcerpt& shown) const {
     gfx::TextOptions options;
     options.alignment = alignment_;
-    options.direction = shown.direction(editor_.text());
-    return options;
+    options.direction = shown.direction(text);
+    // What shows is settled; lines a change moved below it are laid out again when scrolled to.
+    const double bottom = isScrollEnabled() ? contentOffset().y + bounds().height() - inset_.top
+                                            : std::numeric_limits<double>::infinity();
+    laidOut_.update(text, shown.start, shown.end, attributes, textWidth(), options, bottom);
+    return laidOut_;
 }
 
-double TextView::textWidth() const { return bounds().width() - inset_.left - inset_.right; }
-
-gfx::Size TextView::textSize() const {
-    const TextExcerpt shown = excerpt();
-    const gfx::AttributedString text = shownText(shown);
-    gfx::Size size = text.isEmpty() ? gfx::Size{0, font_.lineHeight()} : text.boundingSize(textWidth(), textOptions(shown));
-    return {std::ceil(size.width), std::ceil(size.height)};
-}
+double TextView::textHeight() const { return std::ceil(laidOut().height()); }
 
 gfx::Size TextView::intrinsicContentSize() const {
     if (isScrollEnabled()) return {kNoIntrinsicMetric, kNoIntrinsicMetric};
-    return {kNoIntrinsicMetric, textSize().height + inset_.top + inset_.bottom};
+    return {kNoIntrinsicMetric, textHeight() + inset_.top + inset_.bottom};
 }
 
 void TextView::layoutSubviews() {
     ScrollView::layoutSubviews();
-    setContentSize({bounds().width(), textSize().height + inset_.top + inset_.bottom});
+    setContentSize({bounds().width(), textHeight() + inset_.top + inset_.bottom});
     if (caretToShow_ && isScrollEnabled() && isFirstResponder()) scrollToCaret();
     caretToShow_ = false;
 }
 
-gfx::Rect TextView::caretRect() const {
-    const TextExcerpt shown = excerpt();
-    return Caret::rect(shownText(shown), shown.clamp(editor_.selectionBytes().first), textArea(), textOptions(shown), font_);
+gfx::Rect TextView::caretRect(std::size_t byte) const {
+    if (editor_.text().empty()) {
+        gfx::TextOptions options;
+        options.alignment = alignment_;
+        return Caret::rect({}, 0, textArea(), options, font_);
+    }
+    return laidOut().caretRect(byte).offsetBy(inset_.left, inset_.top);
 }
 
-gfx::Rect TextView::textArea() const { return {inset_.left, inset_.top, textWidth(), textSize().height}; }
+gfx::Rect TextView::caretRect() const { return caretRect(editor_.selectionBytes().first); }
+
+gfx::Rect TextView::textArea() const { return {inset_.left, inset_.top, textWidth(), textHeight()}; }
 
 void TextView::scrollToCaret() {
     // The least move that shows the caret's line with the inset around it.
@@ -185,14 +187,11 @@ void TextView::scrollToCaret() {
 }
 
 void TextView::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
-    const TextExcerpt shown = excerpt();
-    const gfx::AttributedString drawn = shownText(shown);
-    const gfx::TextOptions options = textOptions(shown);
-    const gfx::Rect area = textArea();
-    canvas.drawText(drawn, area, options);
+    canvas.drawText(laidOut(), {inset_.left, inset_.top});
     if (!isFirstResponder()) return;
     const auto [first, last] = editor_.selectionBytes();
-    Caret::draw(canvas, drawn, shown.clamp(first), shown.clamp(last), area, options, font_, tintColor());
+    const gfx::Rect from = caretRect(first);
+    Caret::draw(canvas, from, last > first ? caretRect(last) : from, last > first, textArea(), font_, tintColor());
 }
 
 void TextView::describe(InterfaceClass<TextView>& c) {

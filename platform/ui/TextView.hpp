@@ -6,9 +6,9 @@
 #include <velk/gfx/Font.hpp>
 #include <velk/gfx/TextOptions.hpp>
 #include <velk/gfx/TextAlignment.hpp>
+#include <velk/gfx/WrappedText.hpp>
 #include <velk/ui/EditableText.hpp>
 #include <velk/ui/ScrollView.hpp>
-#include <velk/ui/TextExcerpt.hpp>
 #include <velk/ui/TextInput.hpp>
 #include <velk/ui/TextViewDelegate.hpp>
 
@@ -77,14 +77,15 @@ private:
     // An edit or a key scrolls the caret into view.
     void showCaret();
     void scrollToCaret();
-    gfx::Size textSize() const;
+    double textHeight() const;
     double textWidth() const;
     // Where the text is drawn, in the content's coordinates.
     gfx::Rect textArea() const;
-    // What is laid out: all of a text of a few pages, the pages around the caret of a longer one.
-    TextExcerpt excerpt() const;
-    gfx::AttributedString shownText(const TextExcerpt& shown) const;
-    gfx::TextOptions textOptions(const TextExcerpt& shown) const;
+    // The text as laid out now: all of a text of a few pages, the pages around the caret of a longer one, kept from
+    // one change to the next so that a key lays out only the lines around it.
+    gfx::WrappedText& laidOut() const;
+    // Where the caret stands before a byte of the text, in the content's coordinates.
+    gfx::Rect caretRect(std::size_t byte) const;
 
     EditableText editor_;
     gfx::Font font_ = gfx::Font::systemFont(12);
@@ -93,6 +94,7 @@ private:
     gfx::EdgeInsets inset_{8, 5, 8, 5};
     bool editable_ = true;
     bool caretToShow_ = false;
+    mutable gfx::WrappedText laidOut_;
     std::weak_ptr<TextViewDelegate> delegate_;
     std::shared_ptr<View> accessory_;
 };

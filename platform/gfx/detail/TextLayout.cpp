@@ -194,7 +194,8 @@ const std::vector<TextLayout::Line>& TextLayout::lines() const {
         pango_layout_iter_get_line_extents(iter, &ink, &logical);
         lines_.push_back({pango_layout_iter_get_line_readonly(iter), logical.x, pango_layout_iter_get_baseline(iter),
                           std::min(ink.y, logical.y), std::max(ink.y + ink.height, logical.y + logical.height),
-                          std::min(ink.x, logical.x), std::max(ink.x + ink.width, logical.x + logical.width)});
+                          std::min(ink.x, logical.x), std::max(ink.x + ink.width, logical.x + logical.width),
+                          logical.y, logical.height});
     } while (pango_layout_iter_next_line(iter));
     pango_layout_iter_free(iter);
     return lines_;
@@ -243,15 +244,34 @@ std::size_t TextLayout::draw(cairo_t* cr, Point origin, const std::function<bool
     } else {
         for (const Line& line : all) {
             if (line.bottom <= from || line.top >= to) continue;
-            clipped(reach(line.left, line.top, line.right, line.bottom), [&] {
-                cairo_move_to(cr, origin.x + static_cast<double>(line.x) / PANGO_SCALE,
-                              origin.y + static_cast<double>(line.baseline) / PANGO_SCALE);
-                pango_cairo_show_layout_line(cr, line.line);
-            });
+            showLine(cr, line, origin, clipFor);
         }
     }
     cairo_restore(cr);
     return drawn;
+}
+
+void TextLayout::showLine(cairo_t* cr, const Line& line, Point origin, const std::function<bool(const Rect&)>& clipFor) const {
+    const auto points = [](int units) { return static_cast<double>(units) / PANGO_SCALE; };
+    const Rect ink{origin.x + points(line.left), origin.y + points(line.top), points(line.right - line.left),
+                   points(line.bottom - line.top)};
+    const bool saved = clipFor && clipFor(ink);
+    cairo_move_to(cr, origin.x + points(line.x), origin.y + points(line.baseline));
+    pango_cairo_show_layout_line(cr, line.line);
+    if (saved) cairo_restore(cr);
+}
+
+int TextLayout::lineCount() const { return empty_ ? 0 : static_cast<int>(lines().size()); }
+
+TextLayout::LineMetrics TextLayout::lineMetrics(int index) const {
+    const Line& line = lines().at(static_cast<std::size_t>(index));
+    const auto start = static_cast<std::size_t>(std::max(0, line.line->start_index));
+    return {start > lead_ ? start - lead_ : 0, static_cast<double>(line.logicalTop) / PANGO_SCALE,
+            static_cast<double>(line.logicalHeight) / PANGO_SCALE, line.line->resolved_dir == PANGO_DIRECTION_RTL};
+}
+
+void TextLayout::drawLine(cairo_t* cr, int index, Point origin, const std::function<bool(const Rect&)>& clipFor) const {
+    showLine(cr, lines().at(static_cast<std::size_t>(index)), origin, clipFor);
 }
 
 }  // namespace velk::gfx::detail

@@ -36,6 +36,18 @@ public:
     // saved cairo's state to do so.
     std::size_t draw(cairo_t* cr, Point origin, const std::function<bool(const Rect&)>& clipFor = {}) const;
 
+    // Its lines, for text laid out a line at a time (WrappedText): where each starts in the text, its logical top
+    // and height, and whether its paragraph runs right to left.
+    struct LineMetrics {
+        std::size_t start;
+        double top, height;
+        bool rightToLeft;
+    };
+    int lineCount() const;
+    LineMetrics lineMetrics(int index) const;
+    // Draws one line, the layout's top-left at `origin`.
+    void drawLine(cairo_t* cr, int index, Point origin, const std::function<bool(const Rect&)>& clipFor = {}) const;
+
     // A pango description of the font, sized in points through absolute sizes. Caller frees it.
     static PangoFontDescription* describe(const Font& font);
     // Sets the options every context of ours has.
@@ -55,8 +67,11 @@ private:
         int x, baseline;
         int top, bottom;  // its ink and logical extents together
         int left, right;
+        int logicalTop, logicalHeight;
     };
     const std::vector<Line>& lines() const;
+    // Shows a line, its clip narrowed by `clipFor` where that asks.
+    void showLine(cairo_t* cr, const Line& line, Point origin, const std::function<bool(const Rect&)>& clipFor) const;
 
     PangoLayout* layout_ = nullptr;
     mutable std::vector<Line> lines_;  // measured at the first drawing

@@ -387,6 +387,74 @@ TEST_F(HostInputTest, TheCaretStaysInsideItsInputThroughALongText) {
     EXPECT_TRUE(caretShown());
 }
 
+// Ends editing at the return key, as the report form's fields do.
+class ResignsOnReturn : public TextFieldDelegate {
+public:
+    bool textFieldShouldReturn(TextField& field) override {
+        field.resignFirstResponder();
+        return false;
+    }
+};
+
+// A field longer than its text nobody is editing shows the start of its text inside its text rectangle, whether it
+// was filled in by the program or the user's editing just ended: its picture there is that of a field holding only
+// the text's first characters. While editing, the caret stays in the text rectangle.
+TEST_F(HostInputTest, ALongLineNobodyEditsShowsItsStartInItsTextRectangle) {
+    const std::string address = "ann.christina.westerhagen@research-department.example.org";
+    auto resigns = std::make_shared<ResignsOnReturn>();
+    auto field = std::make_shared<TextField>(gfx::Rect{20, 400, 200, 40});
+    auto prefix = std::make_shared<TextField>(gfx::Rect{20, 460, 200, 40});
+    for (const auto& f : {field, prefix}) {
+        f->setBorderStyle(TextField::BorderStyle::roundedRect);
+        f->setDelegate(resigns);
+        window->addSubview(f);
+    }
+    prefix->setText(address.substr(0, 13));
+    // The field's left part as drawn, from its edge over the text rectangle's inset (7 points) to well into the text.
+    const auto leftPart = [&](const TextField& f, double width = 60) {
+        const gfx::Image picture = window->snapshot();
+        const double scale = picture.scale();
+        std::vector<std::uint32_t> pixels;
+        for (int y = static_cast<int>(f.frame().minY() * scale); y < static_cast<int>(f.frame().maxY() * scale); ++y)
+            for (int x = static_cast<int>(f.frame().minX() * scale); x < static_cast<int>((f.frame().minX() + width) * scale); ++x)
+                pixels.push_back(picture.pixel(x, y));
+        return pixels;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> fill;
+    };
+    const Case cases[] = {
+        {"filled in by the program", [&] { field->setText(address); }},
+        {"typed, then return", [&] {
+             driver.tap(*field);
+             window->insertText(address);
+             window->pressKey(Key::enter);
+         }},
+        {"typed, then another input tapped", [&] {
+             driver.tap(*field);
+             window->insertText(address);
+             driver.tap(*name);
+             name->resignFirstResponder();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        field->setText("");
+        c.fill();
+        ASSERT_FALSE(field->isEditing());
+        EXPECT_EQ(field->text(), address);
+        EXPECT_TRUE(leftPart(*field) == leftPart(*prefix));
+    }
+
+    driver.tap(*field);
+    window->layoutIfNeeded();
+    EXPECT_GT(field->caretRect().minX(), field->bounds().width() / 2);
+    EXPECT_LT(field->caretRect().maxX(), field->bounds().width());
+    EXPECT_FALSE(leftPart(*field) == leftPart(*prefix)) << "editing, the line shows the caret at the end";
+    EXPECT_TRUE(leftPart(*field, 6.5) == leftPart(*prefix, 6.5)) << "and nothing of it under the border";
+}
+
 // Whatever size the host asks for, the window takes one it can draw, says so, and draws it or nothing.
 TEST_F(HostInputTest, AnAbsurdSizeIsClampedAndTheSnapshotNeverFails) {
     const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
