@@ -4,8 +4,8 @@
 // agent's shape: the calling thread hands each request to a network thread of its own, which sleeps in curl's poll
 // until then, makes the transfer and hands the reply on. What the agent has done before its own start point, the
 // peer does too, untimed: curl set up, its multi handle made on the network thread, a handle configured once, and the
-// receiving thread started with its heap in place and awake for the reply. Its threads wait and ask the scheduler
-// for short slices as the agent's network threads do.
+// receiving thread started with its heap in place and awake for the reply. Its threads wait as the agent's network
+// threads do.
 //
 //   config URL API_KEY                    the configuration request
 //   multipart FILE URL TOKEN_URL TOKEN_BODY MIME NAME [FIELD=VALUE...]   a form with the file as its last part
@@ -41,7 +41,6 @@
 #include <vector>
 
 #include <velk/base/detail/AwakeWait.hpp>
-#include <velk/base/detail/ShortSlice.hpp>
 
 namespace {
 
@@ -70,7 +69,6 @@ public:
     // Returns once the thread is ready, so its start is not part of any timed work.
     explicit Receiver(bool parse) : parse_(parse), thread_([this] {
         prepareHeap();
-        velk::base::detail::ShortSlice::request();
         receive();
     }) {
         std::unique_lock lock(mutex_);
@@ -245,7 +243,6 @@ private:
         curl_multi_poll(multi_, nullptr, 0, 0, nullptr);
         setUp();
         prepareHeap();
-        velk::base::detail::ShortSlice::request();
         {
             std::lock_guard lock(mutex_);
             ready_ = true;
