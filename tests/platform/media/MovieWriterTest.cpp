@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <future>
+#include <thread>
 
 #include "MediaSamples.hpp"
 #include "MovieInspection.hpp"
@@ -10,6 +12,7 @@
 #include <velk/media/MovieWriter.hpp>
 #include <velk/media/PixelBufferAdaptor.hpp>
 #include "support/TempDir.hpp"
+#include "support/ThreadScheduling.hpp"
 
 namespace velk::media {
 namespace {
@@ -213,6 +216,44 @@ TEST_F(MovieWriterTest, TheQueueStaysBoundedARealTimeInputCountsWhatItDropsAndOt
         ASSERT_TRUE(movie.video) << c.name;
         EXPECT_EQ(movie.video->decodedFrames, accepted) << c.name;
     }
+}
+
+// A real-time movie's encoder stands back from the threads that feed it by its host's measure: a host at a lower
+// priority is never raised, one near the lowest goes to the lowest; any other movie's keeps the host's.
+TEST_F(MovieWriterTest, ARealTimeEncoderStandsBackFromItsHostsNicenessOthersKeepIt) {
+    struct Case {
+        int hostNice;
+        bool realTime;
+        int encoderNice;
+    };
+    const Case cases[] = {{0, true, 10}, {15, true, 19}, {19, true, 19}, {-5, true, 5}, {5, false, 5}};
+    int ran = 0;
+    for (const Case& c : cases) {
+        const std::string name = "nice" + std::to_string(c.hostNice) + (c.realTime ? "-live.mp4" : ".mp4");
+        SCOPED_TRACE(name);
+        bool permitted = false;
+        std::shared_ptr<MovieWriter> writer;
+        std::promise<testing::ThreadScheduling> encoder;
+        // On a thread of its own, so that the runner's niceness stays as it was.
+        std::thread host([&] {
+            permitted = testing::setThreadScheduling({SCHED_OTHER, c.hostNice});
+            if (!permitted) return;
+            writer = makeWriter(name);
+            auto input = MovieWriterInput::makeVideo({.width = 64, .height = 64});
+            input->setExpectsMediaDataInRealTime(c.realTime);
+            writer->addInput(input);
+            writer->startWriting([&] { encoder.set_value(testing::threadScheduling()); });
+        });
+        host.join();
+        if (!permitted) continue;  // a higher priority, without the privilege to ask for one
+        ++ran;
+        auto opened = encoder.get_future();
+        ASSERT_EQ(opened.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_EQ(opened.get(), (testing::ThreadScheduling{SCHED_OTHER, c.encoderNice}));
+        writer->cancelWriting();
+        finish(*writer);
+    }
+    if (ran == 0) GTEST_SKIP() << "this system permits no change of a thread's niceness";
 }
 
 TEST_F(MovieWriterTest, ACancelledMovieLeavesNoFile) {
