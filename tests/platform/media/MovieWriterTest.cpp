@@ -2,8 +2,16 @@
 #include <sched.h>
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <future>
+#include <mutex>
 #include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 #include "MediaSamples.hpp"
 #include "MovieInspection.hpp"
@@ -20,6 +28,44 @@ namespace {
 using testing::inspectMovie;
 using testing::makeFrame;
 using testing::makeTone;
+
+// What libav reports, through a log callback as a host that uses libav sets one.
+class LibavLog {
+public:
+    struct Line {
+        int level;
+        std::string text;
+    };
+    // Takes libav's log, at the level the host asks for, until it goes.
+    explicit LibavLog(int hostLevel) {
+        av_log_set_level(hostLevel);
+        av_log_set_callback(&record);
+    }
+    ~LibavLog() {
+        av_log_set_callback(&av_log_default_callback);
+        av_log_set_level(AV_LOG_INFO);
+    }
+    static std::vector<Line> lines() {
+        std::lock_guard lock(mutex());
+        return heard();
+    }
+
+private:
+    static void record(void*, int level, const char* format, va_list arguments) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, arguments);
+        std::lock_guard lock(mutex());
+        heard().push_back({level, text});
+    }
+    static std::mutex& mutex() {
+        static std::mutex shared;
+        return shared;
+    }
+    static std::vector<Line>& heard() {
+        static std::vector<Line> lines;
+        return lines;
+    }
+};
 
 class MovieWriterTest : public ::testing::Test {
 protected:
@@ -254,6 +300,33 @@ TEST_F(MovieWriterTest, ARealTimeEncoderStandsBackFromItsHostsNicenessOthersKeep
         finish(*writer);
     }
     if (ran == 0) GTEST_SKIP() << "this system permits no change of a thread's niceness";
+}
+
+// libav's level is the host's: the writer's encoders and its file report their statistics and steps below libav's
+// default level (information), where a host's log shows them only when it asks for more.
+TEST_F(MovieWriterTest, ItReportsBelowLibavsDefaultLevelWhichStaysTheHosts) {
+    const LibavLog log(AV_LOG_VERBOSE);
+    auto writer = makeWriter("reports.mp4");
+    writer->setShouldOptimizeForNetworkUse(true);  // the index moved ahead of the media, as the upload copy has it
+    auto video = MovieWriterInput::makeVideo({.width = 64, .height = 64});
+    auto audio = MovieWriterInput::makeAudio({});
+    writer->addInput(video);
+    writer->addInput(audio);
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSession(MediaTime::zero());
+    auto pool = PixelBufferPool::create(64, 64);
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(video->append(SampleBuffer::makeVideo(makeFrame(*pool, i), MediaTime::make(i, 30))));
+    }
+    for (int block = 0; block * 1024 < 44100; ++block) ASSERT_TRUE(audio->append(makeTone(block * 1024 / 44100.0, 1024)));
+    finish(*writer);
+    ASSERT_EQ(writer->status(), MovieWriter::Status::completed) << writer->error()->description;
+
+    EXPECT_EQ(av_log_get_level(), AV_LOG_VERBOSE);
+    EXPECT_TRUE(inspectMovie(dir.file("reports.mp4")).indexAtFront);
+    const auto lines = LibavLog::lines();
+    EXPECT_FALSE(lines.empty()) << "the encoders' statistics are still there for a host that asks";
+    for (const auto& line : lines) EXPECT_GT(line.level, AV_LOG_INFO) << line.text;
 }
 
 TEST_F(MovieWriterTest, ACancelledMovieLeavesNoFile) {
