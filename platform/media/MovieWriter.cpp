@@ -25,8 +25,9 @@ namespace {
 // Buffers an input may have waiting for the encoder before it reports itself not ready.
 constexpr int kMaxPendingVideo = 8;
 constexpr int kMaxPendingAudio = 64;
-// How far a real-time movie's encoder stands back from the threads that feed it, in niceness above theirs.
-constexpr int kRealTimeEncoderNiceness = 10;
+// How far a real-time movie's encoder stands back from the threads that feed it, in niceness above theirs: a little,
+// as with every processor taken by other programs, an encoder that stands back further falls behind the frames.
+constexpr int kRealTimeEncoderNiceness = 3;
 constexpr int kLowestNiceness = 19;
 
 int evenDown(int size) {

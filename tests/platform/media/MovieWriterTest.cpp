@@ -272,7 +272,7 @@ TEST_F(MovieWriterTest, ARealTimeEncoderStandsBackFromItsHostsNicenessOthersKeep
         bool realTime;
         int encoderNice;
     };
-    const Case cases[] = {{0, true, 10}, {15, true, 19}, {19, true, 19}, {-5, true, 5}, {5, false, 5}};
+    const Case cases[] = {{0, true, 3}, {12, true, 15}, {17, true, 19}, {19, true, 19}, {-5, true, -2}, {5, false, 5}};
     int ran = 0;
     for (const Case& c : cases) {
         const std::string name = "nice" + std::to_string(c.hostNice) + (c.realTime ? "-live.mp4" : ".mp4");
