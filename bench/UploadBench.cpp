@@ -4,16 +4,14 @@
 // in a process of its own, so each side's peak memory is its own. Goals: within 1.1 x the program's time, and a
 // peak memory that does not grow with the file (under 32 MiB).
 //
-// Both sides do the same work in their process, in the same shape: the calling thread hands each request to a network
-// thread that sleeps until then and makes the transfer. The upload-token request comes first, then the upload, of
-// which only the upload is timed (so neither side's first request, with its cold code and first allocations, is in
-// the figure), from the call to its reply read on another thread: the agent's completion, called on its completions' thread after it
-// parsed the reply, and the program's waiting thread, which parses it likewise (the multipart reply; the PUT's is
-// not parsed). The ratio is the median of per-pair ratios; the pairs alternate which side goes first. A 1 MB
-// upload takes about 2 ms, where the noise of a shared machine is as large as the difference worth seeing, so that
-// size gets many more (cheap) pairs.
-//
-// The program's side, from the call that hands the upload over (velk-request-peer).
+// Both sides do the same work in their process, in the same shape: the calling thread hands each request to a
+// network thread that sleeps until then and makes the transfer. The upload-token request comes first, then the
+// upload, of which only the upload is timed (so neither side's first request, with its cold code and first
+// allocations, is in the figure), from the call that hands it over to its reply read on another thread: the agent's
+// completion, called on its completions' thread after it parsed the reply, and the program's waiting thread, which
+// parses it likewise (the multipart reply; the PUT's is not parsed). The ratio is the median of per-pair ratios; the
+// pairs alternate which side goes first. A 1 MB upload takes about 2 ms, where the noise of a shared machine is as
+// large as the difference worth seeing, so that size gets many more (cheap) pairs.
 //
 // Run without arguments. `--multipart FILE URL [COUNT]` and `--put FILE URL [COUNT]` are the agent's side: the
 // token request, then COUNT uploads (one by default) one after another, printing each exchange's seconds from
