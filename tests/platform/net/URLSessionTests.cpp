@@ -243,7 +243,7 @@ TEST_F(URLSessionTest, AddressesThatDoNotParseOrAreNotHTTPFailAtOnce) {
         auto outcome = waiter.send(URLRequest(c.address));
         ASSERT_TRUE(outcome.error);
         EXPECT_EQ(outcome.error->code, c.code);
-        EXPECT_FALSE(outcome.error->description.empty());
+        EXPECT_NE(outcome.error->description.find("\"" + c.address + "\""), std::string::npos) << outcome.error->description;
         EXPECT_TRUE(outcome.onCallbackQueue);
     }
     EXPECT_TRUE(server.requests().empty());
