@@ -357,25 +357,17 @@ int main(int argc, char** argv) {
     std::vector<double> busy, hostRequest, busyRatios, process, curlProcess, processRatios;
     std::vector<double> request, peer, requestRatios, curlExchange, curlRatios;
     for (int round = 0; round < kRounds; ++round) {
-        // Each pair back to back, the order turned round every other round.
+        // Each pair's two sides back to back, the order turned round every other round.
         std::optional<Startup> host;
         std::optional<CurlRun> curl;
         std::optional<double> ours, theirs;
-        const auto runOurs = [&] {
-            host = runHostProcess(self, url);
-            ours = runTimed({VELK_REQUEST_AGENT, url, kApiKey});
+        const auto inTurn = [round](const std::function<void()>& first, const std::function<void()>& second) {
+            (round % 2 == 0 ? first : second)();
+            (round % 2 == 0 ? second : first)();
         };
-        const auto runTheirs = [&] {
-            curl = runCurl(url);
-            theirs = runTimed({VELK_REQUEST_PEER, "config", url + kConfigPath, kApiKey});
-        };
-        if (round % 2 == 0) {
-            runOurs();
-            runTheirs();
-        } else {
-            runTheirs();
-            runOurs();
-        }
+        inTurn([&] { host = runHostProcess(self, url); }, [&] { curl = runCurl(url); });
+        inTurn([&] { ours = runTimed({VELK_REQUEST_AGENT, url, kApiKey}); },
+               [&] { theirs = runTimed({VELK_REQUEST_PEER, "config", url + kConfigPath, kApiKey}); });
         if (!host || !curl || !ours || !theirs) {
             std::fprintf(stderr, "velk-bench-startup: a %s run failed\n",
                          !host ? "host" : !curl ? "curl" : !ours ? "velk-request-agent" : "velk-request-peer");
