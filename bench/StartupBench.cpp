@@ -9,9 +9,10 @@
 // cannot avoid.
 //
 // "configuration request": the agent's request (velk-request-agent, from its console line naming the request to
-// the reply parsed on the completions' thread) against a plain libcurl program making the same request, parsing
-// the reply with the same JSON library and handing it to a waiting thread (velk-request-peer, from the handle's
-// creation to the reply parsed on the receiving thread). Goal <= 1.2. curl's own `time_total` for the request, which
+// the reply parsed on the completions' thread) against a plain libcurl program of the agent's shape making the same
+// request: it hands the request to a network thread of its own that sleeps until then, makes it there and hands the
+// reply to a waiting thread, which parses it with the same JSON library (velk-request-peer, from the request handed
+// over to the reply parsed on the receiving thread). Goal <= 1.2. curl's own `time_total` for the request, which
 // leaves out the handle's set-up, the parse and the hand-over, is a row for reference. A row without a goal sets
 // the host's whole process (loading the library included) beside curl's. Every ratio is the median of per-round
 // ratios, each round running both sides back to back in alternating order, so both see the same machine.
@@ -356,25 +357,17 @@ int main(int argc, char** argv) {
     std::vector<double> busy, hostRequest, busyRatios, process, curlProcess, processRatios;
     std::vector<double> request, peer, requestRatios, curlExchange, curlRatios;
     for (int round = 0; round < kRounds; ++round) {
-        // Each pair back to back, the order turned round every other round.
+        // Each pair's two sides back to back, the order turned round every other round.
         std::optional<Startup> host;
         std::optional<CurlRun> curl;
         std::optional<double> ours, theirs;
-        const auto runOurs = [&] {
-            host = runHostProcess(self, url);
-            ours = runTimed({VELK_REQUEST_AGENT, url, kApiKey});
+        const auto inTurn = [round](const std::function<void()>& first, const std::function<void()>& second) {
+            (round % 2 == 0 ? first : second)();
+            (round % 2 == 0 ? second : first)();
         };
-        const auto runTheirs = [&] {
-            curl = runCurl(url);
-            theirs = runTimed({VELK_REQUEST_PEER, "config", url + kConfigPath, kApiKey});
-        };
-        if (round % 2 == 0) {
-            runOurs();
-            runTheirs();
-        } else {
-            runTheirs();
-            runOurs();
-        }
+        inTurn([&] { host = runHostProcess(self, url); }, [&] { curl = runCurl(url); });
+        inTurn([&] { ours = runTimed({VELK_REQUEST_AGENT, url, kApiKey}); },
+               [&] { theirs = runTimed({VELK_REQUEST_PEER, "config", url + kConfigPath, kApiKey}); });
         if (!host || !curl || !ours || !theirs) {
             std::fprintf(stderr, "velk-bench-startup: a %s run failed\n",
                          !host ? "host" : !curl ? "curl" : !ours ? "velk-request-agent" : "velk-request-peer");

@@ -4,13 +4,14 @@
 // in a process of its own, so each side's peak memory is its own. Goals: within 1.1 x the program's time, and a
 // peak memory that does not grow with the file (under 32 MiB).
 //
-// Both sides do the same work in their process: the upload-token request, then the upload, of which only the
-// upload is timed (so neither side's first request, with its cold code and first allocations, is in the figure),
-// up to its reply read on another thread: the agent's completion, called on its completions' thread after it
-// parsed the reply, and the program's waiting thread, which parses it likewise (the multipart reply; the PUT's is
-// not parsed). The ratio is the median of per-pair ratios; the pairs alternate which side goes first. A 1 MB
-// upload takes about 2 ms, where the noise of a shared machine is as large as the difference worth seeing, so that
-// size gets many more (cheap) pairs.
+// Both sides do the same work in their process, in the same shape: the calling thread hands each request to a
+// network thread that sleeps until then and makes the transfer. The upload-token request comes first, then the
+// upload, of which only the upload is timed (so neither side's first request, with its cold code and first
+// allocations, is in the figure), from the call that hands it over to its reply read on another thread: the agent's
+// completion, called on its completions' thread after it parsed the reply, and the program's waiting thread, which
+// parses it likewise (the multipart reply; the PUT's is not parsed). The ratio is the median of per-pair ratios; the
+// pairs alternate which side goes first. A 1 MB upload takes about 2 ms, where the noise of a shared machine is as
+// large as the difference worth seeing, so that size gets many more (cheap) pairs.
 //
 // Run without arguments. `--multipart FILE URL [COUNT]` and `--put FILE URL [COUNT]` are the agent's side: the
 // token request, then COUNT uploads (one by default) one after another, printing each exchange's seconds from
@@ -127,8 +128,8 @@ std::optional<Sample> runOurs(const std::string& self, bool multipart, const std
     return Sample{seconds, run.peakMiB};
 }
 
-// The program's side: the same token request first (as the agent makes it), then the upload, timed from its
-// handle's set-up to the reply read on the waiting thread.
+// The program's side: the same token request first (as the agent makes it), then the upload, timed from the upload
+// handed to its network thread to the reply read on the waiting thread.
 std::optional<Sample> runPeer(bool multipart, const std::string& file, const std::string& url) {
     const base::Value token =
         AppManager::tempTokenParameters(kMimeType, kFileName, kIdentity.orgId, kIdentity.proId, kIdentity.version);

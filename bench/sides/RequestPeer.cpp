@@ -1,9 +1,11 @@
 // velk-request-peer: the agent's exchanges as a plain libcurl program makes them, the floor the agent's rows are
-// held to. Each mode times from the transfer's handle creation to its reply handed to a waiting thread, which
-// parses it with the same JSON library where the agent parses it, and prints the seconds. What the agent has
-// done before its own start point, the peer does too, untimed: curl set up, its multi handle made, a handle
-// configured once, and the receiving thread started with its heap in place and awake for the reply. Its threads
-// wait and ask the scheduler for short slices as the agent's network threads do.
+// held to. Each mode times from the request handed to its network thread to its reply handed to a waiting thread,
+// which parses it with the same JSON library where the agent parses it, and prints the seconds. The program has the
+// agent's shape: the calling thread hands each request to a network thread of its own, which sleeps in curl's poll
+// until then, makes the transfer and hands the reply on. What the agent has done before its own start point, the
+// peer does too, untimed: curl set up, its multi handle made on the network thread, a handle configured once, and the
+// receiving thread started with its heap in place and awake for the reply. Its threads wait as the agent's network
+// threads do.
 //
 //   config URL API_KEY                    the configuration request
 //   multipart FILE URL TOKEN_URL TOKEN_BODY MIME NAME [FIELD=VALUE...]   a form with the file as its last part
@@ -29,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -38,7 +41,6 @@
 #include <vector>
 
 #include <velk/base/detail/AwakeWait.hpp>
-#include <velk/base/detail/ShortSlice.hpp>
 
 namespace {
 
@@ -67,7 +69,6 @@ public:
     // Returns once the thread is ready, so its start is not part of any timed work.
     explicit Receiver(bool parse) : parse_(parse), thread_([this] {
         prepareHeap();
-        velk::base::detail::ShortSlice::request();
         receive();
     }) {
         std::unique_lock lock(mutex_);
@@ -77,15 +78,18 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    void hand(std::string body) {
+    // The reply's body, or nothing when the exchange failed.
+    void hand(std::optional<std::string> body) {
         std::lock_guard lock(mutex_);
-        body_ = std::move(body);
+        answered_ = body.has_value();
+        body_ = std::move(body).value_or(std::string());
         handed_ = true;
         arrived_.notify_one();
     }
-    // The request went out: the thread stays on the processor for the reply, as the agent's completions' thread
-    // does, so the reply does not wait for a sleeping thread to wake (3 ms at most, while the processor is idle).
+    // A reply is coming: the thread stays on the processor for it, as the agent's completions' thread does, so the
+    // reply does not wait for a sleeping thread to wake (3 ms at most, only while a processor is idle).
     void expect() {
+        if (!velk::base::detail::AwakeWait::pays()) return;
         std::lock_guard lock(mutex_);
         expecting_ = true;
         arrived_.notify_one();
@@ -110,14 +114,19 @@ private:
         std::unique_lock lock(mutex_);
         ready_ = true;
         arrived_.notify_all();
-        arrived_.wait(lock, [this] { return body_.has_value() || expecting_; });
-        lock.unlock();
-        velk::base::detail::AwakeWait::until(handed_, Clock::now() + std::chrono::milliseconds(3));
-        lock.lock();
-        arrived_.wait(lock, [this] { return body_.has_value(); });
+        for (;;) {
+            arrived_.wait(lock, [this] { return body_.has_value() || expecting_; });
+            if (body_) break;
+            expecting_ = false;
+            lock.unlock();
+            velk::base::detail::AwakeWait::until(handed_, Clock::now() + std::chrono::milliseconds(3));
+            lock.lock();
+        }
         const std::string body = std::move(*body_);
         lock.unlock();
-        if (parse_) {
+        if (!answered_) {
+            ok_ = false;
+        } else if (parse_) {
             const nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
             ok_ = reply.is_object();
         } else {
@@ -133,6 +142,7 @@ private:
     bool ready_ = false;
     bool expecting_ = false;
     bool sent_ = false;  // the request went out in this turn of the transfer
+    bool answered_ = false;
     std::atomic<bool> handed_ = false;
     bool ok_ = false;
     Clock::time_point doneAt_;
@@ -144,21 +154,54 @@ struct Reply {
     std::string body;
 };
 
-// Runs transfers on this thread through a multi handle made before any is timed, as the agent's worker does
-// (an easy handle's own perform would make one, and its wake-up socket pair, inside the timed part).
-class Client {
+// The network thread: makes the transfers handed to it through a multi handle made before any is timed, and between
+// them sleeps in curl's poll until woken, as the agent's network worker does. Like that worker, it stays awake a
+// moment after a transfer and when told one is coming, only while a processor is idle.
+class Worker {
 public:
-    // Turned once idle, as the agent's worker turns its own before any request.
-    Client() : multi_(curl_multi_init()) {
-        int running = 0;
-        curl_multi_perform(multi_, &running);
-        curl_multi_poll(multi_, nullptr, 0, 0, nullptr);
+    // `setUp` runs on the thread before it first waits; returns once it has run.
+    explicit Worker(const std::function<void()>& setUp) : thread_([this, &setUp] { run(setUp); }) {
+        std::unique_lock lock(mutex_);
+        started_.wait(lock, [this] { return ready_; });
     }
-    ~Client() { curl_multi_cleanup(multi_); }
-    Client(const Client&) = delete;
-    Client& operator=(const Client&) = delete;
+    ~Worker() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            posted_ = true;
+        }
+        if (asleep_) curl_multi_wakeup(multi_);
+        thread_.join();
+        curl_multi_cleanup(multi_);
+    }
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
 
-    // `afterTurn` runs after each turn of the transfer.
+    // A request is about to be handed over, as the agent's caller says before it builds one.
+    void expect() {
+        if (!velk::base::detail::AwakeWait::pays()) return;
+        expected_ = true;
+        if (asleep_) curl_multi_wakeup(multi_);
+    }
+    // Runs `job` on the network thread.
+    void post(std::function<void()> job) {
+        {
+            std::lock_guard lock(mutex_);
+            job_ = std::move(job);
+            posted_ = true;
+        }
+        // Either the thread sees the job before it sleeps, or it is woken from its sleep.
+        if (asleep_) curl_multi_wakeup(multi_);
+    }
+    // Runs `job` on the network thread and waits for its result.
+    template <typename Result>
+    Result call(const std::function<Result()>& job) {
+        std::promise<Result> result;
+        post([&] { result.set_value(job()); });
+        return result.get_future().get();
+    }
+
+    // On the network thread: one transfer to its end; `afterTurn` runs after each turn of it.
     std::optional<Reply> perform(CURL* handle, const std::function<void()>& afterTurn = {}) {
         Reply reply;
         curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, keep);
@@ -181,20 +224,64 @@ public:
         return reply;
     }
 
-    // Makes the request and hands its reply (nothing, when it failed) to the receiver; prints the seconds from
-    // `start` to the reply read there.
-    int exchange(CURL* handle, Receiver& receiver, Clock::time_point start) {
+    // On the network thread: makes the request and hands its reply (nothing, when it failed) to the receiver.
+    void exchange(CURL* handle, Receiver& receiver) {
         std::optional<Reply> reply = perform(handle, [&receiver] { receiver.expectIfSent(); });
-        const bool answered = reply && reply->status == 200;
-        receiver.hand(answered ? std::move(reply->body) : std::string());
-        const std::optional<Clock::time_point> done = receiver.wait();
-        if (!answered || !done) return 1;
-        std::printf("%.6f\n", std::chrono::duration<double>(*done - start).count());
-        return 0;
+        if (reply && reply->status == 200) {
+            receiver.hand(std::move(reply->body));
+        } else {
+            receiver.hand(std::nullopt);
+        }
     }
 
 private:
-    CURLM* multi_;
+    void run(const std::function<void()>& setUp) {
+        multi_ = curl_multi_init();
+        // Turned once idle, as the agent's worker turns its own before any request.
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        curl_multi_poll(multi_, nullptr, 0, 0, nullptr);
+        setUp();
+        prepareHeap();
+        {
+            std::lock_guard lock(mutex_);
+            ready_ = true;
+        }
+        started_.notify_all();
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::lock_guard lock(mutex_);
+                if (stopping_) return;
+                job = std::exchange(job_, nullptr);
+                posted_ = false;
+            }
+            if (expected_.exchange(false)) awakeUntil_ = Clock::now() + std::chrono::milliseconds(3);
+            if (job) {
+                job();
+                // The next request of a chain comes soon after: awake for a millisecond, as the agent's worker is.
+                awakeUntil_ = Clock::now() + std::chrono::milliseconds(1);
+            }
+            velk::base::detail::AwakeWait::until(posted_, awakeUntil_);
+            asleep_ = true;
+            if (!posted_) curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+            asleep_ = false;
+        }
+    }
+
+    CURLM* multi_ = nullptr;
+    std::mutex mutex_;
+    std::condition_variable started_;
+    bool ready_ = false;
+    bool stopping_ = false;
+    std::function<void()> job_;
+    // A job is waiting (or the thread is stopping); set under the mutex.
+    std::atomic<bool> posted_{false};
+    // The thread is in, or about to enter, curl's poll and must be woken.
+    std::atomic<bool> asleep_{false};
+    std::atomic<bool> expected_{false};
+    Clock::time_point awakeUntil_{};
+    std::thread thread_;
 };
 
 curl_slist* configure(CURL* handle, const std::string& url, const std::string& apiKey) {
@@ -206,23 +293,38 @@ curl_slist* configure(CURL* handle, const std::string& url, const std::string& a
     return headers;
 }
 
+// Prints the seconds from `start` to the reply read on the receiving thread.
+int report(Receiver& receiver, Clock::time_point start) {
+    const std::optional<Clock::time_point> done = receiver.wait();
+    if (!done) return 1;
+    std::printf("%.6f\n", std::chrono::duration<double>(*done - start).count());
+    return 0;
+}
+
 int configuration(const std::string& url, const std::string& apiKey) {
-    Client client;
-    // A handle configured and dropped, as the agent's worker does once when it starts.
-    CURL* rehearsal = curl_easy_init();
-    curl_slist* rehearsed = configure(rehearsal, url, apiKey);
-    curl_easy_cleanup(rehearsal);
-    curl_slist_free_all(rehearsed);
+    // Made first, so that the network thread has let go of it when it goes.
     Receiver receiver(true);
+    // A handle configured and dropped, as the agent's worker does once when it starts.
+    Worker worker([&] {
+        CURL* rehearsal = curl_easy_init();
+        curl_slist* rehearsed = configure(rehearsal, url, apiKey);
+        curl_easy_cleanup(rehearsal);
+        curl_slist_free_all(rehearsed);
+    });
     // The agent says a request is coming before its console line names it.
+    worker.expect();
     receiver.expect();
     const auto start = Clock::now();
-    CURL* handle = curl_easy_init();
-    curl_slist* headers = configure(handle, url, apiKey);
-    const int result = client.exchange(handle, receiver, start);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(handle);
-    return result;
+    worker.post([&] {
+        CURL* handle = curl_easy_init();
+        curl_slist* headers = configure(handle, url, apiKey);
+        curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, Receiver::requestSent);
+        curl_easy_setopt(handle, CURLOPT_PREREQDATA, &receiver);
+        worker.exchange(handle, receiver);
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(handle);
+    });
+    return report(receiver, start);
 }
 
 // The agent's own choices for an upload, which any program may make: no wait for a 100-continue, and a buffer
@@ -354,22 +456,41 @@ curl_slist* stream(CURL* handle, Body& body, const std::string& contentType, boo
     return headers;
 }
 
+// An upload's handle and its header lists, given back once the network thread is done with them.
+struct UploadHandle {
+    CURL* curl = nullptr;
+    std::vector<curl_slist*> lists;
+    UploadHandle() = default;
+    UploadHandle(const UploadHandle&) = delete;
+    UploadHandle& operator=(const UploadHandle&) = delete;
+    ~UploadHandle() {
+        for (curl_slist* list : lists) curl_slist_free_all(list);
+        if (curl) curl_easy_cleanup(curl);
+    }
+};
+
 int upload(bool multipart, const std::vector<std::string>& arguments) {
     const std::string& file = arguments[0];
     const std::string& url = arguments[1];
-    Client client;
-    CURL* handle = curl_easy_init();
-    curl_easy_setopt(handle, CURLOPT_URL, arguments[2].c_str());
+    // What the network thread uses is made before it, so that it has let go of all of it when it goes.
+    UploadHandle handle;
     Body tokenBody(arguments[3], "");
-    curl_slist* json = stream(handle, tokenBody, "application/json", true);
-    // Read as the agent reads it, which also brings the JSON library's code in before the timed upload, as there.
-    const std::optional<Reply> token = client.perform(handle);
-    if (!token || token->status != 200 || !nlohmann::json::parse(token->body, nullptr, false).is_object()) return 1;
-
     Receiver receiver(multipart);
+    std::optional<Body> body;
+    Worker worker([] {});
+    const std::optional<Reply> token = worker.call<std::optional<Reply>>([&] {
+        handle.curl = curl_easy_init();
+        curl_easy_setopt(handle.curl, CURLOPT_URL, arguments[2].c_str());
+        handle.lists.push_back(stream(handle.curl, tokenBody, "application/json", true));
+        return worker.perform(handle.curl);
+    });
+    // Read as the agent reads it, which also brings the JSON library's code in before the timed upload, as there.
+    if (!token || token->status != 200 || !nlohmann::json::parse(token->body, nullptr, false).is_object()) {
+        receiver.hand(std::nullopt);
+        return 1;
+    }
+
     const auto start = Clock::now();
-    curl_easy_reset(handle);
-    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     std::string head, tail, contentType = arguments[4];
     if (multipart) {
         const std::string mark = boundary();
@@ -383,19 +504,20 @@ int upload(bool multipart, const std::vector<std::string>& arguments) {
                 "\"\r\nContent-Type: " + arguments[4] + "\r\n\r\n";
         tail = "\r\n--" + mark + "--\r\n";
     }
-    Body body(std::move(head), std::move(tail));
-    if (!body.open(file)) {
-        receiver.hand("");
+    body.emplace(std::move(head), std::move(tail));
+    if (!body->open(file)) {
+        receiver.hand(std::nullopt);
         return 1;
     }
-    curl_slist* headers = stream(handle, body, contentType, multipart);
-    curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, Receiver::requestSent);
-    curl_easy_setopt(handle, CURLOPT_PREREQDATA, &receiver);
-    const int result = client.exchange(handle, receiver, start);
-    curl_slist_free_all(headers);
-    curl_slist_free_all(json);
-    curl_easy_cleanup(handle);
-    return result;
+    worker.post([&] {
+        curl_easy_reset(handle.curl);
+        curl_easy_setopt(handle.curl, CURLOPT_URL, url.c_str());
+        handle.lists.push_back(stream(handle.curl, *body, contentType, multipart));
+        curl_easy_setopt(handle.curl, CURLOPT_PREREQFUNCTION, Receiver::requestSent);
+        curl_easy_setopt(handle.curl, CURLOPT_PREREQDATA, &receiver);
+        worker.exchange(handle.curl, receiver);
+    });
+    return report(receiver, start);
 }
 
 }  // namespace
@@ -403,8 +525,6 @@ int upload(bool multipart, const std::vector<std::string>& arguments) {
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    // This thread makes the transfers, as the agent's network worker does.
-    velk::base::detail::ShortSlice::request();
     if (arguments.size() == 3 && arguments[0] == "config") return configuration(arguments[1], arguments[2]);
     if (arguments.size() >= 7 && arguments[0] == "multipart") return upload(true, {arguments.begin() + 1, arguments.end()});
     if (arguments.size() == 6 && arguments[0] == "put") return upload(false, {arguments.begin() + 1, arguments.end()});

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 namespace velk::bench {
 namespace {
@@ -35,34 +36,51 @@ int ProcessRun::availableCores() {
     return CPU_COUNT(&allowed);
 }
 
-ProcessRun ProcessRun::run(const std::vector<std::string>& arguments, int cores) {
+ProcessRun ProcessRun::run(const std::vector<std::string>& arguments, int cores,
+                           const std::function<void(int input)>& feed) {
     std::vector<char*> argv;
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     ProcessRun result;
     int pipeEnds[2];
+    int inputEnds[2] = {-1, -1};
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return result;
+    if (feed && ::pipe2(inputEnds, O_CLOEXEC) != 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        return result;
+    }
     const cpu_set_t chosen = firstCores(cores);
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
         // Only async-signal-safe calls until exec: the parent may have threads.
         if (cores > 0) sched_setaffinity(0, sizeof chosen, &chosen);
-        const int nothing = ::open("/dev/null", O_RDONLY);
-        ::dup2(nothing, STDIN_FILENO);
+        const int input = feed ? inputEnds[0] : ::open("/dev/null", O_RDONLY);
+        ::dup2(input, STDIN_FILENO);
         ::dup2(pipeEnds[1], STDOUT_FILENO);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(pipeEnds[1]);
+    if (feed) ::close(inputEnds[0]);
     if (child < 0) {
         ::close(pipeEnds[0]);
+        if (feed) ::close(inputEnds[1]);
         return result;
+    }
+    std::thread feeder;
+    if (feed) {
+        feeder = std::thread([&feed, input = inputEnds[1]] {
+            feed(input);
+            ::close(input);
+        });
     }
     char buffer[4096];
     ssize_t got;
     while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<std::size_t>(got));
     ::close(pipeEnds[0]);
+    if (feeder.joinable()) feeder.join();
     int status = 0;
     struct rusage usage {};
     ::wait4(child, &status, 0, &usage);

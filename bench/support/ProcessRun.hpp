@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@ struct ProcessRun {
     std::string output;         // what it wrote on its standard output
 
     // Runs the program (no shell) with its standard input empty and standard error kept. With cores > 0
-    // it may use only that many of the processors this process may use (the first ones).
-    static ProcessRun run(const std::vector<std::string>& arguments, int cores = 0);
+    // it may use only that many of the processors this process may use (the first ones). With `feed`, its standard
+    // input is a pipe instead, whose writing end `feed` is given on a thread of its own; the pipe closes once it
+    // returns.
+    static ProcessRun run(const std::vector<std::string>& arguments, int cores = 0,
+                          const std::function<void(int input)>& feed = {});
     // The processors this process may be scheduled on.
     static int availableCores();
 };

@@ -52,10 +52,28 @@ bool isHTTPScheme(const std::string& scheme) {
     return scheme == "http" || scheme == "https";
 }
 
+// The scheme an address starts with, lower-cased (a letter, then letters, digits, "+", "-" or "."; then ":"), or
+// none. Read by hand: curl reads the whole address again as the transfer starts.
+std::optional<std::string> schemeOf(std::string_view text) {
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    std::string scheme;
+    for (char c : text) {
+        if (c == ':') return scheme.empty() ? std::nullopt : std::optional(scheme);
+        const bool allowed = isLetter(c) || (!scheme.empty() && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        if (!allowed) return std::nullopt;
+        scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return std::nullopt;
+}
+
+base::Error invalidAddress(const std::string& text) {
+    return URLError::make(URLError::badURL, "The address \"" + text + "\" is not a valid URL.");
+}
+
 std::optional<base::Error> checkAddress(const std::string& text, std::string* origin) {
     auto parsed = parseAddress(text);
     if (!parsed) {
-        return URLError::make(URLError::badURL, "The address \"" + text + "\" is not a valid URL.");
+        return invalidAddress(text);
     }
     if (!isHTTPScheme(parsed->scheme)) {
         return URLError::make(URLError::unsupportedURL,
@@ -95,8 +113,6 @@ base::Error transportError(CURLcode code, const char* detail) {
         return make(URLError::serverCertificateUntrusted, "The certificate for this server is invalid.");
     case CURLE_UNSUPPORTED_PROTOCOL:
         return make(URLError::unsupportedURL, "The address is not an http or https address.");
-    case CURLE_URL_MALFORMAT:
-        return make(URLError::badURL, "The address is not a valid URL.");
     default:
         return make(URLError::unknown, std::string("The request failed: ") + curl_easy_strerror(code) + ".");
     }
@@ -225,9 +241,14 @@ void Transfer::cancel() {
     }
 }
 
-std::optional<base::Error> Transfer::prepare() {
-    if (auto error = checkAddress(request_.url, &origin_)) {
-        return error;
+std::optional<base::Error> Transfer::checkScheme() const {
+    const std::optional<std::string> scheme = schemeOf(request_.url);
+    if (!scheme) {
+        return invalidAddress(request_.url);
+    }
+    if (!isHTTPScheme(*scheme)) {
+        return URLError::make(URLError::unsupportedURL,
+                              "The address \"" + request_.url + "\" is not an http or https address.");
     }
     return std::nullopt;
 }
@@ -241,12 +262,11 @@ CURL* Transfer::begin() {
     if (state_ == State::ended) {
         return nullptr;
     }
-    // The first address is read here, off the caller's thread; a redirect's was read as it was followed.
-    if (origin_.empty()) {
-        if (auto error = prepare()) {
-            fail(std::move(*error));
-            return nullptr;
-        }
+    // Off the caller's thread. Only the scheme: curl reads the rest as the transfer starts, and a redirect's
+    // address was read whole as it was followed.
+    if (auto error = checkScheme()) {
+        fail(std::move(*error));
+        return nullptr;
     }
     // Opened here, on the network's worker: an open that waits (a slow mount) never holds up the caller.
     if (bodyFile_ && !body_) {
@@ -350,6 +370,8 @@ bool Transfer::finish(int curlResult) {
             fail(URLError::make(URLError::dataLengthExceedsMaximum,
                                 "The reply is larger than the " + std::to_string(request_.maximumReplySize) +
                                     " bytes this request accepts."));
+        } else if (code == CURLE_URL_MALFORMAT) {
+            fail(invalidAddress(request_.url));
         } else {
             fail(transportError(code, errorBuffer_));
         }
@@ -380,6 +402,12 @@ bool Transfer::redirect() {
     curl_easy_getinfo(handle_, CURLINFO_REDIRECT_URL, &target);
     std::string next = target ? target : "";
     releaseHandle();
+    // Credentials go to the first address's origin alone; read when the first redirect needs it (one curl has read
+    // cannot fail to parse; were it to, no origin would match it and the credentials would stay behind).
+    if (origin_.empty()) {
+        const auto first = parseAddress(request_.url);
+        origin_ = first ? first->origin : "-";
+    }
     if (next.empty()) {
         fail(URLError::make(URLError::badServerResponse,
                             "The server redirected to an address that cannot be followed."));

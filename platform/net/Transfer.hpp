@@ -59,7 +59,8 @@ public:
     void onProgress(long long downloaded, long long uploaded);
 
 private:
-    std::optional<base::Error> prepare();
+    // Turns away an address that is not http or https before curl could take it for a host name.
+    std::optional<base::Error> checkScheme() const;
     bool redirect();
     void releaseHandle();
     void complete(std::optional<base::Data> data, std::optional<HTTPURLResponse> response,

@@ -7,7 +7,6 @@
 #include <chrono>
 
 #include <velk/base/detail/AwakeWait.hpp>
-#include <velk/base/detail/ShortSlice.hpp>
 #include <velk/base/detail/ThreadHeap.hpp>
 #include <velk/net/Transfer.hpp>
 #include <velk/net/URLError.hpp>
@@ -44,7 +43,6 @@ TransferEngine::TransferEngine() {
         Transfer::rehearse();
         // After the set-up, which fills what a first allocation gives: the room is left for the first requests.
         base::detail::ThreadHeap::prepare();
-        base::detail::ShortSlice::request();
         run();
     });
 }

@@ -1,6 +1,5 @@
 #include <velk/net/URLSession.hpp>
 
-#include <velk/base/detail/ShortSlice.hpp>
 #include <velk/net/BodySource.hpp>
 #include <velk/net/Transfer.hpp>
 #include <velk/net/TransferEngine.hpp>
@@ -25,10 +24,7 @@ URLSession& URLSession::shared() {
     return *session;
 }
 
-URLSession::URLSession() : impl_(std::make_shared<Impl>()) {
-    // Completions are short work a user waits for, as the worker's is.
-    impl_->callbacks->async([] { base::detail::ShortSlice::request(); });
-}
+URLSession::URLSession() : impl_(std::make_shared<Impl>()) {}
 
 URLSession::~URLSession() = default;
 

@@ -10,7 +10,7 @@ namespace {
 // Short enough that a pause is heard at once, long enough to ride out a busy moment.
 constexpr unsigned kLatencyMicroseconds = 100'000;
 
-void silent(const char*, int, const char*, int, const char*, ...) {}
+void silent(const char*, int, const char*, int, const char*, va_list) {}
 
 }  // namespace
 
@@ -18,7 +18,7 @@ const AlsaLibrary* AlsaLibrary::shared(base::Error* error) {
     static const base::LibraryTable<AlsaLibrary> table(
         VELK_ALSA_SONAME, "Recording or playing sound",
         [](const base::SharedLibrary& library, AlsaLibrary& alsa, base::Error* e) {
-            return library.bind(alsa.setErrorHandler, "snd_lib_error_set_handler", e) &&
+            return library.bind(alsa.setThreadErrorHandler, "snd_lib_error_set_local", e) &&
                    library.bind(alsa.errorText, "snd_strerror", e) && library.bind(alsa.open, "snd_pcm_open", e) &&
                    library.bind(alsa.setParams, "snd_pcm_set_params", e) &&
                    library.bind(alsa.close, "snd_pcm_close", e) && library.bind(alsa.prepare, "snd_pcm_prepare", e) &&
@@ -30,8 +30,6 @@ const AlsaLibrary* AlsaLibrary::shared(base::Error* error) {
     return table.get(error);
 }
 
-void AlsaLibrary::silenceDiagnostics() const { setErrorHandler(&silent); }
-
 snd_pcm_t* AlsaLibrary::openDevice(const std::string& device, snd_pcm_stream_t stream, int mode, int sampleRate,
                                    int channels, const std::string& what, base::Error* error) {
     base::Error missing;
@@ -40,7 +38,9 @@ snd_pcm_t* AlsaLibrary::openDevice(const std::string& device, snd_pcm_stream_t s
         if (error) *error = mediaError(MediaErrorCode::noDevice, missing.description);
         return nullptr;
     }
-    alsa->silenceDiagnostics();
+    // ALSA prints its own diagnostics on stderr, ours go through the error we return: silenced on this thread while
+    // it opens the device, as the process-wide handler is the host's.
+    const snd_local_error_handler_t previous = alsa->setThreadErrorHandler(&silent);
     snd_pcm_t* pcm = nullptr;
     int result = alsa->open(&pcm, device.c_str(), stream, mode);
     if (result >= 0) {
@@ -49,6 +49,7 @@ snd_pcm_t* AlsaLibrary::openDevice(const std::string& device, snd_pcm_stream_t s
                                  kLatencyMicroseconds);
         if (result < 0) alsa->close(pcm);
     }
+    alsa->setThreadErrorHandler(previous);
     if (result < 0) {
         if (error) {
             *error = mediaError(MediaErrorCode::noDevice,

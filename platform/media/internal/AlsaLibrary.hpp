@@ -10,7 +10,7 @@ namespace velk::media::internal {
 // The sound devices' entry points, from the system library opened the first time a microphone or a sound output is
 // asked for: a process that never records or plays sound never maps it.
 struct AlsaLibrary {
-    decltype(&snd_lib_error_set_handler) setErrorHandler = nullptr;
+    decltype(&snd_lib_error_set_local) setThreadErrorHandler = nullptr;
     decltype(&snd_strerror) errorText = nullptr;
     decltype(&snd_pcm_open) open = nullptr;
     decltype(&snd_pcm_set_params) setParams = nullptr;
@@ -23,9 +23,6 @@ struct AlsaLibrary {
     decltype(&snd_pcm_writei) write = nullptr;
     decltype(&snd_pcm_drain) drain = nullptr;
     decltype(&snd_pcm_recover) recover = nullptr;
-
-    // ALSA prints its own diagnostics on stderr; ours go through the errors we return.
-    void silenceDiagnostics() const;
 
     // None, with the reason, when the library cannot be loaded.
     static const AlsaLibrary* shared(base::Error* error = nullptr);

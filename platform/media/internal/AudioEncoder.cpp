@@ -12,7 +12,7 @@ std::unique_ptr<AudioEncoder> AudioEncoder::open(const AudioSettings& settings, 
         return nullptr;
     }
     std::unique_ptr<AudioEncoder> encoder(new AudioEncoder());
-    encoder->context_.reset(avcodec_alloc_context3(codec));
+    encoder->context_.reset(newCodecContext(codec));
     AVCodecContext* context = encoder->context_.get();
     context->sample_fmt = AV_SAMPLE_FMT_FLTP;
     context->sample_rate = settings.sampleRate;
@@ -48,7 +48,7 @@ bool AudioEncoder::configureResampler(AVSampleFormat format, int sampleRate, con
     }
     swr_free(&resampler_);
     int result = swr_alloc_set_opts2(&resampler_, &context_->ch_layout, context_->sample_fmt, context_->sample_rate,
-                                     const_cast<AVChannelLayout*>(&layout), format, sampleRate, 0, nullptr);
+                                     const_cast<AVChannelLayout*>(&layout), format, sampleRate, kLogLevelOffset, nullptr);
     if (result >= 0) result = swr_init(resampler_);
     if (result < 0) return fail(error, MediaErrorCode::encoderFailed, "Could not convert the sound", result);
     inFormat_ = format;

@@ -44,7 +44,7 @@ CodecContextPtr InputFile::openDecoder(int index, base::Error* error) const {
              std::string("No decoder for ") + avcodec_get_name(parameters->codec_id));
         return nullptr;
     }
-    CodecContextPtr decoder(avcodec_alloc_context3(codec));
+    CodecContextPtr decoder(newCodecContext(codec));
     avcodec_parameters_to_context(decoder.get(), parameters);
     decoder->pkt_timebase = context_->streams[index]->time_base;
     decoder->thread_count = 1;

@@ -2,15 +2,11 @@
 
 namespace velk::media::internal {
 
-namespace {
-
-// libav reports every encoder's statistics on stderr by default; only real errors belong there.
-const bool kQuietLibav = [] {
-    av_log_set_level(AV_LOG_ERROR);
-    return true;
-}();
-
-}  // namespace
+AVCodecContext* newCodecContext(const AVCodec* codec) {
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (context) context->log_level_offset = kLogLevelOffset;
+    return context;
+}
 
 std::string avErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};

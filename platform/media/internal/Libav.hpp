@@ -37,6 +37,13 @@ using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 // Receives each encoded packet; false stops the encoding (the sink has set the error).
 using PacketSink = std::function<bool(AVPacket* packet)>;
 
+// Added to the level of what our codec and resampler contexts report, in place of a process-wide level, which is
+// the host's: at libav's default level their errors show and their warnings and statistics do not.
+constexpr int kLogLevelOffset = AV_LOG_INFO - AV_LOG_ERROR;
+
+// A codec context that reports as kLogLevelOffset says; null when it cannot be made.
+AVCodecContext* newCodecContext(const AVCodec* codec);
+
 // libav's text for an error code.
 std::string avErrorText(int code);
 

@@ -1,8 +1,10 @@
 #include <velk/media/internal/Muxer.hpp>
 
+#include <cerrno>
 #include <cstdio>
 
 #include <velk/media/internal/Files.hpp>
+#include <velk/media/internal/IndexFirstCopy.hpp>
 
 namespace velk::media::internal {
 
@@ -50,10 +52,9 @@ bool Muxer::begin(bool indexAtFront, base::Error* error) {
     int result = avio_open(&context_->pb, path_.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) return fail(error, MediaErrorCode::cannotCreateFile, "Could not create " + path_, result);
     opened_ = true;
-    AVDictionary* options = nullptr;
-    if (indexAtFront) av_dict_set(&options, "movflags", "+faststart", 0);
-    result = avformat_write_header(context_, &options);
-    av_dict_free(&options);
+    // Moved by our own copy on finish: libav's own move reports itself on the host's log, whose level is the host's.
+    indexAtFront_ = indexAtFront;
+    result = avformat_write_header(context_, nullptr);
     if (result < 0) return fail(error, MediaErrorCode::writeFailed, "Could not write the header of " + path_, result);
     return true;
 }
@@ -66,6 +67,16 @@ bool Muxer::write(AVPacket* packet, int stream, AVRational timeBase, base::Error
     return true;
 }
 
+bool Muxer::moveIndexFirst(base::Error* error) const {
+    const std::string moved = path_ + ".index-first";
+    bool done = copyWithIndexFirst(path_, moved, error);
+    if (done && std::rename(moved.c_str(), path_.c_str()) != 0) {
+        done = fail(error, MediaErrorCode::writeFailed, "Could not replace " + path_, AVERROR(errno));
+    }
+    if (!done) std::remove(moved.c_str());
+    return done;
+}
+
 bool Muxer::finish(base::Error* error) {
     int result = av_write_trailer(context_);
     const int closed = avio_closep(&context_->pb);
@@ -74,6 +85,10 @@ bool Muxer::finish(base::Error* error) {
     if (result < 0) {
         std::remove(path_.c_str());
         return fail(error, MediaErrorCode::writeFailed, "Could not complete " + path_, result);
+    }
+    if (indexAtFront_ && !moveIndexFirst(error)) {
+        std::remove(path_.c_str());
+        return false;
     }
     finished_ = true;
     return true;

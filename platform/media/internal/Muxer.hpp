@@ -34,9 +34,11 @@ public:
 
 private:
     Muxer() = default;
+    bool moveIndexFirst(base::Error* error) const;
 
     AVFormatContext* context_ = nullptr;
     std::string path_;
+    bool indexAtFront_ = false;
     bool opened_ = false;
     bool finished_ = false;
 };

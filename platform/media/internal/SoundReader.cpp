@@ -37,7 +37,7 @@ bool SoundReader::resetResampler() {
     AVChannelLayout layout;
     av_channel_layout_default(&layout, channels_);
     int result = swr_alloc_set_opts2(&resampler_, &layout, AV_SAMPLE_FMT_S16, sampleRate_, &decoder_->ch_layout,
-                                     decoder_->sample_fmt, decoder_->sample_rate, 0, nullptr);
+                                     decoder_->sample_fmt, decoder_->sample_rate, kLogLevelOffset, nullptr);
     if (result >= 0) result = swr_init(resampler_);
     return result >= 0;
 }

@@ -12,7 +12,7 @@ std::unique_ptr<VideoEncoder> VideoEncoder::open(const VideoSettings& settings, 
         return nullptr;
     }
     std::unique_ptr<VideoEncoder> encoder(new VideoEncoder());
-    encoder->context_.reset(avcodec_alloc_context3(codec));
+    encoder->context_.reset(newCodecContext(codec));
     AVCodecContext* context = encoder->context_.get();
     const double frameRate = settings.frameRate > 0 ? settings.frameRate : 30;
     context->width = settings.width;

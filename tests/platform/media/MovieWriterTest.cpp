@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 #include "MediaSamples.hpp"
 #include "MovieInspection.hpp"
@@ -10,6 +20,7 @@
 #include <velk/media/MovieWriter.hpp>
 #include <velk/media/PixelBufferAdaptor.hpp>
 #include "support/TempDir.hpp"
+#include "support/ThreadScheduling.hpp"
 
 namespace velk::media {
 namespace {
@@ -17,6 +28,44 @@ namespace {
 using testing::inspectMovie;
 using testing::makeFrame;
 using testing::makeTone;
+
+// What libav reports, through a log callback as a host that uses libav sets one.
+class LibavLog {
+public:
+    struct Line {
+        int level;
+        std::string text;
+    };
+    // Takes libav's log, at the level the host asks for, until it goes.
+    explicit LibavLog(int hostLevel) {
+        av_log_set_level(hostLevel);
+        av_log_set_callback(&record);
+    }
+    ~LibavLog() {
+        av_log_set_callback(&av_log_default_callback);
+        av_log_set_level(AV_LOG_INFO);
+    }
+    static std::vector<Line> lines() {
+        std::lock_guard lock(mutex());
+        return heard();
+    }
+
+private:
+    static void record(void*, int level, const char* format, va_list arguments) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, arguments);
+        std::lock_guard lock(mutex());
+        heard().push_back({level, text});
+    }
+    static std::mutex& mutex() {
+        static std::mutex shared;
+        return shared;
+    }
+    static std::vector<Line>& heard() {
+        static std::vector<Line> lines;
+        return lines;
+    }
+};
 
 class MovieWriterTest : public ::testing::Test {
 protected:
@@ -213,6 +262,71 @@ TEST_F(MovieWriterTest, TheQueueStaysBoundedARealTimeInputCountsWhatItDropsAndOt
         ASSERT_TRUE(movie.video) << c.name;
         EXPECT_EQ(movie.video->decodedFrames, accepted) << c.name;
     }
+}
+
+// A real-time movie's encoder stands back from the threads that feed it by its host's measure: a host at a lower
+// priority is never raised, one near the lowest goes to the lowest; any other movie's keeps the host's.
+TEST_F(MovieWriterTest, ARealTimeEncoderStandsBackFromItsHostsNicenessOthersKeepIt) {
+    struct Case {
+        int hostNice;
+        bool realTime;
+        int encoderNice;
+    };
+    const Case cases[] = {{0, true, 3}, {12, true, 15}, {17, true, 19}, {19, true, 19}, {-5, true, -2}, {5, false, 5}};
+    int ran = 0;
+    for (const Case& c : cases) {
+        const std::string name = "nice" + std::to_string(c.hostNice) + (c.realTime ? "-live.mp4" : ".mp4");
+        SCOPED_TRACE(name);
+        bool permitted = false;
+        std::shared_ptr<MovieWriter> writer;
+        std::promise<testing::ThreadScheduling> encoder;
+        // On a thread of its own, so that the runner's niceness stays as it was.
+        std::thread host([&] {
+            permitted = testing::setThreadScheduling({SCHED_OTHER, c.hostNice});
+            if (!permitted) return;
+            writer = makeWriter(name);
+            auto input = MovieWriterInput::makeVideo({.width = 64, .height = 64});
+            input->setExpectsMediaDataInRealTime(c.realTime);
+            writer->addInput(input);
+            writer->startWriting([&] { encoder.set_value(testing::threadScheduling()); });
+        });
+        host.join();
+        if (!permitted) continue;  // a higher priority, without the privilege to ask for one
+        ++ran;
+        auto opened = encoder.get_future();
+        ASSERT_EQ(opened.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_EQ(opened.get(), (testing::ThreadScheduling{SCHED_OTHER, c.encoderNice}));
+        writer->cancelWriting();
+        finish(*writer);
+    }
+    if (ran == 0) GTEST_SKIP() << "this system permits no change of a thread's niceness";
+}
+
+// libav's level is the host's: the writer's encoders and its file report their statistics and steps below libav's
+// default level (information), where a host's log shows them only when it asks for more.
+TEST_F(MovieWriterTest, ItReportsBelowLibavsDefaultLevelWhichStaysTheHosts) {
+    const LibavLog log(AV_LOG_VERBOSE);
+    auto writer = makeWriter("reports.mp4");
+    writer->setShouldOptimizeForNetworkUse(true);  // the index moved ahead of the media, as the upload copy has it
+    auto video = MovieWriterInput::makeVideo({.width = 64, .height = 64});
+    auto audio = MovieWriterInput::makeAudio({});
+    writer->addInput(video);
+    writer->addInput(audio);
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSession(MediaTime::zero());
+    auto pool = PixelBufferPool::create(64, 64);
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_TRUE(video->append(SampleBuffer::makeVideo(makeFrame(*pool, i), MediaTime::make(i, 30))));
+    }
+    for (int block = 0; block * 1024 < 44100; ++block) ASSERT_TRUE(audio->append(makeTone(block * 1024 / 44100.0, 1024)));
+    finish(*writer);
+    ASSERT_EQ(writer->status(), MovieWriter::Status::completed) << writer->error()->description;
+
+    EXPECT_EQ(av_log_get_level(), AV_LOG_VERBOSE);
+    EXPECT_TRUE(inspectMovie(dir.file("reports.mp4")).indexAtFront);
+    const auto lines = LibavLog::lines();
+    EXPECT_FALSE(lines.empty()) << "the encoders' statistics are still there for a host that asks";
+    for (const auto& line : lines) EXPECT_GT(line.level, AV_LOG_INFO) << line.text;
 }
 
 TEST_F(MovieWriterTest, ACancelledMovieLeavesNoFile) {

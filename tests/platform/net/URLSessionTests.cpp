@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include "devserver/DevServer.hpp"
@@ -8,6 +10,7 @@
 #include <velk/net/URLSession.hpp>
 #include "platform/net/SessionWaiter.hpp"
 #include "support/TempDir.hpp"
+#include "support/ThreadScheduling.hpp"
 
 namespace velk::net {
 namespace {
@@ -187,6 +190,41 @@ TEST_F(URLSessionTest, DroppedConnectionIsATransportFailure) {
     }
 }
 
+// A library keeps the scheduling its host gave it: the session's threads (its network worker and its completions'
+// thread) run as the thread that made the session, a host's batch job or lower or higher priority alike.
+TEST_F(URLSessionTest, ItsThreadsKeepTheSchedulingOfTheThreadThatMadeIt) {
+    const testing::ThreadScheduling cases[] = {{SCHED_OTHER, 10}, {SCHED_BATCH, 10}, {SCHED_OTHER, -5}};
+    int ran = 0;
+    for (const auto& wanted : cases) {
+        SCOPED_TRACE(::testing::PrintToString(wanted));
+        bool permitted = false;
+        std::optional<testing::TaskOutcome> outcome;
+        std::vector<testing::ThreadScheduling> made;
+        // On a thread of its own, so that the runner's scheduling stays as it was.
+        std::thread host([&] {
+            permitted = testing::setThreadScheduling(wanted);
+            if (!permitted) return;
+            const std::set<pid_t> before = testing::threadIds();
+            URLSession session;
+            std::vector<pid_t> sessionThreads;  // not the server's, which serves each request on a thread of its own
+            for (pid_t thread : testing::threadIds()) {
+                if (!before.contains(thread)) sessionThreads.push_back(thread);
+            }
+            SessionWaiter sessionWaiter(session);
+            outcome = sessionWaiter.send(configRequest());
+            // Read once both have worked: a thread may change its own scheduling when it starts its work.
+            for (pid_t thread : sessionThreads) made.push_back(testing::threadScheduling(thread));
+        });
+        host.join();
+        if (!permitted) continue;  // a higher priority, without the privilege to ask for one
+        ++ran;
+        ASSERT_TRUE(outcome && !outcome->error);
+        EXPECT_GE(made.size(), 2u) << "the network worker and the completions' thread";
+        for (const auto& scheduling : made) EXPECT_EQ(scheduling, wanted);
+    }
+    if (ran == 0) GTEST_SKIP() << "this system permits no change of a thread's scheduling";
+}
+
 TEST_F(URLSessionTest, AddressesThatDoNotParseOrAreNotHTTPFailAtOnce) {
     struct Case {
         std::string address;
@@ -205,7 +243,7 @@ TEST_F(URLSessionTest, AddressesThatDoNotParseOrAreNotHTTPFailAtOnce) {
         auto outcome = waiter.send(URLRequest(c.address));
         ASSERT_TRUE(outcome.error);
         EXPECT_EQ(outcome.error->code, c.code);
-        EXPECT_FALSE(outcome.error->description.empty());
+        EXPECT_NE(outcome.error->description.find("\"" + c.address + "\""), std::string::npos) << outcome.error->description;
         EXPECT_TRUE(outcome.onCallbackQueue);
     }
     EXPECT_TRUE(server.requests().empty());
