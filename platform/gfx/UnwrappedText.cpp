@@ -67,6 +67,7 @@ void UnwrappedText::update(std::string_view text, const TextAttributes& attribut
         attributes_ = attributes;
         direction_ = direction;
         generation_ = generation;
+        whole_ = whole;
     }
     // The bytes changed: the same before `first`, and from `last` of the old ones on, `delta` further.
     std::size_t first = 0;

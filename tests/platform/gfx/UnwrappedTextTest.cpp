@@ -92,6 +92,15 @@ TEST(UnwrappedTextTest, RightToLeftTextIsLaidOutWhole) {
     hebrew.update("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd", look(), WritingDirection::natural);
     EXPECT_TRUE(hebrew.isRightToLeft());
     EXPECT_FALSE(line.isRightToLeft());
+    // A right-to-left line longer than a piece, and the same line after a key.
+    std::string paragraph;
+    while (paragraph.size() < 1000) paragraph += "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd ";
+    UnwrappedText longHebrew;
+    longHebrew.update(paragraph, look(), WritingDirection::natural);
+    expectLaidOutAtOnce(longHebrew, paragraph);
+    paragraph.insert(0, "\u05d0");
+    longHebrew.update(paragraph, look(), WritingDirection::natural);
+    expectLaidOutAtOnce(longHebrew, paragraph);
 }
 
 }  // namespace
