@@ -12,7 +12,9 @@
 // the reply parsed on the completions' thread) against a plain libcurl program of the agent's shape making the same
 // request: it hands the request to a network thread of its own that sleeps until then, makes it there and hands the
 // reply to a waiting thread, which parses it with the same JSON library (velk-request-peer, from the request handed
-// over to the reply parsed on the receiving thread). Goal <= 1.2. curl's own `time_total` for the request, which
+// over to the reply parsed on the receiving thread). Both processes have drawn the host's first frame between
+// setting up their network thread and the request, as a host's window comes up before it starts the agent.
+// Goal <= 1.2. curl's own `time_total` for the request, which
 // leaves out the handle's set-up, the parse and the hand-over, is a row for reference. A row without a goal sets
 // the host's whole process (loading the library included) beside curl's. Every ratio is the median of per-round
 // ratios, each round running both sides back to back in alternating order, so both see the same machine.

@@ -51,7 +51,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSizesMB[] = {1, 16, 64, 256};
-constexpr int kRounds = 41;
+constexpr int kRounds = 61;
 constexpr int kSmallRounds = 151;
 constexpr double kTimeGoal = 1.1;
 constexpr double kPeakGoalMiB = 32;

@@ -7,12 +7,15 @@
 // receiving thread started with its heap in place and awake for the reply. Its threads wait as the agent's network
 // threads do.
 //
-//   config URL API_KEY                    the configuration request
+//   config URL API_KEY                    the configuration request, made as velk-request-agent's host makes it:
+//                                         the network thread set up, then the host's first frame drawn, then the
+//                                         request
 //   multipart FILE URL TOKEN_URL TOKEN_BODY MIME NAME [FIELD=VALUE...]   a form with the file as its last part
 //   put FILE URL TOKEN_URL TOKEN_BODY MIME                               the file as a PUT's body
 //
 // The uploads make the upload-token request first on the same handle, untimed, as the agent does before its
 // upload (so its connection and first calls are warm for both); the body is built and streamed as the agent's is.
+#include <cairo.h>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -301,6 +304,19 @@ int report(Receiver& receiver, Clock::time_point start) {
     return 0;
 }
 
+// The host's screen drawn once, as velk-request-agent's host draws its empty window (390 x 844 at scale 3) after the
+// agent's network thread is set up and before the agent starts: a frame's worth of fresh memory written, which
+// leaves the network thread's caches as cold for the peer's request as for the agent's. Kept, as a window keeps it.
+cairo_surface_t* drawHostFrame() {
+    cairo_surface_t* screen = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 390 * 3, 844 * 3);
+    cairo_t* context = cairo_create(screen);
+    cairo_set_source_rgb(context, 1, 1, 1);
+    cairo_paint(context);
+    cairo_destroy(context);
+    cairo_surface_flush(screen);
+    return screen;
+}
+
 int configuration(const std::string& url, const std::string& apiKey) {
     // Made first, so that the network thread has let go of it when it goes.
     Receiver receiver(true);
@@ -311,6 +327,7 @@ int configuration(const std::string& url, const std::string& apiKey) {
         curl_easy_cleanup(rehearsal);
         curl_slist_free_all(rehearsed);
     });
+    cairo_surface_t* screen = drawHostFrame();
     // The agent says a request is coming before its console line names it.
     worker.expect();
     receiver.expect();
@@ -324,7 +341,9 @@ int configuration(const std::string& url, const std::string& apiKey) {
         curl_slist_free_all(headers);
         curl_easy_cleanup(handle);
     });
-    return report(receiver, start);
+    const int status = report(receiver, start);
+    cairo_surface_destroy(screen);
+    return status;
 }
 
 // The agent's own choices for an upload, which any program may make: no wait for a 100-continue, and a buffer

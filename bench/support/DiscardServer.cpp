@@ -57,8 +57,10 @@ void serve(int client, const std::string& reply, std::vector<char>& buffer) {
         !sendAll(client, "HTTP/1.1 100 Continue\r\n\r\n")) {
         return;
     }
+    // The body is dropped in the kernel, not copied out: the server then takes a small share of a processor, and
+    // on a machine whose processors are all taken the clients' own work still sets the pace.
     while (left > 0) {
-        const ssize_t got = ::recv(client, buffer.data(), buffer.size(), 0);
+        const ssize_t got = ::recv(client, buffer.data(), buffer.size(), MSG_TRUNC);
         if (got <= 0) return;
         left -= got;
     }

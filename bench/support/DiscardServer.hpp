@@ -4,7 +4,7 @@
 
 namespace velk::bench {
 
-// An HTTP server on loopback, in a child process, that reads each request's body and throws it away, then
+// An HTTP server on loopback, in a child process, that takes each request's body and drops it unread, then
 // answers 200 with a fixed JSON body: the clients being compared, not the server, set the pace. Start it
 // before the parent makes threads.
 class DiscardServer {
