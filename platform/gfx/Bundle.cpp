@@ -140,11 +140,11 @@ std::optional<Image> Bundle::image(const std::string& name, double screenScale) 
     return std::nullopt;
 }
 
-std::optional<base::Value> Bundle::json(const std::string& name, const std::string& subdirectory,
-                                        base::Error* error) const {
-    auto fail = [&](std::string text) -> std::optional<base::Value> {
+std::shared_ptr<const base::Value> Bundle::json(const std::string& name, const std::string& subdirectory,
+                                                base::Error* error) const {
+    auto fail = [&](std::string text) -> std::shared_ptr<const base::Value> {
         if (error) *error = {"velk.gfx.bundle", 1, std::move(text)};
-        return std::nullopt;
+        return nullptr;
     };
     std::string shown = (subdirectory.empty() ? "" : subdirectory + "/") + name + ".json";
     auto file = pathForResource(name, "json", subdirectory);

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,9 +39,10 @@ public:
     // name.png, name@2x.png, name@3x.png (in images/ or at the top): the file for `screenScale`
     // first, then larger ones, then smaller; the image gets the file's scale. None when absent or unreadable.
     std::optional<Image> image(const std::string& name, double screenScale = 1) const;
-    // A JSON file (object or array at the top); none with a reason when absent or malformed.
-    std::optional<base::Value> json(const std::string& name, const std::string& subdirectory = {},
-                                    base::Error* error = nullptr) const;
+    // A JSON file (object or array at the top), shared with every reader of it until the file changes; none with a
+    // reason when absent or malformed.
+    std::shared_ptr<const base::Value> json(const std::string& name, const std::string& subdirectory = {},
+                                            base::Error* error = nullptr) const;
 
 private:
     mutable std::mutex mutex_;

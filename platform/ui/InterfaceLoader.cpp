@@ -41,7 +41,7 @@ void InterfaceContext::fail(const std::string& detail, const std::string& outlet
     throw InterfaceFileError(fileName_, detail, outlet);
 }
 
-base::Value InterfaceLoader::read(const std::string& name, const gfx::Bundle& bundle) {
+std::shared_ptr<const base::Value> InterfaceLoader::read(const std::string& name, const gfx::Bundle& bundle) {
     std::string file = name + ".json";
     if (!bundle.pathForResource(name, "json", "ui"))
         throw InterfaceFileError(file, "not found in " + (bundle.path().empty() ? std::string("a bundle without a folder")
@@ -49,12 +49,12 @@ base::Value InterfaceLoader::read(const std::string& name, const gfx::Bundle& bu
     base::Error error;
     auto json = bundle.json(name, "ui", &error);
     if (!json) throw InterfaceFileError(file, "unreadable: " + error.description);
-    return *json;
+    return json;
 }
 
 void InterfaceLoader::prepare(const std::string& name, double scale, const gfx::Bundle& bundle) {
     base::Error ignored;
-    const std::optional<base::Value> json = bundle.json(name, "ui", &ignored);
+    const std::shared_ptr<const base::Value> json = bundle.json(name, "ui", &ignored);
     if (!json) return;
     const std::function<void(const base::Value&)> visit = [&](const base::Value& node) {
         if (node.is_array()) {
@@ -75,15 +75,15 @@ void InterfaceLoader::prepare(const std::string& name, double scale, const gfx::
 }
 
 std::shared_ptr<base::Object> InterfaceLoader::load(const std::string& name, const gfx::Bundle& bundle) {
-    base::Value json = read(name, bundle);
+    const auto json = read(name, bundle);
     InterfaceContext context(name + ".json", bundle, nullptr);
-    return build(json, context);
+    return build(*json, context);
 }
 
 std::shared_ptr<View> InterfaceLoader::loadOwnedView(const std::string& name, ViewController& owner, const gfx::Bundle& bundle) {
-    base::Value json = read(name, bundle);
+    const auto json = read(name, bundle);
     InterfaceContext context(name + ".json", bundle, owner.shared_from_this());
-    auto view = std::dynamic_pointer_cast<View>(build(json, context));
+    auto view = std::dynamic_pointer_cast<View>(build(*json, context));
     if (!view) context.fail("the top object of a controller's file must be a view");
     return view;
 }

@@ -57,7 +57,7 @@ public:
     static std::shared_ptr<View> loadOwnedView(const std::string& name, ViewController& owner,
                                                const gfx::Bundle& bundle = gfx::Bundle::framework());
     // The file's JSON; throws InterfaceFileError when it is missing or malformed.
-    static base::Value read(const std::string& name, const gfx::Bundle& bundle);
+    static std::shared_ptr<const base::Value> read(const std::string& name, const gfx::Bundle& bundle);
     // Reads the file and decodes the images it names at `scale`, on any thread, so that its first load reads and
     // decodes neither (see gfx::detail::ResourceCache). A missing or malformed file is left for the load to report.
     static void prepare(const std::string& name, double scale, const gfx::Bundle& bundle = gfx::Bundle::framework());

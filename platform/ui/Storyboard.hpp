@@ -21,14 +21,14 @@ public:
     // The scene named by "initialScene", else the first one.
     std::shared_ptr<ViewController> instantiateInitialViewController() const;
 
-    Storyboard(std::string name, std::string bundlePath, base::Value json);
+    Storyboard(std::string name, std::string bundlePath, std::shared_ptr<const base::Value> json);
 
 private:
     std::shared_ptr<ViewController> instantiate(const base::Value& scene) const;
 
     std::string file_;
     std::string bundlePath_;
-    base::Value json_;
+    std::shared_ptr<const base::Value> json_;  // the bundle's cached file, shared with its scenes' view loaders
 };
 
 }  // namespace velk::ui

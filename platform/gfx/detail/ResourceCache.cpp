@@ -28,7 +28,7 @@ std::optional<Stamp> stampOf(const std::string& path) {
 
 struct Entry {
     Stamp stamp;
-    std::variant<Image, base::Value> value;
+    std::variant<Image, std::shared_ptr<const base::Value>> value;
 };
 
 struct Store {
@@ -79,9 +79,14 @@ std::optional<Image> ResourceCache::image(const std::string& path, int scale,
     return cached<Image>(path, scale, decode);
 }
 
-std::optional<base::Value> ResourceCache::json(const std::string& path,
-                                               const std::function<std::optional<base::Value>()>& parse) {
-    return cached<base::Value>(path, 0, parse);
+std::shared_ptr<const base::Value> ResourceCache::json(const std::string& path,
+                                                       const std::function<std::optional<base::Value>()>& parse) {
+    using Shared = std::shared_ptr<const base::Value>;
+    return cached<Shared>(path, 0, [&]() -> std::optional<Shared> {
+               std::optional<base::Value> parsed = parse();
+               if (!parsed) return std::nullopt;
+               return std::make_shared<const base::Value>(std::move(*parsed));
+           }).value_or(nullptr);
 }
 
 }  // namespace velk::gfx::detail

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,8 +16,9 @@ class ResourceCache {
 public:
     static std::optional<Image> image(const std::string& path, int scale,
                                       const std::function<std::optional<Image>()>& decode);
-    static std::optional<base::Value> json(const std::string& path,
-                                           const std::function<std::optional<base::Value>()>& parse);
+    // Shared, not copied: a screen's file is read as it is built, each time the screen opens.
+    static std::shared_ptr<const base::Value> json(const std::string& path,
+                                                   const std::function<std::optional<base::Value>()>& parse);
 };
 
 }  // namespace velk::gfx::detail
