@@ -114,6 +114,13 @@ void WrappedText::update(std::string_view text, std::size_t from, std::size_t to
     measure();
 }
 
+void WrappedText::reset() {
+    lines_.clear();
+    text_.clear();
+    from_ = to_ = total_ = 0;
+    height_ = 0;
+}
+
 std::size_t WrappedText::lineStart(std::size_t position) const {
     if (lines_.empty() || position < from_ || position >= to_) return position;
     auto line = std::upper_bound(lines_.begin(), lines_.end(), position,

@@ -45,6 +45,8 @@ public:
     // For drawing: `show` is called for each line reaching [top, bottom) (points from the part's top) with its layout,
     // its index there and where that layout's top-left falls. Joined lines there are laid out again first.
     void showLines(double top, double bottom, const std::function<void(const detail::TextLayout&, int, Point)>& show);
+    // Forgets every line: for a text put in place of another, whose bytes the old lines do not describe.
+    void reset();
 
 private:
     struct Line;
@@ -52,7 +54,6 @@ private:
     // When a layout looking for old breaks to meet may stop and join them on instead.
     using Enough = std::function<bool(std::size_t position, double top)>;
 
-    void reset();
     // Lays out from `start` (where a line starts) to the part's end after `out`, taking the lines of `old` from where
     // a new line starts as one of them does.
     void fill(std::size_t start, bool opens, Lines& out, Lines old, const Enough& enough) const;

@@ -172,9 +172,8 @@ std::size_t TextField::shownOffset(std::size_t byte) const {
     return secure_ ? UTF16Text::graphemeCount(std::string_view(text()).substr(shown.start, offset)) * 3 : offset;
 }
 
-gfx::Point TextField::lineOrigin() const {
+gfx::Point TextField::lineOrigin(const gfx::UnwrappedText& line) const {
     const gfx::Rect box = textRect();
-    const gfx::UnwrappedText& line = laidOut();
     const double spare = box.width() - line.width();
     if (spare < 0) return {box.minX() - scrollOffset_, box.minY()};
     // As pango aligns a paragraph: the natural side of a right-to-left one is its right, and its right is its left.
@@ -211,8 +210,9 @@ gfx::Rect TextField::caretRect() const {
         options.alignment = alignment_;
         return Caret::rect({}, 0, textRect(), options, font_);
     }
-    const gfx::Point origin = lineOrigin();
-    return laidOut().caretRect(shownOffset(editor_.selectionBytes().first)).offsetBy(origin.x, origin.y);
+    const gfx::UnwrappedText& line = laidOut();
+    const gfx::Point origin = lineOrigin(line);
+    return line.caretRect(shownOffset(editor_.selectionBytes().first)).offsetBy(origin.x, origin.y);
 }
 
 void TextField::layoutSubviews() {
@@ -259,8 +259,8 @@ void TextField::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
         return;
     }
     const gfx::Rect area = textRect();
-    const gfx::Point origin = lineOrigin();
     const gfx::UnwrappedText& line = laidOut();
+    const gfx::Point origin = lineOrigin(line);
     // A line longer than the field shows only its part in the text rectangle, never under the border; the caret may
     // stand on the rectangle's edge.
     canvas.save();

@@ -90,7 +90,7 @@ private:
     std::size_t shownOffset(std::size_t byte) const;
     // Where the line's top-left is drawn: in the text rectangle as aligned while it fits; else moved left by the
     // scroll offset.
-    gfx::Point lineOrigin() const;
+    gfx::Point lineOrigin(const gfx::UnwrappedText& line) const;
     // A line longer than the text rectangle scrolls so that the caret stays in view while editing, and shows the
     // text's start otherwise.
     void followCaret();

@@ -28,6 +28,7 @@ TextView::TextView(const gfx::Rect& frame) : TextView() { setFrame(frame); }
 
 void TextView::setText(std::string text) {
     editor_.setText(std::move(text));
+    laidOut_.reset();
     invalidateIntrinsicContentSize();
 }
 
@@ -162,18 +163,20 @@ void TextView::layoutSubviews() {
     caretToShow_ = false;
 }
 
-gfx::Rect TextView::caretRect(std::size_t byte) const {
+gfx::Rect TextView::caretRect(gfx::WrappedText& lines, std::size_t byte) const {
     if (editor_.text().empty()) {
         gfx::TextOptions options;
         options.alignment = alignment_;
-        return Caret::rect({}, 0, textArea(), options, font_);
+        return Caret::rect({}, 0, textArea(lines), options, font_);
     }
-    return laidOut().caretRect(byte).offsetBy(inset_.left, inset_.top);
+    return lines.caretRect(byte).offsetBy(inset_.left, inset_.top);
 }
 
-gfx::Rect TextView::caretRect() const { return caretRect(editor_.selectionBytes().first); }
+gfx::Rect TextView::caretRect() const { return caretRect(laidOut(), editor_.selectionBytes().first); }
 
-gfx::Rect TextView::textArea() const { return {inset_.left, inset_.top, textWidth(), textHeight()}; }
+gfx::Rect TextView::textArea(const gfx::WrappedText& lines) const {
+    return {inset_.left, inset_.top, textWidth(), std::ceil(lines.height())};
+}
 
 void TextView::scrollToCaret() {
     // The least move that shows the caret's line with the inset around it.
@@ -187,11 +190,14 @@ void TextView::scrollToCaret() {
 }
 
 void TextView::draw(gfx::Canvas& canvas, const gfx::Rect&) const {
-    canvas.drawText(laidOut(), {inset_.left, inset_.top});
+    // Laid out once for the frame: each call works out the shown part of the text again.
+    gfx::WrappedText& lines = laidOut();
+    canvas.drawText(lines, {inset_.left, inset_.top});
     if (!isFirstResponder()) return;
     const auto [first, last] = editor_.selectionBytes();
-    const gfx::Rect from = caretRect(first);
-    Caret::draw(canvas, from, last > first ? caretRect(last) : from, last > first, textArea(), font_, tintColor());
+    const gfx::Rect from = caretRect(lines, first);
+    const gfx::Rect to = last > first ? caretRect(lines, last) : from;
+    Caret::draw(canvas, from, to, last > first, textArea(lines), font_, tintColor());
 }
 
 void TextView::describe(InterfaceClass<TextView>& c) {

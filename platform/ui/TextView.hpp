@@ -79,13 +79,13 @@ private:
     void scrollToCaret();
     double textHeight() const;
     double textWidth() const;
-    // Where the text is drawn, in the content's coordinates.
-    gfx::Rect textArea() const;
+    // Where `lines` (laidOut()) are drawn, in the content's coordinates.
+    gfx::Rect textArea(const gfx::WrappedText& lines) const;
     // The text as laid out now: all of a text of a few pages, the pages around the caret of a longer one, kept from
     // one change to the next so that a key lays out only the lines around it.
     gfx::WrappedText& laidOut() const;
-    // Where the caret stands before a byte of the text, in the content's coordinates.
-    gfx::Rect caretRect(std::size_t byte) const;
+    // Where the caret stands before a byte of the text laid out as `lines` (laidOut()), in the content's coordinates.
+    gfx::Rect caretRect(gfx::WrappedText& lines, std::size_t byte) const;
 
     EditableText editor_;
     gfx::Font font_ = gfx::Font::systemFont(12);

@@ -9,6 +9,7 @@
 #include "support/MainLoopFixture.hpp"
 #include <velk/ui/Keyboard.hpp>
 #include <velk/ui/KeyboardAvoiding.hpp>
+#include <velk/ui/Renderer.hpp>
 #include <velk/ui/ScrollView.hpp>
 #include <velk/ui/TextExcerpt.hpp>
 #include <velk/ui/TextField.hpp>
@@ -213,6 +214,25 @@ TEST(TextExcerptTest, APieceHasItsParagraphsDirection) {
         const std::string text = c.before + c.piece;
         EXPECT_EQ((TextExcerpt{c.before.size(), text.size()}.direction(text)), c.expected);
     }
+}
+
+// A long text set in place of another is laid out as that text alone would be: nothing of the lines laid out for
+// the old one decides where the new one's shown part starts.
+TEST(TextViewTest, ALongTextSetInPlaceOfAnotherIsLaidOutAsItselfAlone) {
+    std::string old, replacement;
+    for (int i = 0; old.size() < 24 * 1024; ++i) old += "word" + std::to_string(i) + (i % 9 == 8 ? "\n" : " ");
+    for (int i = 0; replacement.size() < 28 * 1024; ++i)
+        replacement += std::string(i % 7 + 1, 'x') + "\u00E9\u00E9 " + (i % 5 == 4 ? "\n" : "");
+    const gfx::Rect frame{0, 0, 300, 200};
+    TextView reused(frame), fresh(frame);
+    reused.setText(old);
+    reused.caretRect();
+    reused.setText(replacement);
+    fresh.setText(replacement);
+    EXPECT_EQ(reused.caretRect(), fresh.caretRect());
+    const gfx::Image shown = Renderer::render(reused, 1), alone = Renderer::render(fresh, 1);
+    ASSERT_EQ(shown.stride() * shown.pixelHeight(), alone.stride() * alone.pixelHeight());
+    EXPECT_TRUE(std::equal(shown.bytes(), shown.bytes() + shown.stride() * shown.pixelHeight(), alone.bytes()));
 }
 
 TEST_F(TextInputTest, TextViewTypesLinesAndItsDoneBarEndsEditing) {
