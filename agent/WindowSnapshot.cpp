@@ -95,9 +95,9 @@ void WindowSnapshot::waitForWrites() {
     }
 }
 
-// Addresses compared as the writer hands them out, so both paths have the same spelling.
+// The documents folder is kept absolute and normal, so the path the writer hands out is spelt as this one.
 bool WindowSnapshot::isWriting(const base::URL& address) {
-    return pendingWrites.load() > 0 && address.isFileURL() && address.path() == base::URL::fileURL(snapshotPath()).path();
+    return pendingWrites.load() > 0 && address.isFileURL() && address.path() == snapshotPath();
 }
 
 }  // namespace velk

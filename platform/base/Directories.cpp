@@ -26,6 +26,7 @@ std::string applicationDirectory(const char* variable, const char* fallbackUnder
 }
 
 std::string absolutePath(std::string_view path) {
+    if (path.empty()) return {};
     std::filesystem::path made(path);
     if (made.is_relative()) {
         // A working folder that is gone leaves the path relative rather than throwing.

@@ -11,7 +11,7 @@ std::string homeDirectory();
 std::string applicationDirectory(const char* variable, const char* fallbackUnderHome);
 // `path` against the working folder of this moment, lexically normal: no ".", "..", repeated or trailing "/"
 // (links are not followed). A path kept in this form names the same file after the process changes its folder,
-// and two paths made from it compare equal as text.
+// and two paths made from it compare equal as text. An empty path, which names no file, stays empty.
 std::string absolutePath(std::string_view path);
 
 }  // namespace velk::base

@@ -136,7 +136,7 @@ std::string FileManager::documentsDirectory() {
 
 void FileManager::setDocumentsDirectory(std::string path) {
     // Against the working folder of now: the captures' paths, made from it and compared, keep one spelling.
-    documents_ = path.empty() ? std::string() : absolutePath(path);
+    documents_ = absolutePath(path);
 }
 
 bool FileManager::fileExists(const std::string& path, bool* isDirectory) const {

@@ -38,7 +38,7 @@ fs::path loadedFrom() {
 }
 
 std::string frameworkPath() {
-    if (const char* env = std::getenv("VELK_RESOURCES_DIR"); env && *env) return base::absolutePath(env);
+    if (const char* env = std::getenv("VELK_RESOURCES_DIR"); env && *env) return env;  // made absolute by the bundle
     const fs::path here = loadedFrom();
     if (here.empty()) return {};
     if (isDirectory(here / "resources")) return (here / "resources").string();
@@ -67,7 +67,7 @@ std::vector<int> scalesFor(double screenScale) {
 }  // namespace
 
 // A folder given relative is taken against the working folder of now, so a later change of folder moves nothing.
-Bundle::Bundle(std::string path) : path_(path.empty() ? std::string() : base::absolutePath(path)) {}
+Bundle::Bundle(std::string path) : path_(base::absolutePath(path)) {}
 
 Bundle& Bundle::framework() {
     static Bundle bundle(frameworkPath());
@@ -85,7 +85,7 @@ std::string Bundle::path() const {
 }
 
 void Bundle::setPath(std::string path) {
-    if (!path.empty()) path = base::absolutePath(path);
+    path = base::absolutePath(path);
     std::lock_guard lock(mutex_);
     path_ = std::move(path);
 }
