@@ -218,7 +218,7 @@ TEST_F(SubmissionPipelineTest, EveryFailureEndsInTheAlertWithTheFormLeftAsItWas)
 TEST_F(SubmissionPipelineTest, TheIndicatorCoversTheWindowUntilTheRecordPostEnds) {
     const std::string path = writeFile("shot.jpg", "picture bytes");
     // The server holds its answer to the record, so the moment between upload and answer can be looked at.
-    server.setFault(Route::record, Fault::delayed(0.5));
+    server.setFault(Route::record, Fault::heldUntilReleased());
     manager->submitFeedback(reportRecord(), "image", path, std::nullopt);
     const auto first = manager->viewLoadingIndicator;
     ASSERT_TRUE(indicatorShown());
@@ -232,6 +232,7 @@ TEST_F(SubmissionPipelineTest, TheIndicatorCoversTheWindowUntilTheRecordPostEnds
     manager->submitFeedback(reportRecord(), "", "", std::nullopt);
     EXPECT_FALSE(isInWindow(first));
     EXPECT_EQ(driver.findAllByClass("ViewLoadingIndicator").size(), 1u);
+    server.releaseHeld();
     ASSERT_TRUE(waitForRecordPostEnd(2));
     loop.advance(0.1);
     EXPECT_FALSE(indicatorShown());

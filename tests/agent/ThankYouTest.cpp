@@ -247,8 +247,8 @@ TEST_F(ThankYouTest, ASurveyWhoseInterfaceFileIsMissingOrBrokenIsSkippedAndTheTh
 
 TEST_F(ThankYouTest, TheViewShowsTheTextsTheKindsMessageAndBothAnimationsFromTheServer) {
     manager->showSurvey = true;
-    // Answered later than the checks of what plays at first, however the machine schedules the fetch.
-    server.setFault(devserver::Route::animation, devserver::Fault::delayed(1));
+    // Answered once what plays at first is checked, however the machine schedules the fetch.
+    server.setFault(devserver::Route::animation, devserver::Fault::heldUntilReleased());
     submitAndPost();
     advanceTo(0.1);
     ASSERT_TRUE(thanksShown());
@@ -263,6 +263,7 @@ TEST_F(ThankYouTest, TheViewShowsTheTextsTheKindsMessageAndBothAnimationsFromThe
     const auto logo = thanks.logoImage.lock();
     EXPECT_EQ(logo->animation(), ThanksAnimations::shipped(ThanksAnimations::kLogoAnimationName));
     EXPECT_TRUE(logo->isAnimationPlaying());
+    server.releaseHeld();
     ASSERT_TRUE(waitUntil([&] {
         return logo->animation() != ThanksAnimations::shipped(ThanksAnimations::kLogoAnimationName) &&
                thanks.surveyImageView->animation() != ThanksAnimations::shipped(ThanksAnimations::kSurveyAnimationName);

@@ -184,6 +184,16 @@ void DevServer::setFault(Route route, Fault fault) {
     auto& state = impl_->context.state;
     std::lock_guard lock(state.mutex);
     state.faults[route] = std::move(fault);
+    state.heldReleased = false;
+}
+
+void DevServer::releaseHeld() {
+    auto& state = impl_->context.state;
+    {
+        std::lock_guard lock(state.mutex);
+        state.heldReleased = true;
+    }
+    state.changed.notify_all();
 }
 
 void DevServer::issueSignedAddress(const std::string& key) { impl_->context.grants.allowUnsignedAddress(key); }

@@ -80,6 +80,9 @@ public:
     // Misbehaviour per route; a new fault replaces the route's previous one.
     void setFault(Route route, Fault fault);
     void clearFaults();
+    // Lets the requests a fault holds (Fault::heldUntilReleased) be answered, and those that come later until a
+    // new fault is set.
+    void releaseHeld();
     // Lets one PUT to the storage key through without the signed address's secret: for a test whose fault answers
     // the signed-address exchange in its own words.
     void issueSignedAddress(const std::string& key);

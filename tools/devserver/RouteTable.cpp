@@ -109,6 +109,9 @@ void RouteTable::serve(Route route, Body body, std::uint64_t maxBody, const http
     if (fault && fault->delaySeconds > 0) {
         state.waitUnlessStopping(fault->delaySeconds);
     }
+    if (fault && fault->holdUntilReleased) {
+        state.waitUntilReleased();
+    }
     if (fault && fault->dropConnection) {
         context_.tap.drop(req.remote_port);
         res.status = 0;

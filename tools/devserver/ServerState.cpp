@@ -23,6 +23,11 @@ bool ServerState::waitUnlessStopping(double seconds) {
     return changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return stopping; });
 }
 
+void ServerState::waitUntilReleased() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return stopping || heldReleased; });
+}
+
 void ServerState::setStopping(bool value) {
     {
         std::lock_guard lock(mutex);

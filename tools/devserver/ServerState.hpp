@@ -21,6 +21,7 @@ struct ServerState {
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     bool stopping = false;
+    bool heldReleased = false;  // held requests go on; a new fault holds them again
     base::Value config;
     base::Value questions;  // null: the built-in questions
     std::map<Route, Fault> faults;
@@ -46,6 +47,8 @@ struct ServerState {
     std::optional<Fault> takeFault(Route route);
     // Waits the seconds out unless the server stops first; true when it is stopping.
     bool waitUnlessStopping(double seconds);
+    // Waits until the test releases held requests or the server stops.
+    void waitUntilReleased();
     void setStopping(bool value);
     void remember(ReceivedRequest request);
     // Lists a stored item's name, dropping the oldest beyond the limit.
