@@ -30,9 +30,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
-#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -341,9 +342,8 @@ int feedLive(int input, const std::string& pixels, std::size_t frameBytes, int l
     return taken;
 }
 
-void writeFrames(const Case& c, const std::string& path) {
+void writeFrames(const Case& c, std::ostream& out) {
     AppScreen screen;
-    std::ofstream out(path, std::ios::binary);
     const int width = pixels(kPointWidth, c.scale);
     for (int i = 0; i < c.loop; ++i) {
         const gfx::Image image = screen.render(i, c.loop, c.scale);
@@ -365,14 +365,15 @@ void writeSound(int frames, const std::string& path) {
 }
 
 // Runs the two sides of a pair, the first one first on even rounds and last on odd ones: a machine that
-// slows down or speeds up over a run tilts neither side.
+// slows down or speeds up over a run tilts neither side. `feed`, when given, writes the peer's standard input.
 std::pair<ProcessRun, ProcessRun> runPair(int round, const std::vector<std::string>& ours,
-                                          const std::vector<std::string>& theirs, int cores = 0) {
+                                          const std::vector<std::string>& theirs, int cores = 0,
+                                          const std::function<void(int input)>& feed = {}) {
     if (round % 2 == 0) {
         ProcessRun first = ProcessRun::run(ours, cores);
-        return {first, ProcessRun::run(theirs, cores)};
+        return {first, ProcessRun::run(theirs, cores, feed)};
     }
-    ProcessRun second = ProcessRun::run(theirs, cores);
+    ProcessRun second = ProcessRun::run(theirs, cores, feed);
     return {ProcessRun::run(ours, cores), second};
 }
 
@@ -380,16 +381,14 @@ std::pair<ProcessRun, ProcessRun> runPair(int round, const std::vector<std::stri
 bool compareRecorder(const std::string& self, const fs::path& folder) {
     const int width = pixels(kPointWidth, 1), height = pixels(kPointHeight, 1);
     const int frames = static_cast<int>(kRecorderSeconds * kFramesPerSecond);
-    const std::string framesFile = (folder / "frames.bgra").string(), soundFile = (folder / "sound.raw").string();
+    const std::string soundFile = (folder / "sound.raw").string();
     const std::string theirs = (folder / "ffmpeg.mp4").string(), movies = (folder / "recorder").string();
     fs::create_directories(movies);
-    writeFrames({"recorder", 1, frames, kRecorderLoop}, framesFile);
+    // Kept in memory: they are handed to ffmpeg live, from this process.
+    std::ostringstream frameStream;
+    writeFrames({"recorder", 1, frames, kRecorderLoop}, frameStream);
+    const std::string drawn = std::move(frameStream).str();
     writeSound(frames, soundFile);
-    std::string drawn;
-    {
-        std::ifstream in(framesFile, std::ios::binary);
-        drawn.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
     const std::size_t frameBytes = static_cast<std::size_t>(width) * height * 4;
     std::vector<double> ourCpu, peerCpu, cpuRatios, ourPeaks, peerPeaks;
     // Each pair's frames kept, ours and ffmpeg's.
@@ -400,18 +399,12 @@ bool compareRecorder(const std::string& self, const fs::path& folder) {
         const auto feed = [&](int input) { taken = feedLive(input, drawn, frameBytes, kRecorderLoop, frames); };
         const std::vector<std::string> ours = {self, "--recorder", std::to_string(kRecorderSeconds), movies};
         const std::vector<std::string> peer = ffmpegCommand(width, height, frames, "", soundFile, theirs);
-        ProcessRun recorder, ffmpeg;
-        if (round % 2 == 0) {
-            recorder = ProcessRun::run(ours);
-            ffmpeg = ProcessRun::run(peer, 0, feed);
-        } else {
-            ffmpeg = ProcessRun::run(peer, 0, feed);
-            recorder = ProcessRun::run(ours);
-        }
+        const auto [recorder, ffmpeg] = runPair(round, ours, peer, 0, feed);
         int appended = 0;
         if (recorder.exitCode != 0 || std::sscanf(recorder.output.c_str(), "%d", &appended) != 1 || ffmpeg.exitCode != 0 ||
             taken == 0) {
-            std::printf("screen recorder: the %s failed\n", recorder.exitCode == 0 ? "ffmpeg run" : "recorder");
+            const bool ffmpegFailed = ffmpeg.exitCode != 0 || taken == 0;
+            std::printf("screen recorder: the %s failed\n", ffmpegFailed ? "ffmpeg run" : "recorder");
             return false;
         }
         ourCpu.push_back(recorder.cpuSeconds);
@@ -464,7 +457,10 @@ int main(int argc, char** argv) {
         const int width = pixels(kPointWidth, c.scale), height = pixels(kPointHeight, c.scale);
         const std::string framesFile = (folder / "frames.bgra").string(), soundFile = (folder / "sound.raw").string();
         const std::string ours = (folder / "writer.mp4").string(), theirs = (folder / "ffmpeg.mp4").string();
-        writeFrames(c, framesFile);
+        {
+            std::ofstream out(framesFile, std::ios::binary);
+            writeFrames(c, out);
+        }
         writeSound(c.frames, soundFile);
         const double recorded = static_cast<double>(c.frames) / kFramesPerSecond;
         for (int cores : {1, allCores}) {
