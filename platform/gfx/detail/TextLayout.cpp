@@ -39,6 +39,12 @@ PangoEllipsizeMode ellipsizeFor(LineBreakMode mode) {
 
 thread_local std::size_t laidOut = 0;
 
+// Where ink between these edges (pango units from a layout's top-left at `origin`) may reach, in user space.
+Rect inkReach(Point origin, int left, int top, int right, int bottom) {
+    const auto points = [](int units) { return static_cast<double>(units) / PANGO_SCALE; };
+    return {origin.x + points(left), origin.y + points(top), points(right - left), points(bottom - top)};
+}
+
 }  // namespace
 
 std::size_t TextLayout::bytesLaidOut() { return laidOut; }
@@ -219,11 +225,6 @@ std::size_t TextLayout::draw(cairo_t* cr, Point origin, const std::function<bool
     const std::vector<Line>& all = lines();
     std::size_t drawn = 0;
     for (const Line& line : all) drawn += line.bottom > from && line.top < to ? 1 : 0;
-    // Where the lines' ink may reach, in user space.
-    const auto reach = [&origin](int left, int top, int right, int bottom) {
-        const auto points = [](int units) { return static_cast<double>(units) / PANGO_SCALE; };
-        return Rect{origin.x + points(left), origin.y + points(top), points(right - left), points(bottom - top)};
-    };
     const auto clipped = [&](const Rect& ink, const auto& show) {
         const bool saved = clipFor && clipFor(ink);
         show();
@@ -237,7 +238,7 @@ std::size_t TextLayout::draw(cairo_t* cr, Point origin, const std::function<bool
             top = std::min(top, line.top);
             bottom = std::max(bottom, line.bottom);
         }
-        clipped(reach(left, top, right, bottom), [&] {
+        clipped(inkReach(origin, left, top, right, bottom), [&] {
             cairo_move_to(cr, origin.x, origin.y);
             pango_cairo_show_layout(cr, layout_);
         });
@@ -252,11 +253,9 @@ std::size_t TextLayout::draw(cairo_t* cr, Point origin, const std::function<bool
 }
 
 void TextLayout::showLine(cairo_t* cr, const Line& line, Point origin, const std::function<bool(const Rect&)>& clipFor) const {
-    const auto points = [](int units) { return static_cast<double>(units) / PANGO_SCALE; };
-    const Rect ink{origin.x + points(line.left), origin.y + points(line.top), points(line.right - line.left),
-                   points(line.bottom - line.top)};
-    const bool saved = clipFor && clipFor(ink);
-    cairo_move_to(cr, origin.x + points(line.x), origin.y + points(line.baseline));
+    const bool saved = clipFor && clipFor(inkReach(origin, line.left, line.top, line.right, line.bottom));
+    cairo_move_to(cr, origin.x + static_cast<double>(line.x) / PANGO_SCALE,
+                  origin.y + static_cast<double>(line.baseline) / PANGO_SCALE);
     pango_cairo_show_layout_line(cr, line.line);
     if (saved) cairo_restore(cr);
 }
