@@ -1,10 +1,6 @@
 #include <velk/media/MovieWriter.hpp>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -25,10 +21,6 @@ namespace {
 // Buffers an input may have waiting for the encoder before it reports itself not ready.
 constexpr int kMaxPendingVideo = 8;
 constexpr int kMaxPendingAudio = 64;
-// How far a real-time movie's encoder stands back from the threads that feed it, in niceness above theirs: a little,
-// as with every processor taken by other programs, an encoder that stands back further falls behind the frames.
-constexpr int kRealTimeEncoderNiceness = 3;
-constexpr int kLowestNiceness = 19;
 
 int evenDown(int size) {
     return std::max(2, size - size % 2);
@@ -135,22 +127,10 @@ bool MovieWriter::startWriting(std::function<void()> opened) {
 void MovieWriter::openTracks() {
     base::Error error;
     const char* format = type_ == FileType::m4a ? "ipod" : "mp4";
-    bool indexAtFront, realTime = false;
+    bool indexAtFront;
     {
         std::lock_guard lock(state_->mutex);
         indexAtFront = state_->indexAtFront;
-        for (const auto& track : state_->tracks) realTime |= track.input->expectsMediaDataInRealTime();
-    }
-    if (realTime) {
-        // The encoder, and the threads it starts (which inherit this), yield the processor to whoever draws or
-        // captures the media: a frame drawn late is lost, one encoded late only waits in the queue. Relative to
-        // what the queue inherited from its host, so a host that runs at a lower priority is never raised.
-        const auto thread = static_cast<id_t>(::gettid());
-        errno = 0;
-        const int inherited = ::getpriority(PRIO_PROCESS, thread);
-        if (errno == 0) {
-            ::setpriority(PRIO_PROCESS, thread, std::min(inherited + kRealTimeEncoderNiceness, kLowestNiceness));
-        }
     }
     MediaBackend* backend = mediaBackend(&error);
     if (!backend) return failOnQueue(error);

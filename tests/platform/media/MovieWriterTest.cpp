@@ -264,15 +264,14 @@ TEST_F(MovieWriterTest, TheQueueStaysBoundedARealTimeInputCountsWhatItDropsAndOt
     }
 }
 
-// A real-time movie's encoder stands back from the threads that feed it by its host's measure: a host at a lower
-// priority is never raised, one near the lowest goes to the lowest; any other movie's keeps the host's.
-TEST_F(MovieWriterTest, ARealTimeEncoderStandsBackFromItsHostsNicenessOthersKeepIt) {
+// A movie's encoder runs as its host set the thread that writes it, a real-time one too: an encoder that stands back
+// from its feeders falls behind and loses frames once other programs take every processor.
+TEST_F(MovieWriterTest, AnEncoderKeepsItsHostsNicenessRealTimeOrNot) {
     struct Case {
         int hostNice;
         bool realTime;
-        int encoderNice;
     };
-    const Case cases[] = {{0, true, 3}, {12, true, 15}, {17, true, 19}, {19, true, 19}, {-5, true, -2}, {5, false, 5}};
+    const Case cases[] = {{0, true}, {12, true}, {19, true}, {-5, true}, {5, false}};
     int ran = 0;
     for (const Case& c : cases) {
         const std::string name = "nice" + std::to_string(c.hostNice) + (c.realTime ? "-live.mp4" : ".mp4");
@@ -295,7 +294,7 @@ TEST_F(MovieWriterTest, ARealTimeEncoderStandsBackFromItsHostsNicenessOthersKeep
         ++ran;
         auto opened = encoder.get_future();
         ASSERT_EQ(opened.wait_for(std::chrono::seconds(60)), std::future_status::ready);
-        EXPECT_EQ(opened.get(), (testing::ThreadScheduling{SCHED_OTHER, c.encoderNice}));
+        EXPECT_EQ(opened.get(), (testing::ThreadScheduling{SCHED_OTHER, c.hostNice}));
         writer->cancelWriting();
         finish(*writer);
     }
