@@ -147,7 +147,7 @@ void AppManager::requestTempToken(const std::string& fileType, const std::string
         fail();
         return;
     }
-    console.print("param--------" + base::describeJSON(parameters));
+    console.print([&] { return "param--------" + base::describeJSON(parameters); });
     std::optional<std::string> body = base::writeJSON(parameters);
     if (!body) {
         console.error("failed--------1");
@@ -182,7 +182,7 @@ void AppManager::fetchPostAgentInfo(const std::string& fileType, const std::stri
         fail();
         return;
     }
-    console.print(base::describeJSON(parameters));
+    console.print([&] { return base::describeJSON(parameters); });
     std::optional<std::string> body = base::writeJSON(parameters);
     if (!body) {
         fail();
@@ -212,7 +212,7 @@ void AppManager::fetchPostAgentInfo(const std::string& fileType, const std::stri
                 block(false, std::string());
                 return;
             }
-            console.print("JSON Response: " + base::describeJSON(*reply));
+            console.print([&] { return "JSON Response: " + base::describeJSON(*reply); });
             const std::string storage = storageAddress(base::textOr(*reply, "url"), endPoint);
             const std::string key = base::textOr(base::dictOr(*reply, "fields"), "key");
             const std::string uploadAddress = storage + key;
@@ -255,8 +255,8 @@ void AppManager::uploadMediaFile(const base::Value& /*params*/, const std::strin
         fail();
         return;
     }
-    console.print("videodata1--------" + file->absoluteString());
-    console.print("videodata--------" + byteCount(*size));
+    console.print([&] { return "videodata1--------" + file->absoluteString(); });
+    console.print([&] { return "videodata--------" + byteCount(*size); });
 
     net::URLRequest request(urlString, 60);
     request.httpMethod = "PUT";

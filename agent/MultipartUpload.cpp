@@ -41,7 +41,7 @@ std::shared_ptr<net::BodySource> openFile(const std::string& path, const std::op
             return nullptr;
         }
     }
-    console.print("assetdata=========" + byteCount(file->size()));
+    console.print([&] { return "assetdata=========" + byteCount(file->size()); });
     return file;
 }
 
@@ -90,7 +90,9 @@ void MultipartUpload::upload(const std::string& uploadURL, const std::string& to
 
     const std::optional<base::URL> fileAddress = base::URL::parse(path);
     const bool isFileAddress = fileAddress && fileAddress->isFileURL();
-    console.print("fileurl--------------" + (isFileAddress ? path : base::URL::fileURL(path).absoluteString()));
+    console.print([&] {
+        return "fileurl--------------" + (isFileAddress ? path : base::URL::fileURL(path).absoluteString());
+    });
     const std::shared_ptr<net::BodySource> file = openFile(path, fileAddress);
     if (!file) {
         // Nothing is sent: an empty file part would be reported as an upload.
@@ -115,12 +117,14 @@ void MultipartUpload::upload(const std::string& uploadURL, const std::string& to
     const std::shared_ptr<net::BodySource> body = net::BodySource::joining(
         {net::BodySource::fromData(std::move(frame.head)), file, net::BodySource::fromData(std::move(frame.tail))});
 
-    base::Value shown = base::Value::object();
-    for (const auto& [name, value] : fields) {
-        shown[name] = name == "token" ? "<redacted>" : value;
-    }
-    console.print("body----------" + byteCount(body->size()));
-    console.print(base::describeJSON(shown));
+    console.print([&] { return "body----------" + byteCount(body->size()); });
+    console.print([&] {
+        base::Value shown = base::Value::object();
+        for (const auto& [name, value] : fields) {
+            shown[name] = name == "token" ? "<redacted>" : value;
+        }
+        return base::describeJSON(shown);
+    });
 
     auto task = session.uploadTask(std::move(request), body,
                                    [continuation, start, clock](std::optional<base::Data> data,
@@ -139,7 +143,7 @@ void MultipartUpload::upload(const std::string& uploadURL, const std::string& to
             continuation(std::nullopt, "Failed", false);
         }
         if (response) {
-            base::console().print("Time taken: " + std::to_string(clock->now() - start) + " seconds");
+            base::console().print([&] { return "Time taken: " + std::to_string(clock->now() - start) + " seconds"; });
         }
     });
     task->resume();

@@ -12,7 +12,7 @@ std::optional<base::Data> ServerReply::successBody(const std::optional<base::Dat
                                                    const std::optional<base::Error>& error) {
     auto& console = base::console();
     if (response) {
-        console.print("HTTP Response Code: " + std::to_string(response->statusCode));
+        console.print([&] { return "HTTP Response Code: " + std::to_string(response->statusCode); });
         if (!response->isSuccess()) {
             console.error("Server returned an error with status code: " + std::to_string(response->statusCode));
             return std::nullopt;

@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include <velk/base/Export.hpp>
 
@@ -20,6 +22,13 @@ public:
 
     // A diagnostic line.
     void print(std::string_view line) { write(Level::debug, line); }
+    // A diagnostic line made by `make` only while the console is on: numbers, addresses and JSON cost nothing to a
+    // host that turned it off.
+    template <typename Make>
+        requires std::is_invocable_r_v<std::string, Make>
+    void print(Make&& make) {
+        if (isEnabled()) write(Level::debug, std::forward<Make>(make)());
+    }
     // A line that reports a failure.
     void error(std::string_view line) { write(Level::error, line); }
     void write(Level level, std::string_view line);

@@ -53,6 +53,24 @@ TEST(Console, TheHandlerGetsEachLineOnceWithItsLevelAndNothingWhileTurnedOff) {
     EXPECT_EQ(heard, expected);
 }
 
+TEST(Console, ALineToBeMadeIsMadeOnlyWhileTheConsoleIsOn) {
+    std::vector<Line> heard;
+    auto previous = console().setHandler([&](Console::Level level, std::string_view line) { heard.emplace_back(level, line); });
+    int made = 0;
+    const auto make = [&] {
+        ++made;
+        return "Time taken: " + std::to_string(made) + " seconds";
+    };
+    console().setEnabled(false);
+    console().print(make);
+    console().setEnabled(true);
+    console().print(make);
+    console().setHandler(std::move(previous));
+
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(heard, (std::vector<Line>{{Console::Level::debug, "Time taken: 1 seconds"}}));
+}
+
 TEST(Console, WithoutAHandlerLinesGoToStandardOutput) {
     auto previous = console().setHandler({});
     ::testing::internal::CaptureStdout();
