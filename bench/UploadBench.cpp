@@ -10,15 +10,20 @@
 // allocations, is in the figure), from the call that hands it over to its reply read on another thread: the agent's
 // completion, called on its completions' thread after it parsed the reply, and the program's waiting thread, which
 // parses it likewise (the multipart reply; the PUT's is not parsed). The ratio is the median of per-pair ratios; the
-// pairs alternate which side goes first. A 1 MB upload takes about 2 ms, where the noise of a shared machine is as
-// large as the difference worth seeing, so that size gets many more (cheap) pairs.
+// pairs alternate which side goes first. The rows take their pairs in turn, one pair of each a round, so a spell of
+// a busy machine falls on every row alike. Uploads on a busy machine vary by a factor of two from one to the next, so
+// a row goes on past its least number of pairs until the 95 % interval of its median ratio lies wholly on one side
+// of the goal, or it reaches its most. A 1 MB upload takes about 1 ms, where that noise is as large as the difference
+// worth seeing, so that size starts with more (cheap) pairs.
 //
 // Run without arguments. `--multipart FILE URL [COUNT]` and `--put FILE URL [COUNT]` are the agent's side: the
 // token request, then COUNT uploads (one by default) one after another, printing each exchange's seconds from
 // the call to its completion (many in one process let a whole-process timer see the uploads past the start-up).
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -50,16 +55,18 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSizesMB[] = {1, 16, 64, 256};
-constexpr int kRounds = 61;
-constexpr int kSmallRounds = 151;
+// Each size's least and most pairs.
+struct Size {
+    int megabytes;
+    int least;
+    int most;
+};
+constexpr Size kSizes[] = {{1, 151, 601}, {16, 61, 401}, {64, 61, 301}, {256, 61, 241}};
 constexpr double kTimeGoal = 1.1;
 constexpr double kPeakGoalMiB = 32;
 constexpr const char* kMimeType = "video/mp4";
 constexpr const char* kFileName = "screenRecording.mp4";
 const MultipartUpload::Identity kIdentity{"bench", "bench", "1"};
-
-int roundsFor(int sizeMB) { return sizeMB <= 1 ? kSmallRounds : kRounds; }
 
 // Waits for one completion's outcome, and keeps when the completion was called: the agent's exchange ends
 // there, not when this thread wakes up to see it.
@@ -148,6 +155,32 @@ std::optional<Sample> runPeer(bool multipart, const std::string& file, const std
     return Sample{seconds, run.peakMiB};
 }
 
+// One row's exchange and file, and what its pairs gave so far.
+struct Row {
+    Row(Size size, bool multipart, fs::path file) : size(size), multipart(multipart), file(std::move(file)) {}
+
+    Size size;
+    bool multipart;
+    fs::path file;
+    std::vector<double> ratios, ourTimes, peerTimes, ourPeaks, peerPeaks;
+    bool done = false;
+
+    std::string what() const {
+        return std::string(multipart ? "multipart upload " : "PUT upload ") + std::to_string(size.megabytes) + " MB";
+    }
+};
+
+// Whether the ratios so far settle the verdict: the 95 % interval of their median, from their order alone (the
+// ratios' spread is anything but normal on a busy machine), lies wholly on one side of the goal.
+bool settled(std::vector<double> ratios, double goal) {
+    std::sort(ratios.begin(), ratios.end());
+    const double count = static_cast<double>(ratios.size());
+    const double reach = 0.98 * std::sqrt(count);  // 1.96 standard deviations of a binomial count, halved
+    const auto lower = static_cast<std::size_t>(std::max(0.0, std::floor(count / 2 - reach)));
+    const auto upper = static_cast<std::size_t>(std::min(count - 1, std::ceil(count / 2 + reach)));
+    return ratios[upper] <= goal || ratios[lower] > goal;
+}
+
 void writeFile(const fs::path& path, std::size_t bytes) {
     std::ofstream out(path, std::ios::binary);
     std::mt19937_64 random(bytes);
@@ -191,47 +224,52 @@ int main(int argc, char** argv) {
     const std::string url = server.baseURL() + "/storage/upload";
 
     std::printf("Uploads from a file to a local server that discards the body, each after a token request in the same\n"
-                "process; medians of %d interleaved pairs at 1 MB, %d at the larger sizes\n",
-                kSmallRounds, kRounds);
+                "process; medians of interleaved pairs, %d to %d at 1 MB and %d to %d at 256 MB\n",
+                kSizes[0].least, kSizes[0].most, kSizes[3].least, kSizes[3].most);
+    std::vector<Row> rows;
+    for (const Size& size : kSizes) {
+        const fs::path file = fs::path(folder) / ("upload-" + std::to_string(size.megabytes) + "MB.bin");
+        writeFile(file, static_cast<std::size_t>(size.megabytes) << 20);
+        for (bool multipart : {true, false}) rows.emplace_back(size, multipart, file);
+    }
     bool ran = true;
-    for (int sizeMB : kSizesMB) {
-        const fs::path file = fs::path(folder) / ("upload-" + std::to_string(sizeMB) + "MB.bin");
-        writeFile(file, static_cast<std::size_t>(sizeMB) << 20);
-        for (bool multipart : {true, false}) {
-            std::vector<double> ratios, ourTimes, peerTimes, ourPeaks, peerPeaks;
-            for (int round = 0; round < roundsFor(sizeMB); ++round) {
-                std::optional<Sample> ours, peer;
-                if (round % 2 == 0) {
-                    ours = runOurs(self, multipart, file.string(), url);
-                    peer = runPeer(multipart, file.string(), url);
-                } else {
-                    peer = runPeer(multipart, file.string(), url);
-                    ours = runOurs(self, multipart, file.string(), url);
-                }
-                if (!ours || !peer) {
-                    std::printf("%s %d MB: the %s upload failed\n", multipart ? "multipart" : "PUT", sizeMB,
-                                ours ? "program's" : "agent's");
-                    ran = false;
-                    break;
-                }
-                ratios.push_back(ours->seconds / peer->seconds);
-                ourTimes.push_back(ours->seconds);
-                peerTimes.push_back(peer->seconds);
-                ourPeaks.push_back(ours->peakMiB);
-                peerPeaks.push_back(peer->peakMiB);
+    for (int round = 0; std::any_of(rows.begin(), rows.end(), [](const Row& row) { return !row.done; }); ++round) {
+        for (Row& row : rows) {
+            if (row.done) continue;
+            std::optional<Sample> ours, peer;
+            if (round % 2 == 0) {
+                ours = runOurs(self, row.multipart, row.file.string(), url);
+                peer = runPeer(row.multipart, row.file.string(), url);
+            } else {
+                peer = runPeer(row.multipart, row.file.string(), url);
+                ours = runOurs(self, row.multipart, row.file.string(), url);
             }
-            if (ratios.empty()) continue;
-            const std::string what = std::string(multipart ? "multipart upload " : "PUT upload ") +
-                                     std::to_string(sizeMB) + " MB";
-            const double ratio = BenchTable::median(ratios);
-            BenchTable::add({what + " time", BenchTable::seconds(BenchTable::median(ourTimes)),
-                             BenchTable::seconds(BenchTable::median(peerTimes)), ratio, "ratio <= 1.10",
-                             ratio <= kTimeGoal});
-            const double ourPeak = BenchTable::median(ourPeaks), peerPeak = BenchTable::median(peerPeaks);
-            BenchTable::add({what + " peak memory", BenchTable::mebibytes(ourPeak), BenchTable::mebibytes(peerPeak),
-                             ourPeak / peerPeak, "ours < 32 MiB", ourPeak < kPeakGoalMiB});
+            if (!ours || !peer) {
+                std::printf("%s: the %s upload failed\n", row.what().c_str(), ours ? "program's" : "agent's");
+                ran = false;
+                row.done = true;
+                continue;
+            }
+            row.ratios.push_back(ours->seconds / peer->seconds);
+            row.ourTimes.push_back(ours->seconds);
+            row.peerTimes.push_back(peer->seconds);
+            row.ourPeaks.push_back(ours->peakMiB);
+            row.peerPeaks.push_back(peer->peakMiB);
+            const int pairs = static_cast<int>(row.ratios.size());
+            row.done = pairs >= row.size.most || (pairs >= row.size.least && settled(row.ratios, kTimeGoal));
         }
-        fs::remove(file);
+    }
+    for (const Row& row : rows) {
+        if (row.ratios.empty()) continue;
+        const std::string what = row.what();
+        std::printf("%s: %zu pairs\n", what.c_str(), row.ratios.size());
+        const double ratio = BenchTable::median(row.ratios);
+        BenchTable::add({what + " time", BenchTable::seconds(BenchTable::median(row.ourTimes)),
+                         BenchTable::seconds(BenchTable::median(row.peerTimes)), ratio, "ratio <= 1.10",
+                         ratio <= kTimeGoal});
+        const double ourPeak = BenchTable::median(row.ourPeaks), peerPeak = BenchTable::median(row.peerPeaks);
+        BenchTable::add({what + " peak memory", BenchTable::mebibytes(ourPeak), BenchTable::mebibytes(peerPeak),
+                         ourPeak / peerPeak, "ours < 32 MiB", ourPeak < kPeakGoalMiB});
     }
     return ran ? 0 : 1;
 }
