@@ -69,10 +69,9 @@ constexpr double kPointHeight = 844;
 constexpr int kFramesPerSecond = 30;
 constexpr int kSampleRate = 16000;
 constexpr int kAudioRun = 1024;  // samples per microphone buffer
-constexpr int kRounds = 3;
-// The recorder's processor time sits a few hundredths under ffmpeg's, and moves that much from run to run: more
-// pairs, so that its median does not tip on one of them.
-constexpr int kRecorderRounds = 5;
+// The recorder's processor time sits a few hundredths under ffmpeg's, and a writer's run on every core can lose a
+// third of its speed to one spell of a busy machine: five pairs, so that a median does not tip on one of them.
+constexpr int kRounds = 5;
 constexpr const char* kPreset = "veryfast";
 constexpr int kQuality = 23;
 constexpr int kKeyFrameSeconds = 2;
@@ -393,7 +392,7 @@ bool compareRecorder(const std::string& self, const fs::path& folder) {
     std::vector<double> ourCpu, peerCpu, cpuRatios, ourPeaks, peerPeaks;
     // Each pair's frames kept, ours and ffmpeg's.
     std::vector<std::pair<int, int>> kept;
-    for (int round = 0; round < kRecorderRounds; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
         fs::remove(theirs);
         int taken = 0;
         const auto feed = [&](int input) { taken = feedLive(input, drawn, frameBytes, kRecorderLoop, frames); };
@@ -451,7 +450,7 @@ int main(int argc, char** argv) {
     const std::string self = fs::canonical("/proc/self/exe").string();
     const int allCores = ProcessRun::availableCores();
     std::printf("Recording H.264 + AAC, processor and whole-process time and peak memory, medians of %d interleaved "
-                "pairs (the recorder's, %d)\n", kRounds, kRecorderRounds);
+                "pairs\n", kRounds);
     bool ran = compareRecorder(self, folder);
     for (const Case& c : kCases) {
         const int width = pixels(kPointWidth, c.scale), height = pixels(kPointHeight, c.scale);
