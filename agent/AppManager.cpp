@@ -303,10 +303,9 @@ void AppManager::fetchPostSubmitFeedback(const base::Value& param, const std::st
     }
     // Only the masked copy is ever shown or logged.
     base::Value masked = RemoteLog::maskUserName(param);
-    const std::string shown = base::describeJSON(masked);
-    console.print("record------------" + shown);
+    console.print([&] { return "record------------" + base::describeJSON(masked); });
     console.print("request--------POST " + address);
-    console.print("httpBody--------" + shown);
+    console.print([&] { return "httpBody--------" + base::describeJSON(masked); });
     std::optional<std::string> body = base::writeJSON(param);
     if (!body) {
         console.error("The record cannot be written as JSON");
@@ -321,7 +320,7 @@ void AppManager::fetchPostSubmitFeedback(const base::Value& param, const std::st
     request.sendsAtMostOnce = true;
     auto task = net::URLSession::shared().dataTask(
         std::move(request),
-        [this, block, masked = std::move(masked), shown, identity](
+        [this, block, masked = std::move(masked), identity](
             std::optional<base::Data> data, std::optional<net::HTTPURLResponse> response,
             std::optional<base::Error> error) {
             auto& console = base::console();
@@ -329,8 +328,8 @@ void AppManager::fetchPostSubmitFeedback(const base::Value& param, const std::st
             const bool success = reply.has_value();
             base::Value entry = RemoteLog::makeEntry(success, identity, masked);
             if (success) {
-                console.print(shown);
-                console.print(base::describeJSON(entry));
+                console.print([&] { return base::describeJSON(masked); });
+                console.print([&] { return base::describeJSON(entry); });
             }
             remoteLog_.append(std::move(entry));
             base::RunLoop::main().async([this] { sendLogs(); });

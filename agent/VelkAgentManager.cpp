@@ -136,7 +136,7 @@ void VelkAgentManager::handleConfigResponse(bool success, base::Value reply, boo
         loop.async([finish] { finish(false); });
         return;
     }
-    base::console().print("DetailDictionary ------ " + base::describeJSON(reply));
+    base::console().print([&] { return "DetailDictionary ------ " + base::describeJSON(reply); });
     // Off the main thread, which places the button with its title font (the file's font is the system family's
     // medium where Inter is installed).
     auto fonts = gfx::FontRegistry::shared().preload(

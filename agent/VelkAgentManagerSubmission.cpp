@@ -250,7 +250,7 @@ void VelkAgentManager::uploadCapturedFile(std::string_view mediaType, const std:
 void VelkAgentManager::uploadAttachmentFile(const std::string& filePath, const std::string& mimeType,
                                             base::Value media, base::Value record) {
     const base::Value params{{"orgId", stringOrgId}, {"proId", stringProId}, {"version", stringVersion}};
-    base::console().print("params---------------" + base::describeJSON(params));
+    base::console().print([&] { return "params---------------" + base::describeJSON(params); });
     const std::string uploadAddress = stringUploadUrl;
     auto manager = sharedSelf("uploadAttachmentFile");
     if (!manager) {

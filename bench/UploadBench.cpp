@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -225,7 +226,7 @@ int main(int argc, char** argv) {
 
     std::printf("Uploads from a file to a local server that discards the body, each after a token request in the same\n"
                 "process; medians of interleaved pairs, %d to %d at 1 MB and %d to %d at 256 MB\n",
-                kSizes[0].least, kSizes[0].most, kSizes[3].least, kSizes[3].most);
+                kSizes[0].least, kSizes[0].most, std::end(kSizes)[-1].least, std::end(kSizes)[-1].most);
     std::vector<Row> rows;
     for (const Size& size : kSizes) {
         const fs::path file = fs::path(folder) / ("upload-" + std::to_string(size.megabytes) + "MB.bin");
