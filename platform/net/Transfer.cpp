@@ -137,8 +137,8 @@ size_t bodyCallback(char* data, size_t size, size_t count, void* transfer) {
     return static_cast<Transfer*>(transfer)->onBody(data, size * count);
 }
 
-// curl reads the body into its upload buffer and sends it a block at a time. The buffer is fresh memory in each
-// transfer, paid for a page at a time as the first block fills it, and one of 128 KiB or more is mapped and
+// curl reads the body into its upload buffer and sends it a block at a time. The buffer is fresh memory in a fresh
+// handle, paid for a page at a time as the first block fills it, and one of 128 KiB or more is mapped and
 // unmapped on its own; a smaller one costs a round of calls per block. The two balance near the square root of
 // the body's size times a page: 64 KiB (curl's own size) for 1 MB, 256 KiB for 16 MB, 1 MiB from 256 MB.
 constexpr std::uint64_t kMinUploadBuffer = 64 * 1024;
@@ -203,7 +203,11 @@ Transfer::Transfer(URLRequest request, std::shared_ptr<BodySource> body, std::op
       engine_(std::move(engine)) {}
 
 Transfer::~Transfer() {
-    releaseHandle();
+    // Not on the worker, maybe: nothing goes back to the engine from here.
+    if (handle_) {
+        curl_easy_cleanup(handle_);
+    }
+    curl_slist_free_all(headerList_);
 }
 
 void Transfer::resume() {
@@ -277,7 +281,8 @@ CURL* Transfer::begin() {
             return nullptr;
         }
     }
-    CURL* easy = curl_easy_init();
+    const std::shared_ptr<TransferEngine> engine = engine_.lock();
+    CURL* easy = engine ? engine->takeHandle() : curl_easy_init();
     if (!easy) {
         fail(URLError::make(URLError::unknown, "The HTTP client could not be set up."));
         return nullptr;
@@ -353,7 +358,13 @@ CURL* Transfer::begin() {
 
 void Transfer::releaseHandle() {
     if (handle_) {
-        curl_easy_cleanup(handle_);
+        // One whose upload buffer grew for a large body is not kept idle.
+        const bool common = !body_ || uploadBufferSize(body_->size()) <= static_cast<long>(kMinUploadBuffer);
+        if (const std::shared_ptr<TransferEngine> engine = engine_.lock()) {
+            engine->recycle(handle_, common);
+        } else {
+            curl_easy_cleanup(handle_);
+        }
         handle_ = nullptr;
     }
     curl_slist_free_all(headerList_);

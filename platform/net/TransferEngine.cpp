@@ -21,6 +21,9 @@ constexpr int kIdlePollMilliseconds = 1000;
 constexpr auto kAwakeAfterTransfer = std::chrono::milliseconds(1);
 // A caller that says a transfer is coming starts it within a fraction of a millisecond.
 constexpr auto kAwakeForExpected = std::chrono::milliseconds(3);
+// A handle keeps the memory it was given (its reply and upload buffers, already mapped in): the next transfer of a
+// chain reuses it rather than paying for fresh pages. A few cover the transfers that overlap.
+constexpr std::size_t kIdleHandles = 2;
 
 void initialiseCurlOnce() {
     static std::once_flag once;
@@ -58,6 +61,9 @@ TransferEngine::~TransferEngine() {
         curl_multi_wakeup(multi_);
     }
     worker_.join();
+    for (CURL* handle : idleHandles_) {
+        curl_easy_cleanup(handle);
+    }
     curl_multi_cleanup(multi_);
 }
 
@@ -75,6 +81,25 @@ void TransferEngine::expect() {
     if (asleep_) {
         curl_multi_wakeup(multi_);
     }
+}
+
+CURL* TransferEngine::takeHandle() {
+    if (idleHandles_.empty()) {
+        return curl_easy_init();
+    }
+    CURL* handle = idleHandles_.back();
+    idleHandles_.pop_back();
+    return handle;
+}
+
+void TransferEngine::recycle(CURL* handle, bool keep) {
+    if (!keep || idleHandles_.size() >= kIdleHandles) {
+        curl_easy_cleanup(handle);
+        return;
+    }
+    // Every option back to its default (headers, credentials, callbacks); the buffers and caches stay.
+    curl_easy_reset(handle);
+    idleHandles_.push_back(handle);
 }
 
 void TransferEngine::post(Command command) {

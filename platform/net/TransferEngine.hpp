@@ -28,6 +28,12 @@ public:
     // A transfer is about to start: the worker wakes now and stays awake for it a short while.
     void expect();
 
+    // Worker side. An easy handle for a transfer's hop: one an earlier hop gave back, when there is one.
+    CURL* takeHandle();
+    // Worker side. A hop's handle, out of the multi handle: kept, reset, for the next hop when `keep` says so and
+    // there is room, else cleaned up.
+    void recycle(CURL* handle, bool keep);
+
 private:
     struct Command {
         std::shared_ptr<Transfer> transfer;
@@ -56,6 +62,7 @@ private:
     std::atomic<bool> expected_{false};
     std::chrono::steady_clock::time_point awakeUntil_{};
     std::map<CURL*, std::shared_ptr<Transfer>> running_;
+    std::vector<CURL*> idleHandles_;  // the worker's only
     std::thread worker_;
 };
 

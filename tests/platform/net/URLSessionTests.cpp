@@ -132,6 +132,31 @@ TEST_F(URLSessionTest, HeadersGoOutAsGivenWithEmptyValuesAndNoExpect) {
     EXPECT_EQ(received.bodySize, 3u << 20);
 }
 
+TEST_F(URLSessionTest, ARequestCarriesNothingOfTheOneBeforeIt) {
+    // Each request after the first goes out on a handle an earlier one gave back.
+    URLRequest post = recordRequest("POST", R"({"feedbackType":"BUG"})");
+    post.setValue("kept?", "X-Extra");
+    URLRequest get(address("/feedback/api/config?version=1.0&orgId=o1&prodId=p1&lang=en"));
+    for (const URLRequest& request : {post, get, post, configRequest()}) {
+        auto outcome = waiter.send(request);
+        ASSERT_FALSE(outcome.error) << outcome.error->description;
+    }
+
+    auto gets = server.requests(Route::configuration);
+    ASSERT_EQ(gets.size(), 2u);
+    EXPECT_EQ(gets[0].method, "GET");
+    EXPECT_FALSE(gets[0].hasHeader("X-API-Key")) << "the key of the request before went out again";
+    EXPECT_FALSE(gets[0].hasHeader("X-Extra"));
+    EXPECT_FALSE(gets[0].hasHeader("Content-Length"));
+    EXPECT_EQ(gets[0].body, "");
+    EXPECT_EQ(gets[1].header("X-API-Key"), devserver::kSampleAPIKey);
+    auto posts = server.requests(Route::record);
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[1].method, "POST");
+    EXPECT_EQ(posts[1].body, R"({"feedbackType":"BUG"})");
+    EXPECT_EQ(posts[1].header("X-Extra"), "kept?");
+}
+
 TEST_F(URLSessionTest, InactivityBeyondTheTimeoutFailsWithTimedOut) {
     server.setFault(Route::configuration, Fault::delayed(30));
     auto outcome = waiter.send(configRequest(1));
