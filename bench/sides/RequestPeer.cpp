@@ -34,7 +34,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -66,26 +65,35 @@ void prepareHeap() {
     for (void* block : blocks) std::free(block);
 }
 
-// A thread that waits for a reply, reads it and notes when it is done, as the agent's completions' thread does.
+// A thread that waits for replies, reads each and notes when it is done, then wakes the calling thread, as the
+// agent's completions' thread does.
 class Receiver {
 public:
     // Returns once the thread is ready, so its start is not part of any timed work.
-    explicit Receiver(bool parse) : parse_(parse), thread_([this] {
+    Receiver() : thread_([this] {
         prepareHeap();
         receive();
     }) {
         std::unique_lock lock(mutex_);
-        arrived_.wait(lock, [this] { return ready_; });
+        read_.wait(lock, [this] { return ready_; });
     }
     ~Receiver() {
-        if (thread_.joinable()) thread_.join();
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            arrived_.notify_one();
+        }
+        thread_.join();
     }
+    Receiver(const Receiver&) = delete;
+    Receiver& operator=(const Receiver&) = delete;
 
-    // The reply's body, or nothing when the exchange failed.
-    void hand(std::optional<std::string> body) {
+    // The reply's body, or nothing when the exchange failed; `parse` reads it as JSON, as the agent reads it.
+    void hand(std::optional<std::string> body, bool parse) {
         std::lock_guard lock(mutex_);
         answered_ = body.has_value();
         body_ = std::move(body).value_or(std::string());
+        parse_ = parse;
         handed_ = true;
         arrived_.notify_one();
     }
@@ -106,9 +114,11 @@ public:
     void expectIfSent() {
         if (std::exchange(sent_, false)) expect();
     }
-    // When the reply was read, and whether it was what the agent accepts.
+    // Waits for the reply handed over: when it was read, and whether it was what the agent accepts.
     std::optional<Clock::time_point> wait() {
-        thread_.join();
+        std::unique_lock lock(mutex_);
+        read_.wait(lock, [this] { return done_; });
+        done_ = false;
         return ok_ ? std::optional(doneAt_) : std::nullopt;
     }
 
@@ -116,37 +126,45 @@ private:
     void receive() {
         std::unique_lock lock(mutex_);
         ready_ = true;
-        arrived_.notify_all();
+        read_.notify_all();
         for (;;) {
-            arrived_.wait(lock, [this] { return body_.has_value() || expecting_; });
-            if (body_) break;
+            arrived_.wait(lock, [this] { return body_.has_value() || expecting_ || stopping_; });
+            if (body_) {
+                const std::string body = std::move(*body_);
+                body_.reset();
+                handed_ = false;
+                const bool answered = answered_, parse = parse_;
+                lock.unlock();
+                bool ok = answered;
+                if (answered && parse) ok = nlohmann::json::parse(body, nullptr, false).is_object();
+                const auto doneAt = Clock::now();
+                lock.lock();
+                ok_ = ok;
+                doneAt_ = doneAt;
+                done_ = true;
+                read_.notify_one();
+                continue;
+            }
+            if (stopping_) return;
             expecting_ = false;
             lock.unlock();
             velk::base::detail::AwakeWait::until(handed_, Clock::now() + std::chrono::milliseconds(3));
             lock.lock();
         }
-        const std::string body = std::move(*body_);
-        lock.unlock();
-        if (!answered_) {
-            ok_ = false;
-        } else if (parse_) {
-            const nlohmann::json reply = nlohmann::json::parse(body, nullptr, false);
-            ok_ = reply.is_object();
-        } else {
-            ok_ = true;
-        }
-        doneAt_ = Clock::now();
     }
 
-    bool parse_;
     std::mutex mutex_;
-    std::condition_variable arrived_;
+    std::condition_variable arrived_;  // the receiving thread's: a reply, an expected one, or the end
+    std::condition_variable read_;     // the caller's: the thread is ready, or a reply was read
     std::optional<std::string> body_;
     bool ready_ = false;
     bool expecting_ = false;
+    bool stopping_ = false;
     bool sent_ = false;  // the request went out in this turn of the transfer
     bool answered_ = false;
+    bool parse_ = false;
     std::atomic<bool> handed_ = false;
+    bool done_ = false;
     bool ok_ = false;
     Clock::time_point doneAt_;
     std::thread thread_;
@@ -196,14 +214,6 @@ public:
         // Either the thread sees the job before it sleeps, or it is woken from its sleep.
         if (asleep_) curl_multi_wakeup(multi_);
     }
-    // Runs `job` on the network thread and waits for its result.
-    template <typename Result>
-    Result call(const std::function<Result()>& job) {
-        std::promise<Result> result;
-        post([&] { result.set_value(job()); });
-        return result.get_future().get();
-    }
-
     // On the network thread: one transfer to its end; `afterTurn` runs after each turn of it.
     std::optional<Reply> perform(CURL* handle, const std::function<void()>& afterTurn = {}) {
         Reply reply;
@@ -227,13 +237,16 @@ public:
         return reply;
     }
 
-    // On the network thread: makes the request and hands its reply (nothing, when it failed) to the receiver.
-    void exchange(CURL* handle, Receiver& receiver) {
+    // On the network thread: makes the request and hands its reply (nothing, when it failed) to the receiver, which
+    // reads it as JSON when `parse` says so.
+    void exchange(CURL* handle, Receiver& receiver, bool parse) {
+        curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, Receiver::requestSent);
+        curl_easy_setopt(handle, CURLOPT_PREREQDATA, &receiver);
         std::optional<Reply> reply = perform(handle, [&receiver] { receiver.expectIfSent(); });
         if (reply && reply->status == 200) {
-            receiver.hand(std::move(reply->body));
+            receiver.hand(std::move(reply->body), parse);
         } else {
-            receiver.hand(std::nullopt);
+            receiver.hand(std::nullopt, parse);
         }
     }
 
@@ -319,7 +332,7 @@ cairo_surface_t* drawHostFrame() {
 
 int configuration(const std::string& url, const std::string& apiKey) {
     // Made first, so that the network thread has let go of it when it goes.
-    Receiver receiver(true);
+    Receiver receiver;
     // A handle configured and dropped, as the agent's worker does once when it starts.
     Worker worker([&] {
         CURL* rehearsal = curl_easy_init();
@@ -335,9 +348,7 @@ int configuration(const std::string& url, const std::string& apiKey) {
     worker.post([&] {
         CURL* handle = curl_easy_init();
         curl_slist* headers = configure(handle, url, apiKey);
-        curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, Receiver::requestSent);
-        curl_easy_setopt(handle, CURLOPT_PREREQDATA, &receiver);
-        worker.exchange(handle, receiver);
+        worker.exchange(handle, receiver, true);
         curl_slist_free_all(headers);
         curl_easy_cleanup(handle);
     });
@@ -494,20 +505,19 @@ int upload(bool multipart, const std::vector<std::string>& arguments) {
     // What the network thread uses is made before it, so that it has let go of all of it when it goes.
     UploadHandle handle;
     Body tokenBody(arguments[3], "");
-    Receiver receiver(multipart);
+    Receiver receiver;
     std::optional<Body> body;
     Worker worker([] {});
-    const std::optional<Reply> token = worker.call<std::optional<Reply>>([&] {
+    // Its reply is read on the receiving thread, as the agent reads it (which also brings the JSON library's code in
+    // before the timed upload, as there), and that thread wakes this one, as the agent's completions' thread wakes
+    // the host's.
+    worker.post([&] {
         handle.curl = curl_easy_init();
         curl_easy_setopt(handle.curl, CURLOPT_URL, arguments[2].c_str());
         handle.lists.push_back(stream(handle.curl, tokenBody, "application/json", true));
-        return worker.perform(handle.curl);
+        worker.exchange(handle.curl, receiver, true);
     });
-    // Read as the agent reads it, which also brings the JSON library's code in before the timed upload, as there.
-    if (!token || token->status != 200 || !nlohmann::json::parse(token->body, nullptr, false).is_object()) {
-        receiver.hand(std::nullopt);
-        return 1;
-    }
+    if (!receiver.wait()) return 1;
 
     const auto start = Clock::now();
     std::string head, tail, contentType = arguments[4];
@@ -524,17 +534,12 @@ int upload(bool multipart, const std::vector<std::string>& arguments) {
         tail = "\r\n--" + mark + "--\r\n";
     }
     body.emplace(std::move(head), std::move(tail));
-    if (!body->open(file)) {
-        receiver.hand(std::nullopt);
-        return 1;
-    }
+    if (!body->open(file)) return 1;
     worker.post([&] {
         curl_easy_reset(handle.curl);
         curl_easy_setopt(handle.curl, CURLOPT_URL, url.c_str());
         handle.lists.push_back(stream(handle.curl, *body, contentType, multipart));
-        curl_easy_setopt(handle.curl, CURLOPT_PREREQFUNCTION, Receiver::requestSent);
-        curl_easy_setopt(handle.curl, CURLOPT_PREREQDATA, &receiver);
-        worker.exchange(handle.curl, receiver);
+        worker.exchange(handle.curl, receiver, multipart);
     });
     return report(receiver, start);
 }
