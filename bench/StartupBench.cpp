@@ -17,7 +17,10 @@
 // Goal <= 1.2. curl's own `time_total` for the request, which
 // leaves out the handle's set-up, the parse and the hand-over, is a row for reference. A row without a goal sets
 // the host's whole process (loading the library included) beside curl's. Every ratio is the median of per-round
-// ratios, each round running both sides back to back in alternating order, so both see the same machine.
+// ratios, each round running both sides back to back in alternating order, so both see the same machine. A
+// half-millisecond exchange on a busy machine varies by more than the difference worth seeing, so the request's
+// pairs go on past the rounds, alone, until the 95 % interval of their median ratio lies wholly on one side of the
+// goal, or they reach their most.
 //
 // First frames, cold: in a fresh process the host starts the agent, lets the button sit a moment as a user would,
 // then taps it and, once the chooser is up, taps a card (each kind in turn over the runs). The figure is the main
@@ -66,6 +69,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 41;
+constexpr int kMostRequestPairs = 241;
 constexpr int kTapRounds = 21;
 constexpr double kBusyGoal = 2;
 constexpr double kRequestGoal = 1.2;
@@ -358,36 +362,48 @@ int main(int argc, char** argv) {
     const std::string url = server.baseURL();
     std::vector<double> busy, hostRequest, busyRatios, process, curlProcess, processRatios;
     std::vector<double> request, peer, requestRatios, curlExchange, curlRatios;
+    // Each pair's two sides back to back, the order turned round every other round.
+    const auto inTurn = [](int round, const std::function<void()>& first, const std::function<void()>& second) {
+        (round % 2 == 0 ? first : second)();
+        (round % 2 == 0 ? second : first)();
+    };
+    // One pair of configuration requests; false, after a line, when a side failed.
+    const auto requestPair = [&](int round) {
+        std::optional<double> ours, theirs;
+        inTurn(round, [&] { ours = runTimed({VELK_REQUEST_AGENT, url, kApiKey}); },
+               [&] { theirs = runTimed({VELK_REQUEST_PEER, "config", url + kConfigPath, kApiKey}); });
+        if (!ours || !theirs) {
+            std::fprintf(stderr, "velk-bench-startup: a %s run failed\n", !ours ? "velk-request-agent" : "velk-request-peer");
+            return false;
+        }
+        request.push_back(*ours);
+        peer.push_back(*theirs);
+        requestRatios.push_back(*ours / *theirs);
+        return true;
+    };
     for (int round = 0; round < kRounds; ++round) {
-        // Each pair's two sides back to back, the order turned round every other round.
         std::optional<Startup> host;
         std::optional<CurlRun> curl;
-        std::optional<double> ours, theirs;
-        const auto inTurn = [round](const std::function<void()>& first, const std::function<void()>& second) {
-            (round % 2 == 0 ? first : second)();
-            (round % 2 == 0 ? second : first)();
-        };
-        inTurn([&] { host = runHostProcess(self, url); }, [&] { curl = runCurl(url); });
-        inTurn([&] { ours = runTimed({VELK_REQUEST_AGENT, url, kApiKey}); },
-               [&] { theirs = runTimed({VELK_REQUEST_PEER, "config", url + kConfigPath, kApiKey}); });
-        if (!host || !curl || !ours || !theirs) {
-            std::fprintf(stderr, "velk-bench-startup: a %s run failed\n",
-                         !host ? "host" : !curl ? "curl" : !ours ? "velk-request-agent" : "velk-request-peer");
+        inTurn(round, [&] { host = runHostProcess(self, url); }, [&] { curl = runCurl(url); });
+        if (!host || !curl) {
+            std::fprintf(stderr, "velk-bench-startup: a %s run failed\n", !host ? "host" : "curl");
             return 1;
         }
+        if (!requestPair(round)) return 1;
         busy.push_back(host->busy);
         hostRequest.push_back(host->request);
         busyRatios.push_back(host->busy / host->request);
         process.push_back(host->process);
         curlProcess.push_back(curl->process);
         processRatios.push_back(host->process / curl->process);
-        request.push_back(*ours);
-        peer.push_back(*theirs);
-        requestRatios.push_back(*ours / *theirs);
         curlExchange.push_back(curl->exchange);
-        curlRatios.push_back(*ours / curl->exchange);
+        curlRatios.push_back(request.back() / curl->exchange);
     }
-    std::printf("Start-up against a local server, medians of %d rounds of interleaved runs\n", kRounds);
+    for (int round = kRounds; round < kMostRequestPairs && !BenchTable::settled(requestRatios, kRequestGoal); ++round) {
+        if (!requestPair(round)) return 1;
+    }
+    std::printf("Start-up against a local server, medians of %d rounds of interleaved runs; configuration request: %zu "
+                "pairs\n", kRounds, requestRatios.size());
     addRatioRow("start-up to button", busy, hostRequest, busyRatios, " request", kBusyGoal);
     addRatioRow("configuration request", request, peer, requestRatios, " libcurl", kRequestGoal);
     addRatioRow("configuration request, curl time_total", request, curlExchange, curlRatios, " curl", 0);

@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -171,17 +170,6 @@ struct Row {
     }
 };
 
-// Whether the ratios so far settle the verdict: the 95 % interval of their median, from their order alone (the
-// ratios' spread is anything but normal on a busy machine), lies wholly on one side of the goal.
-bool settled(std::vector<double> ratios, double goal) {
-    std::sort(ratios.begin(), ratios.end());
-    const double count = static_cast<double>(ratios.size());
-    const double reach = 0.98 * std::sqrt(count);  // 1.96 standard deviations of a binomial count, halved
-    const auto lower = static_cast<std::size_t>(std::max(0.0, std::floor(count / 2 - reach)));
-    const auto upper = static_cast<std::size_t>(std::min(count - 1, std::ceil(count / 2 + reach)));
-    return ratios[upper] <= goal || ratios[lower] > goal;
-}
-
 void writeFile(const fs::path& path, std::size_t bytes) {
     std::ofstream out(path, std::ios::binary);
     std::mt19937_64 random(bytes);
@@ -257,7 +245,7 @@ int main(int argc, char** argv) {
             row.ourPeaks.push_back(ours->peakMiB);
             row.peerPeaks.push_back(peer->peakMiB);
             const int pairs = static_cast<int>(row.ratios.size());
-            row.done = pairs >= row.size.most || (pairs >= row.size.least && settled(row.ratios, kTimeGoal));
+            row.done = pairs >= row.size.most || (pairs >= row.size.least && BenchTable::settled(row.ratios, kTimeGoal));
         }
     }
     for (const Row& row : rows) {

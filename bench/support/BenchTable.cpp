@@ -1,6 +1,7 @@
 #include "BenchTable.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -24,6 +25,16 @@ double BenchTable::median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+bool BenchTable::settled(std::vector<double> ratios, double goal) {
+    if (ratios.empty()) return false;
+    std::sort(ratios.begin(), ratios.end());
+    const double count = static_cast<double>(ratios.size());
+    const double reach = 0.98 * std::sqrt(count);  // 1.96 standard deviations of a binomial count, halved
+    const auto lower = static_cast<std::size_t>(std::max(0.0, std::floor(count / 2 - reach)));
+    const auto upper = static_cast<std::size_t>(std::min(count - 1, std::ceil(count / 2 + reach)));
+    return ratios[upper] <= goal || ratios[lower] > goal;
 }
 
 std::string BenchTable::seconds(double value) {

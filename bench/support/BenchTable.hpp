@@ -21,6 +21,9 @@ public:
     static void add(const Row& row);
     // The middle value (the mean of the two middle ones for an even count); 0 for none.
     static double median(std::vector<double> values);
+    // Whether per-pair ratios settle a verdict: the 95 % interval of their median, from their order alone (their
+    // spread on a busy machine is anything but normal), lies wholly on one side of the goal.
+    static bool settled(std::vector<double> ratios, double goal);
     // "12.3 ms", "1.24 s", "14.2 MiB"
     static std::string seconds(double value);
     static std::string mebibytes(double value);
