@@ -19,8 +19,8 @@
 // the host's whole process (loading the library included) beside curl's. Every ratio is the median of per-round
 // ratios, each round running both sides back to back in alternating order, so both see the same machine. A
 // half-millisecond exchange on a busy machine varies by more than the difference worth seeing, so the request's
-// pairs go on past the rounds, alone, until the 95 % interval of their median ratio lies wholly on one side of the
-// goal, or they reach their most.
+// pairs go on past the rounds, alone, until the 95 % interval of their ratio, taken over batches of pairs
+// (BenchTable::settled), lies wholly on one side of the goal, or they reach their most.
 //
 // First frames, cold: in a fresh process the host starts the agent, lets the button sit a moment as a user would,
 // then taps it and, once the chooser is up, taps a card (each kind in turn over the runs). The figure is the main

@@ -12,8 +12,8 @@
 // parses it likewise (the multipart reply; the PUT's is not parsed). The ratio is the median of per-pair ratios; the
 // pairs alternate which side goes first. The rows take their pairs in turn, one pair of each a round, so a spell of
 // a busy machine falls on every row alike. Uploads on a busy machine vary by a factor of two from one to the next, so
-// a row goes on past its least number of pairs until the 95 % interval of its median ratio lies wholly on one side
-// of the goal, or it reaches its most. A 1 MB upload takes about 1 ms, where that noise is as large as the difference
+// a row goes on past its least number of pairs until the 95 % interval of its ratio, taken over batches of pairs
+// (BenchTable::settled), lies wholly on one side of the goal, or it reaches its most. A 1 MB upload takes about 1 ms, where that noise is as large as the difference
 // worth seeing, so that size starts with more (cheap) pairs.
 //
 // Run without arguments. `--multipart FILE URL [COUNT]` and `--put FILE URL [COUNT]` are the agent's side: the

@@ -27,14 +27,20 @@ double BenchTable::median(std::vector<double> values) {
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-bool BenchTable::settled(std::vector<double> ratios, double goal) {
-    if (ratios.empty()) return false;
-    std::sort(ratios.begin(), ratios.end());
-    const double count = static_cast<double>(ratios.size());
+bool BenchTable::settled(const std::vector<double>& ratios, double goal) {
+    constexpr std::size_t kBatch = 10;
+    std::vector<double> batches;
+    for (std::size_t start = 0; start + kBatch <= ratios.size(); start += kBatch) {
+        const auto first = ratios.begin() + static_cast<std::ptrdiff_t>(start);
+        batches.push_back(median({first, first + static_cast<std::ptrdiff_t>(kBatch)}));
+    }
+    if (batches.empty()) return false;
+    std::sort(batches.begin(), batches.end());
+    const double count = static_cast<double>(batches.size());
     const double reach = 0.98 * std::sqrt(count);  // 1.96 standard deviations of a binomial count, halved
     const auto lower = static_cast<std::size_t>(std::max(0.0, std::floor(count / 2 - reach)));
     const auto upper = static_cast<std::size_t>(std::min(count - 1, std::ceil(count / 2 + reach)));
-    return ratios[upper] <= goal || ratios[lower] > goal;
+    return batches[upper] <= goal || batches[lower] > goal;
 }
 
 std::string BenchTable::seconds(double value) {

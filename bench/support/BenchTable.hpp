@@ -21,9 +21,11 @@ public:
     static void add(const Row& row);
     // The middle value (the mean of the two middle ones for an even count); 0 for none.
     static double median(std::vector<double> values);
-    // Whether per-pair ratios settle a verdict: the 95 % interval of their median, from their order alone (their
-    // spread on a busy machine is anything but normal), lies wholly on one side of the goal.
-    static bool settled(std::vector<double> ratios, double goal);
+    // Whether per-pair ratios, in the order they were taken, settle a verdict: the 95 % interval of the median of
+    // their batches' medians lies wholly on one side of the goal. Neighbouring pairs share a spell of a busy
+    // machine (one lasts seconds), so the interval is taken over batches of ten, which share little, and from
+    // their order alone: their spread is anything but normal.
+    static bool settled(const std::vector<double>& ratios, double goal);
     // "12.3 ms", "1.24 s", "14.2 MiB"
     static std::string seconds(double value);
     static std::string mebibytes(double value);
