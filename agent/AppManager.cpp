@@ -301,11 +301,12 @@ void AppManager::fetchPostSubmitFeedback(const base::Value& param, const std::st
         fail();
         return;
     }
-    // Only the masked copy is ever shown or logged.
+    // Only the masked copy is ever shown or logged; written out once, and only for a console that shows it.
     base::Value masked = RemoteLog::maskUserName(param);
-    console.print([&] { return "record------------" + base::describeJSON(masked); });
+    std::string shown = console.isEnabled() ? base::describeJSON(masked) : std::string();
+    console.print("record------------" + shown);
     console.print("request--------POST " + address);
-    console.print([&] { return "httpBody--------" + base::describeJSON(masked); });
+    console.print("httpBody--------" + shown);
     std::optional<std::string> body = base::writeJSON(param);
     if (!body) {
         console.error("The record cannot be written as JSON");
@@ -320,7 +321,7 @@ void AppManager::fetchPostSubmitFeedback(const base::Value& param, const std::st
     request.sendsAtMostOnce = true;
     auto task = net::URLSession::shared().dataTask(
         std::move(request),
-        [this, block, masked = std::move(masked), identity](
+        [this, block, masked = std::move(masked), shown = std::move(shown), identity](
             std::optional<base::Data> data, std::optional<net::HTTPURLResponse> response,
             std::optional<base::Error> error) {
             auto& console = base::console();
@@ -328,7 +329,7 @@ void AppManager::fetchPostSubmitFeedback(const base::Value& param, const std::st
             const bool success = reply.has_value();
             base::Value entry = RemoteLog::makeEntry(success, identity, masked);
             if (success) {
-                console.print([&] { return base::describeJSON(masked); });
+                console.print([&] { return shown.empty() ? base::describeJSON(masked) : shown; });
                 console.print([&] { return base::describeJSON(entry); });
             }
             remoteLog_.append(std::move(entry));

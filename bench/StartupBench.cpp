@@ -373,7 +373,8 @@ int main(int argc, char** argv) {
         inTurn(round, [&] { ours = runTimed({VELK_REQUEST_AGENT, url, kApiKey}); },
                [&] { theirs = runTimed({VELK_REQUEST_PEER, "config", url + kConfigPath, kApiKey}); });
         if (!ours || !theirs) {
-            std::fprintf(stderr, "velk-bench-startup: a %s run failed\n", !ours ? "velk-request-agent" : "velk-request-peer");
+            std::fprintf(stderr, "velk-bench-startup: a %s run failed\n",
+                         !ours ? "velk-request-agent" : "velk-request-peer");
             return false;
         }
         request.push_back(*ours);

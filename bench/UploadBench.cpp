@@ -13,8 +13,8 @@
 // pairs alternate which side goes first. The rows take their pairs in turn, one pair of each a round, so a spell of
 // a busy machine falls on every row alike. Uploads on a busy machine vary by a factor of two from one to the next, so
 // a row goes on past its least number of pairs until the 95 % interval of its ratio, taken over batches of pairs
-// (BenchTable::settled), lies wholly on one side of the goal, or it reaches its most. A 1 MB upload takes about 1 ms, where that noise is as large as the difference
-// worth seeing, so that size starts with more (cheap) pairs.
+// (BenchTable::settled), lies wholly on one side of the goal, or it reaches its most. A 1 MB upload takes about
+// 1 ms, where that noise is as large as the difference worth seeing, so that size starts with more (cheap) pairs.
 //
 // Run without arguments. `--multipart FILE URL [COUNT]` and `--put FILE URL [COUNT]` are the agent's side: the
 // token request, then COUNT uploads (one by default) one after another, printing each exchange's seconds from
@@ -245,7 +245,8 @@ int main(int argc, char** argv) {
             row.ourPeaks.push_back(ours->peakMiB);
             row.peerPeaks.push_back(peer->peakMiB);
             const int pairs = static_cast<int>(row.ratios.size());
-            row.done = pairs >= row.size.most || (pairs >= row.size.least && BenchTable::settled(row.ratios, kTimeGoal));
+            row.done = pairs >= row.size.most ||
+                       (pairs >= row.size.least && BenchTable::settled(row.ratios, kTimeGoal));
         }
     }
     for (const Row& row : rows) {
