@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -214,13 +215,22 @@ Image Image::tinted(const Color& color) const {
     auto channel = [](double v) { return std::clamp(v, 0.0, 1.0); };
     double alpha = channel(color.alpha);
     double r = channel(color.red) * alpha, g = channel(color.green) * alpha, b = channel(color.blue) * alpha;
+    // Source-in: the colour, covered as much as the image covers a pixel. A pixel's coverage is one of 256 levels,
+    // so each tinted pixel is worked out once, not per pixel.
+    std::array<std::uint32_t, 256> byCoverage;
+    for (std::uint32_t covered = 0; covered < byCoverage.size(); ++covered) {
+        const double coverage = static_cast<double>(covered) / 255;
+        auto level = [coverage](double c) { return static_cast<std::uint32_t>(std::lround(c * coverage * 255)); };
+        byCoverage[covered] = level(alpha) << 24 | level(r) << 16 | level(g) << 8 | level(b);
+    }
     for (int y = 0; y < bitmap_->height; ++y) {
-        auto* out = reinterpret_cast<std::uint32_t*>(result.bitmap_->bytes.data() + static_cast<std::size_t>(y) * bitmap_->stride);
+        const std::size_t row = static_cast<std::size_t>(y) * bitmap_->stride;
+        const std::uint8_t* in = bitmap_->bytes.data() + row;
+        auto* out = reinterpret_cast<std::uint32_t*>(result.bitmap_->bytes.data() + row);
         for (int x = 0; x < bitmap_->width; ++x) {
-            // Source-in: the colour, covered as much as the image covers this pixel.
-            double coverage = static_cast<double>(pixel(x, y) >> 24) / 255;
-            auto level = [coverage](double c) { return static_cast<std::uint32_t>(std::lround(c * coverage * 255)); };
-            out[x] = level(alpha) << 24 | level(r) << 16 | level(g) << 8 | level(b);
+            std::uint32_t pixel;
+            std::memcpy(&pixel, in + static_cast<std::size_t>(x) * 4, 4);
+            out[x] = byCoverage[pixel >> 24];
         }
     }
     return result;
