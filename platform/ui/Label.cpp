@@ -14,6 +14,12 @@ namespace {
 
 constexpr std::size_t kMeasuredKept = 8;
 
+// Text without a line or paragraph break, which lays out as one line wherever it fits.
+bool isOneLine(const std::string& text) {
+    return text.find_first_of("\r\n") == std::string::npos && text.find("\u2028") == std::string::npos &&
+           text.find("\u2029") == std::string::npos;
+}
+
 }  // namespace
 
 Label::Label() { setUserInteractionEnabled(false); }
@@ -119,7 +125,11 @@ void Label::draw(gfx::Canvas& canvas, const gfx::Rect& rect) const {
     gfx::AttributedString text = displayedText();
     if (text.isEmpty()) return;
     gfx::TextOptions options = options_;
-    gfx::Size needed = text.boundingSize(rect.width(), options);
+    // One line that fits needs the size it was measured at: no layout of its own at this width.
+    gfx::Size needed = options.numberOfLines == 1 ? text.size() : gfx::Size{};
+    if (options.numberOfLines != 1 || needed.width > rect.width() || !isOneLine(text.string())) {
+        needed = text.boundingSize(rect.width(), options);
+    }
     double height = std::min(needed.height, rect.height());
     gfx::Rect box{rect.x(), rect.y() + (rect.height() - height) / 2, rect.width(), height};
     if (options.numberOfLines == 1 && needed.height > rect.height()) box = rect;
