@@ -72,6 +72,9 @@ constexpr int kAudioRun = 1024;  // samples per microphone buffer
 // The recorder's processor time sits a few hundredths under ffmpeg's, and a writer's run on every core can lose a
 // third of its speed to one spell of a busy machine: five pairs, so that a median does not tip on one of them.
 constexpr int kRounds = 5;
+// On every core a spell of the machine slows whichever side it meets by a tenth or more, and spells last seconds:
+// a writer's pairs of a second or two each need more of them than a spell can cover for their median to hold.
+constexpr int kAllCoresRounds = 15;
 constexpr const char* kPreset = "veryfast";
 constexpr int kQuality = 23;
 constexpr int kKeyFrameSeconds = 2;
@@ -450,7 +453,7 @@ int main(int argc, char** argv) {
     const std::string self = fs::canonical("/proc/self/exe").string();
     const int allCores = ProcessRun::availableCores();
     std::printf("Recording H.264 + AAC, processor and whole-process time and peak memory, medians of %d interleaved "
-                "pairs\n", kRounds);
+                "pairs (%d on every core)\n", kRounds, kAllCoresRounds);
     bool ran = compareRecorder(self, folder);
     for (const Case& c : kCases) {
         const int width = pixels(kPointWidth, c.scale), height = pixels(kPointHeight, c.scale);
@@ -464,7 +467,8 @@ int main(int argc, char** argv) {
         const double recorded = static_cast<double>(c.frames) / kFramesPerSecond;
         for (int cores : {1, allCores}) {
             std::vector<double> ratios, ourTimes, peerTimes, ourPeaks, peerPeaks, cpuRatios, ourCpu, peerCpu;
-            for (int round = 0; round < kRounds && ran; ++round) {
+            const int rounds = cores == 1 ? kRounds : kAllCoresRounds;
+            for (int round = 0; round < rounds && ran; ++round) {
                 fs::remove(ours);
                 fs::remove(theirs);
                 const auto [writer, ffmpeg] = runPair(
