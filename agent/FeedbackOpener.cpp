@@ -1,7 +1,9 @@
 #include <velk/agent/FeedbackOpener.hpp>
 
+#include <velk/agent/ConfigurationDocument.hpp>
 #include <velk/agent/VelkAgentManager.hpp>
 #include <velk/agent/WindowSnapshot.hpp>
+#include <velk/gfx/AttributedString.hpp>
 #include <velk/screens/FeedbackFormViewController.hpp>
 #include <velk/screens/FeedbackView.hpp>
 #include <velk/ui/ScrollView.hpp>
@@ -98,6 +100,15 @@ void FeedbackOpener::openChooser(const Context& context, bool animated) {
     }
     // A card may take the window's picture: its memory is readied meanwhile, away from the main thread.
     WindowSnapshot::prepare(*context.window);
+    // A card's form may show its message as HTML: the reader is loaded meanwhile, away from the main thread too.
+    for (const ConfigurationDocument::Kind& kind : ConfigurationDocument::kinds()) {
+        const auto settings = context.detailDictionay.find(kind.settingsKey);
+        if (settings != context.detailDictionay.end() &&
+            !base::textOr(*settings, ConfigurationDocument::kDialogMsg).empty()) {
+            gfx::AttributedString::prepareHTML();
+            break;
+        }
+    }
 }
 
 }  // namespace velk

@@ -1,7 +1,10 @@
 #include <velk/gfx/AttributedString.hpp>
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
+#include <velk/gfx/detail/GumboLibrary.hpp>
 #include <velk/gfx/detail/HTMLImporter.hpp>
 #include <velk/gfx/detail/TextLayoutCache.hpp>
 
@@ -13,6 +16,11 @@ AttributedString::AttributedString(std::string text, TextAttributes attributes) 
 
 AttributedString AttributedString::fromHTML(std::string_view html, const TextAttributes& base) {
     return detail::HTMLImporter(base).import(html);
+}
+
+void AttributedString::prepareHTML() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::thread([] { detail::GumboLibrary::shared(); }).detach(); });
 }
 
 std::string AttributedString::string() const {

@@ -25,6 +25,9 @@ public:
     // ul/ol/li and entities; unknown tags keep their text, script and style are dropped. Runs start from
     // `base` (its font and colour). Block breaks become line breaks, never leading or trailing ones.
     static AttributedString fromHTML(std::string_view html, const TextAttributes& base = {});
+    // Opens the HTML reader on a thread of its own, once: a screen that may soon show HTML text finds it ready
+    // instead of loading it in the turn that draws its first frame.
+    static void prepareHTML();
 
     const std::vector<Run>& runs() const { return runs_; }
     // The plain text of all runs.
