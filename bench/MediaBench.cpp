@@ -69,8 +69,8 @@ constexpr double kPointHeight = 844;
 constexpr int kFramesPerSecond = 30;
 constexpr int kSampleRate = 16000;
 constexpr int kAudioRun = 1024;  // samples per microphone buffer
-// The recorder's processor time sits a few hundredths under ffmpeg's, and a writer's run on every core can lose a
-// third of its speed to one spell of a busy machine: five pairs, so that a median does not tip on one of them.
+// The recorder's processor time sits a few hundredths under ffmpeg's: five pairs, so that a median does not tip on
+// one of them.
 constexpr int kRounds = 5;
 // On every core a spell of the machine slows whichever side it meets by a tenth or more, and spells last seconds:
 // a writer's pairs of a second or two each need more of them than a spell can cover for their median to hold.
