@@ -1,7 +1,6 @@
 #include <velk/capture/VideoRecorder.hpp>
 
 #include <cmath>
-#include <cstring>
 
 #include <velk/base/RunLoop.hpp>
 #include <velk/base/SerialQueue.hpp>
@@ -184,11 +183,10 @@ void VideoRecorder::appendFrame(const std::shared_ptr<media::PixelBuffer>& buffe
 std::unique_ptr<gfx::Canvas> VideoRecorder::makePixelBufferContext(std::shared_ptr<media::PixelBuffer>& pixelBuffer) {
     pixelBuffer = outputBufferPool->createPixelBuffer();
     pixelBuffer->lockBaseAddress();
-    // A recycled buffer still holds an older frame.
-    std::memset(pixelBuffer->baseAddress(), 0, static_cast<std::size_t>(pixelBuffer->bytesPerRow()) * pixelBuffer->height());
-    // The canvas draws in points from the top left, as the window lays itself out.
+    // The canvas draws in points from the top left, as the window lays itself out; a recycled buffer still holds an
+    // older frame, which it clears where the window leaves it bare.
     return std::make_unique<gfx::Canvas>(pixelBuffer->baseAddress(), pixelBuffer->width(), pixelBuffer->height(),
-                                         pixelBuffer->bytesPerRow(), scale);
+                                         pixelBuffer->bytesPerRow(), scale, true);
 }
 
 }  // namespace velk

@@ -71,7 +71,11 @@ struct Canvas::State {
         : size{width / pixelScale, height / pixelScale}, scale(pixelScale) {
         attach(pixels, width, height, stride);
     }
-    ~State() { release(); }
+    ~State() {
+        // The caller's pixels are all it keeps: those still waiting are cleared now.
+        if (image.isEmpty()) settle();
+        release();
+    }
 
     void attach(std::uint8_t* pixels, int width, int height, int stride) {
         surface = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
@@ -357,8 +361,12 @@ Canvas::Canvas(Size size, double scale)
     state_->zeroRows = static_cast<int>(bitmap.zeroedBytes / static_cast<std::size_t>(bitmap.stride));
 }
 Canvas::Canvas(const Image& image) : state_(std::make_unique<State>(image, image.size())) {}
-Canvas::Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale)
-    : state_(std::make_unique<State>(pixels, pixelWidth, pixelHeight, stride, scale)) {}
+Canvas::Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale, bool cleared)
+    : state_(std::make_unique<State>(pixels, pixelWidth, pixelHeight, stride, scale)) {
+    if (cleared && cairo_surface_status(state_->surface) == CAIRO_STATUS_SUCCESS) {
+        state_->pending.push_back(state_->bitmapBox());
+    }
+}
 Canvas::~Canvas() = default;
 Canvas::Canvas(Canvas&&) noexcept = default;
 Canvas& Canvas::operator=(Canvas&&) noexcept = default;

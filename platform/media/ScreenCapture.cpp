@@ -1,7 +1,6 @@
 #include <velk/media/ScreenCapture.hpp>
 
 #include <cmath>
-#include <cstring>
 
 #include <velk/base/RunLoop.hpp>
 #include <velk/base/SerialQueue.hpp>
@@ -142,16 +141,18 @@ void ScreenCapture::begin(std::uint64_t session, CaptureHandler handler, Complet
 void ScreenCapture::captureFrame(double timestamp) {
     auto pixels = pool_->createPixelBuffer();
     pixels->lockBaseAddress();
-    std::memset(pixels->baseAddress(), 0, static_cast<std::size_t>(pixels->bytesPerRow()) * pixels->height());
     const double scale = pixels->width() / ui::Screen::main().bounds().width();
-    gfx::Canvas canvas(pixels->baseAddress(), pixels->width(), pixels->height(), pixels->bytesPerRow(), scale);
-    for (const auto& window : ui::Application::shared().windows()) {
-        if (window->isHidden()) continue;
-        window->layoutIfNeeded();
-        canvas.save();
-        canvas.translate(window->frame().x() - window->bounds().x(), window->frame().y() - window->bounds().y());
-        ui::Renderer::drawContents(canvas, *window);
-        canvas.restore();
+    {
+        // The pool's buffers come back holding an older frame: the canvas clears what the windows leave bare.
+        gfx::Canvas canvas(pixels->baseAddress(), pixels->width(), pixels->height(), pixels->bytesPerRow(), scale, true);
+        for (const auto& window : ui::Application::shared().windows()) {
+            if (window->isHidden()) continue;
+            window->layoutIfNeeded();
+            canvas.save();
+            canvas.translate(window->frame().x() - window->bounds().x(), window->frame().y() - window->bounds().y());
+            ui::Renderer::drawContents(canvas, *window);
+            canvas.restore();
+        }
     }
     pixels->unlockBaseAddress();
     deliver(SampleBuffer::makeVideo(std::move(pixels), MediaTime::withSeconds(timestamp, 600)), SampleBufferType::video);

@@ -101,10 +101,12 @@ TEST_F(VideoRecorderTest, DrawsTheWindowTopDownAtTheScreenScaleOverWhateverTheBu
     EXPECT_EQ(at(90, 30), 0xffffffffu);
     EXPECT_EQ(at(70, 150), 0xffffffffu);
 
-    // Back in the pool, the buffer comes out again cleared, so an old frame never shows through.
+    // Back in the pool, the buffer comes out again with the old frame; what the next drawing leaves bare (here all of
+    // it) is cleared by the time its canvas goes, so an old frame never shows through.
     std::fill_n(reinterpret_cast<std::uint32_t*>(pixels->baseAddress()), 240, 0xff00ff00u);
     pixels.reset();
     auto again = recorder->makePixelBufferContext(pixels);
+    again.reset();
     EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(pixels->baseAddress())[10], 0u);
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include <velk/gfx/Canvas.hpp>
 #include "platform/gfx/SolidImage.hpp"
@@ -285,6 +286,8 @@ TEST(CanvasTest, AFreshCanvasShowsNothingOfTheBitmapsBeforeIt) {
              c.endTransparencyLayer();
          }},
     };
+    const Point probes[] = {{300, 300}, {599, 599}, {0, 599}, {300, 350}, {590, 320},
+                            {300, 10},  {50, 300},  {550, 300}, {300, 450}};
     // A picture that leaves pixels clear gives its bitmap back to be cleared meanwhile: the next canvas, made at
     // once, takes it whole, half cleared or not yet.
     for (const double redHeight : {600.0, 250.0}) {
@@ -297,11 +300,22 @@ TEST(CanvasTest, AFreshCanvasShowsNothingOfTheBitmapsBeforeIt) {
             Canvas canvas(size, 1);
             c.draw(canvas);
             Image image = canvas.finish();
-            for (Point probe : {Point{300, 300}, Point{599, 599}, Point{0, 599}, Point{300, 350}, Point{590, 320},
-                                Point{300, 10}, Point{50, 300}, Point{550, 300}, Point{300, 450}}) {
+            for (Point probe : probes) {
                 EXPECT_EQ(at(image, probe.x, probe.y) >> 16 & 0xFF, 0u)
                     << c.name << " at " << probe.x << "," << probe.y << " after red " << redHeight << " high";
             }
+        }
+    }
+    // A recycled video frame, still red, drawn into as a cleared canvas.
+    for (const auto& c : cases) {
+        std::vector<std::uint32_t> frame(600 * 600, kRed);
+        {
+            Canvas canvas(reinterpret_cast<std::uint8_t*>(frame.data()), 600, 600, 600 * 4, 1, true);
+            c.draw(canvas);
+        }
+        for (Point probe : probes) {
+            EXPECT_EQ(frame[static_cast<std::size_t>(probe.y) * 600 + static_cast<std::size_t>(probe.x)] >> 16 & 0xFF, 0u)
+                << c.name << " at " << probe.x << "," << probe.y << " in a recycled frame";
         }
     }
 }
