@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include <velk/gfx/Canvas.hpp>
 #include <velk/gfx/AttributedString.hpp>
@@ -14,10 +15,14 @@ namespace {
 
 constexpr std::size_t kMeasuredKept = 8;
 
-// Text without a line or paragraph break, which lays out as one line wherever it fits.
-bool isOneLine(const std::string& text) {
-    return text.find_first_of("\r\n") == std::string::npos && text.find("\u2028") == std::string::npos &&
-           text.find("\u2029") == std::string::npos;
+// Text without a line or paragraph break, which lays out as one line wherever it fits. Read run by run, as no
+// character spans two, without joining them on every draw.
+bool isOneLine(const gfx::AttributedString& text) {
+    return std::none_of(text.runs().begin(), text.runs().end(), [](const gfx::AttributedString::Run& run) {
+        const std::string_view part = run.text;
+        return part.find_first_of("\r\n") != part.npos || part.find("\u2028") != part.npos ||
+               part.find("\u2029") != part.npos;
+    });
 }
 
 }  // namespace
@@ -127,7 +132,7 @@ void Label::draw(gfx::Canvas& canvas, const gfx::Rect& rect) const {
     gfx::TextOptions options = options_;
     // One line that fits needs the size it was measured at: no layout of its own at this width.
     gfx::Size needed = options.numberOfLines == 1 ? text.size() : gfx::Size{};
-    if (options.numberOfLines != 1 || needed.width > rect.width() || !isOneLine(text.string())) {
+    if (options.numberOfLines != 1 || needed.width > rect.width() || !isOneLine(text)) {
         needed = text.boundingSize(rect.width(), options);
     }
     double height = std::min(needed.height, rect.height());
