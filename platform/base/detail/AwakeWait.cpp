@@ -1,6 +1,7 @@
 #include <velk/base/detail/AwakeWait.hpp>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -29,10 +30,21 @@ long runnableThreads() {
     return std::strtol(start, nullptr, 10);
 }
 
+// Processors the calling thread may run on: a host may pin its process to fewer than the machine has, and a
+// spinning thread then takes its time from the host's own threads.
+long usableProcessors() {
+    cpu_set_t allowed;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
+    return ::sysconf(_SC_NPROCESSORS_ONLN);
+}
+
 }  // namespace
 
 bool AwakeWait::pays() {
-    static const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
+    // The count of runnable threads is the machine's: held against the processors this thread may use, a pinned
+    // process spins only while the machine is that quiet.
+    const long processors = usableProcessors();
+    if (processors <= 1) return false;
     const long runnable = runnableThreads();
     return runnable < 0 || runnable < processors;
 }
