@@ -186,7 +186,7 @@ std::unique_ptr<gfx::Canvas> VideoRecorder::makePixelBufferContext(std::shared_p
     // The canvas draws in points from the top left, as the window lays itself out; a recycled buffer still holds an
     // older frame, which it clears where the window leaves it bare.
     return std::make_unique<gfx::Canvas>(pixelBuffer->baseAddress(), pixelBuffer->width(), pixelBuffer->height(),
-                                         pixelBuffer->bytesPerRow(), scale, true);
+                                         pixelBuffer->bytesPerRow(), scale);
 }
 
 }  // namespace velk

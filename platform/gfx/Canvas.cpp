@@ -361,9 +361,9 @@ Canvas::Canvas(Size size, double scale)
     state_->zeroRows = static_cast<int>(bitmap.zeroedBytes / static_cast<std::size_t>(bitmap.stride));
 }
 Canvas::Canvas(const Image& image) : state_(std::make_unique<State>(image, image.size())) {}
-Canvas::Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale, bool cleared)
+Canvas::Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale)
     : state_(std::make_unique<State>(pixels, pixelWidth, pixelHeight, stride, scale)) {
-    if (cleared && cairo_surface_status(state_->surface) == CAIRO_STATUS_SUCCESS) {
+    if (cairo_surface_status(state_->surface) == CAIRO_STATUS_SUCCESS) {
         state_->pending.push_back(state_->bitmapBox());
     }
 }

@@ -25,10 +25,10 @@ public:
     // Draws over a copy of `image`, in its points.
     explicit Canvas(const Image& image);
     // Draws straight into pixels the caller owns, in Image's layout (video frames), without copying;
-    // they must outlive the canvas. image() and finish() give the empty image then. With `cleared`, they start
-    // transparent: what the drawing leaves uncovered is zeroed by the time the canvas goes (a recycled frame's older
-    // picture), and what opaque paint covers is not cleared first.
-    Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale, bool cleared = false);
+    // they must outlive the canvas. image() and finish() give the empty image then. They start transparent: what the
+    // drawing leaves uncovered is zeroed by the time the canvas goes (a recycled frame's older picture), and what
+    // opaque paint covers is not cleared first.
+    Canvas(std::uint8_t* pixels, int pixelWidth, int pixelHeight, int stride, double scale);
     ~Canvas();
     Canvas(Canvas&&) noexcept;
     Canvas& operator=(Canvas&&) noexcept;

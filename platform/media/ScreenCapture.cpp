@@ -144,7 +144,7 @@ void ScreenCapture::captureFrame(double timestamp) {
     const double scale = pixels->width() / ui::Screen::main().bounds().width();
     {
         // The pool's buffers come back holding an older frame: the canvas clears what the windows leave bare.
-        gfx::Canvas canvas(pixels->baseAddress(), pixels->width(), pixels->height(), pixels->bytesPerRow(), scale, true);
+        gfx::Canvas canvas(pixels->baseAddress(), pixels->width(), pixels->height(), pixels->bytesPerRow(), scale);
         for (const auto& window : ui::Application::shared().windows()) {
             if (window->isHidden()) continue;
             window->layoutIfNeeded();

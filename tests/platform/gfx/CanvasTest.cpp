@@ -306,11 +306,11 @@ TEST(CanvasTest, AFreshCanvasShowsNothingOfTheBitmapsBeforeIt) {
             }
         }
     }
-    // A recycled video frame, still red, drawn into as a cleared canvas.
+    // A recycled video frame, still red, drawn into straight.
     for (const auto& c : cases) {
         std::vector<std::uint32_t> frame(600 * 600, kRed);
         {
-            Canvas canvas(reinterpret_cast<std::uint8_t*>(frame.data()), 600, 600, 600 * 4, 1, true);
+            Canvas canvas(reinterpret_cast<std::uint8_t*>(frame.data()), 600, 600, 600 * 4, 1);
             c.draw(canvas);
         }
         for (Point probe : probes) {
